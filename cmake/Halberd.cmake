@@ -1,0 +1,22 @@
+# Shared build helpers.
+include(GoogleTest)
+
+# halberd_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
+# Builds a GoogleTest executable outside the program folder and registers its tests with CTest.
+# Tests learn the program folder (where halberd, the device libraries and res/Skin live) from
+# HALBERD_TEST_BIN_DIR and get a scratch folder of their own from HALBERD_TEST_TMP_DIR.
+function(halberd_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
+  target_compile_definitions(${name} PRIVATE
+    HALBERD_TEST_BIN_DIR="${HALBERD_BIN_DIR}"
+    HALBERD_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    HALBERD_TEST_TMP_DIR="${CMAKE_BINARY_DIR}/test-tmp/${name}")
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

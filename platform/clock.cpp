@@ -1,0 +1,50 @@
+#include "platform/clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace platform {
+namespace {
+
+class SystemClock : public Clock {
+ public:
+  uint64_t TickMs() override {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  }
+  void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+SystemClock g_systemClock;
+std::atomic<Clock*> g_clock{nullptr};
+
+}  // namespace
+
+Clock& CurrentClock() {
+  Clock* c = g_clock.load(std::memory_order_acquire);
+  return c ? *c : g_systemClock;
+}
+
+void SetClock(Clock* clock) { g_clock.store(clock, std::memory_order_release); }
+
+struct VirtualClock::State {
+  std::atomic<uint64_t> now{0};
+};
+
+VirtualClock::VirtualClock(uint64_t startMs) : state_(std::make_shared<State>()) { state_->now = startMs; }
+
+uint64_t VirtualClock::TickMs() { return state_->now.load(); }
+
+void VirtualClock::SleepMs(uint32_t ms) {
+  state_->now.fetch_add(ms);
+  // Let other threads run, as a real sleep would, without spending real time.
+  std::this_thread::yield();
+}
+
+void VirtualClock::Advance(uint64_t ms) { state_->now.fetch_add(ms); }
+
+ScopedVirtualClock::ScopedVirtualClock(uint64_t startMs) : clock_(startMs) { SetClock(&clock_); }
+ScopedVirtualClock::~ScopedVirtualClock() { SetClock(nullptr); }
+
+}  // namespace platform

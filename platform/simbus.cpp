@@ -1,0 +1,229 @@
+#include "platform/simbus.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+
+#include "platform/devicewatch.h"
+
+namespace platform::simbus {
+
+// One input queue per open handle, so that every handle sees every report.
+struct HandleQueue {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::deque<std::vector<uint8_t>> reports;
+  bool cancelled = false;
+  bool gone = false;
+};
+
+struct SimulatedDevice::Queues {
+  std::mutex mutex;
+  std::vector<std::weak_ptr<HandleQueue>> handles;
+};
+
+std::shared_ptr<SimulatedDevice::Queues> SimulatedDevice::queues() {
+  std::lock_guard<std::mutex> lock(queuesMutex_);
+  if (!queues_) queues_ = std::make_shared<Queues>();
+  return queues_;
+}
+
+void SimulatedDevice::SendInputReport(const std::vector<uint8_t>& report) {
+  auto q = queues();
+  std::lock_guard<std::mutex> lock(q->mutex);
+  for (auto& weak : q->handles) {
+    if (auto h = weak.lock()) {
+      std::lock_guard<std::mutex> hl(h->mutex);
+      h->reports.push_back(report);
+      h->cv.notify_all();
+    }
+  }
+}
+
+namespace {
+
+struct Slot {
+  std::shared_ptr<SimulatedDevice> device;
+  bool plugged = true;
+};
+
+std::mutex g_busMutex;
+std::map<int, Slot> g_slots;  // by bus number; unplugged slots are erased
+int g_nextNumber = 0;
+
+std::string PathOf(int number) { return "sim:" + std::to_string(number); }
+
+int NumberOf(const std::string& path) {
+  if (path.rfind("sim:", 0) != 0 || path.size() == 4) return -1;
+  int n = 0;
+  for (size_t i = 4; i < path.size(); ++i) {
+    if (path[i] < '0' || path[i] > '9' || n > 100000000) return -1;
+    n = n * 10 + (path[i] - '0');
+  }
+  return n;
+}
+
+hid::DeviceInfo InfoOf(int number, const SimulatedDevice& d) {
+  hid::DeviceInfo info;
+  info.path = PathOf(number);
+  info.vendorId = d.VendorId();
+  info.productId = d.ProductId();
+  info.featureReportLength = d.FeatureReportLength();
+  info.inputReportLength = d.InputReportLength();
+  return info;
+}
+
+bool IsPlugged(int number, const SimulatedDevice* device) {
+  std::lock_guard<std::mutex> lock(g_busMutex);
+  auto it = g_slots.find(number);
+  return it != g_slots.end() && it->second.device.get() == device;
+}
+
+class SimHandle : public hid::Device {
+ public:
+  SimHandle(int number, std::shared_ptr<SimulatedDevice> device)
+      : number_(number), device_(std::move(device)), info_(InfoOf(number, *device_)),
+        queue_(std::make_shared<HandleQueue>()) {
+    auto q = device_->queues();
+    std::lock_guard<std::mutex> lock(q->mutex);
+    q->handles.erase(std::remove_if(q->handles.begin(), q->handles.end(),
+                                    [](const std::weak_ptr<HandleQueue>& w) { return w.expired(); }),
+                     q->handles.end());
+    q->handles.push_back(queue_);
+  }
+
+  const hid::DeviceInfo& Info() const override { return info_; }
+
+  hid::Status SetFeature(const uint8_t* report, size_t length) override {
+    if (!IsPlugged(number_, device_.get())) return hid::Status::Closed;
+    return device_->OnSetFeature(report, length) ? hid::Status::Ok : hid::Status::Failed;
+  }
+
+  hid::Status GetFeature(uint8_t* report, size_t length) override {
+    if (!IsPlugged(number_, device_.get())) return hid::Status::Closed;
+    return device_->OnGetFeature(report, length) ? hid::Status::Ok : hid::Status::Failed;
+  }
+
+  hid::Status ReadInput(uint8_t* report, size_t length, size_t* received, int timeoutMs) override {
+    if (received) *received = 0;
+    std::unique_lock<std::mutex> lock(queue_->mutex);
+    auto ready = [this] {
+      return queue_->cancelled || !queue_->reports.empty() || !IsPlugged(number_, device_.get());
+    };
+    if (timeoutMs < 0) {
+      // Wake now and then to notice an unplug, which does not signal this queue.
+      while (!ready()) queue_->cv.wait_for(lock, std::chrono::milliseconds(20));
+    } else {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+      while (!ready()) {
+        if (queue_->cv.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +
+                                                                std::chrono::milliseconds(20))) ==
+                std::cv_status::timeout &&
+            std::chrono::steady_clock::now() >= deadline) {
+          if (!ready()) return hid::Status::TimedOut;
+        }
+      }
+    }
+    if (queue_->cancelled) return hid::Status::Cancelled;
+    if (queue_->reports.empty()) return hid::Status::Closed;
+    std::vector<uint8_t> r = std::move(queue_->reports.front());
+    queue_->reports.pop_front();
+    size_t n = std::min(length, r.size());
+    std::copy(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(n), report);
+    if (received) *received = n;
+    return hid::Status::Ok;
+  }
+
+  void Cancel() override {
+    std::lock_guard<std::mutex> lock(queue_->mutex);
+    queue_->cancelled = true;
+    queue_->cv.notify_all();
+  }
+
+ private:
+  int number_;
+  std::shared_ptr<SimulatedDevice> device_;
+  hid::DeviceInfo info_;
+  std::shared_ptr<HandleQueue> queue_;
+};
+
+}  // namespace
+
+std::string Plug(std::shared_ptr<SimulatedDevice> device) {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(g_busMutex);
+    int number = g_nextNumber++;
+    g_slots[number] = Slot{std::move(device), true};
+    path = PathOf(number);
+  }
+  devicewatch::Raise({devicewatch::Change::Arrived, path});
+  return path;
+}
+
+bool Unplug(const std::string& path) {
+  std::shared_ptr<SimulatedDevice> device;
+  {
+    std::lock_guard<std::mutex> lock(g_busMutex);
+    auto it = g_slots.find(NumberOf(path));
+    if (it == g_slots.end()) return false;
+    device = std::move(it->second.device);
+    g_slots.erase(it);
+  }
+  // Wake readers blocked on the device's handles; they see it is gone.
+  auto q = device->queues();
+  {
+    std::lock_guard<std::mutex> lock(q->mutex);
+    for (auto& weak : q->handles) {
+      if (auto h = weak.lock()) {
+        std::lock_guard<std::mutex> hl(h->mutex);
+        h->gone = true;
+        h->cv.notify_all();
+      }
+    }
+  }
+  devicewatch::Raise({devicewatch::Change::Removed, path});
+  return true;
+}
+
+void UnplugAll() {
+  for (const auto& d : Devices()) Unplug(d.path);
+}
+
+std::vector<PluggedDevice> Devices() {
+  std::lock_guard<std::mutex> lock(g_busMutex);
+  std::vector<PluggedDevice> out;
+  for (const auto& [number, slot] : g_slots) out.push_back({PathOf(number), slot.device});
+  return out;
+}
+
+std::shared_ptr<SimulatedDevice> Find(const std::string& model) {
+  std::lock_guard<std::mutex> lock(g_busMutex);
+  for (const auto& [number, slot] : g_slots) {
+    if (slot.device->Model() == model) return slot.device;
+  }
+  return nullptr;
+}
+
+std::vector<hid::DeviceInfo> Enumerate() {
+  std::lock_guard<std::mutex> lock(g_busMutex);
+  std::vector<hid::DeviceInfo> out;
+  for (const auto& [number, slot] : g_slots) out.push_back(InfoOf(number, *slot.device));
+  return out;
+}
+
+std::unique_ptr<hid::Device> Open(const std::string& path) {
+  std::shared_ptr<SimulatedDevice> device;
+  int number = NumberOf(path);
+  {
+    std::lock_guard<std::mutex> lock(g_busMutex);
+    auto it = g_slots.find(number);
+    if (it == g_slots.end()) return nullptr;
+    device = it->second.device;
+  }
+  return std::make_unique<SimHandle>(number, std::move(device));
+}
+
+}  // namespace platform::simbus

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/devicewatch.h"
+#include "platform/hid.h"
+#include "platform/simbus.h"
+
+namespace {
+
+using platform::hid::Status;
+
+// A device that echoes the last feature report it was sent.
+class EchoDevice : public platform::simbus::SimulatedDevice {
+ public:
+  uint16_t VendorId() const override { return 0x1234; }
+  uint16_t ProductId() const override { return 0x5678; }
+  int FeatureReportLength() const override { return 8; }
+  int InputReportLength() const override { return 4; }
+  std::string Model() const override { return "Echo"; }
+  bool OnSetFeature(const uint8_t* report, size_t length) override {
+    if (failNext) {
+      failNext = false;
+      return false;
+    }
+    last.assign(report, report + length);
+    return true;
+  }
+  bool OnGetFeature(uint8_t* report, size_t length) override {
+    for (size_t i = 0; i < length && i < last.size(); ++i) report[i] = last[i];
+    return true;
+  }
+  std::vector<uint8_t> last;
+  bool failNext = false;
+};
+
+class SimBusTest : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::simbus::UnplugAll(); }
+};
+
+TEST_F(SimBusTest, PluggedDeviceIsEnumeratedAndAnswersFeatureReports) {
+  auto dev = std::make_shared<EchoDevice>();
+  std::string path = platform::simbus::Plug(dev);
+  auto list = platform::hid::Enumerate();
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list[0].path, path);
+  EXPECT_EQ(list[0].vendorId, 0x1234);
+  EXPECT_EQ(list[0].featureReportLength, 8);
+
+  auto handle = platform::hid::Open(path);
+  ASSERT_NE(handle, nullptr);
+  uint8_t out[8] = {0x40, 1, 2, 3, 4, 5, 6, 7};
+  EXPECT_EQ(handle->SetFeature(out, 8), Status::Ok);
+  uint8_t in[8] = {0x41};
+  EXPECT_EQ(handle->GetFeature(in, 8), Status::Ok);
+  EXPECT_EQ(in[7], 7);
+  dev->failNext = true;
+  EXPECT_EQ(handle->SetFeature(out, 8), Status::Failed);
+}
+
+TEST_F(SimBusTest, UnplugFailsOpenHandlesAndRaisesEvents) {
+  std::vector<platform::devicewatch::Event> events;
+  int id = platform::devicewatch::Subscribe([&](const auto& e) { events.push_back(e); });
+  auto dev = std::make_shared<EchoDevice>();
+  std::string path = platform::simbus::Plug(dev);
+  auto handle = platform::hid::Open(path);
+  ASSERT_TRUE(platform::simbus::Unplug(path));
+  EXPECT_FALSE(platform::simbus::Unplug(path));
+  platform::devicewatch::Unsubscribe(id);
+
+  uint8_t out[8] = {0x40};
+  EXPECT_EQ(handle->SetFeature(out, 8), Status::Closed);
+  EXPECT_EQ(platform::hid::Open(path), nullptr);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].change, platform::devicewatch::Change::Arrived);
+  EXPECT_EQ(events[1].change, platform::devicewatch::Change::Removed);
+  EXPECT_EQ(events[1].path, path);
+}
+
+TEST_F(SimBusTest, InputReportsReachEveryHandleAndReadsCanBeWoken) {
+  auto dev = std::make_shared<EchoDevice>();
+  std::string path = platform::simbus::Plug(dev);
+  auto a = platform::hid::Open(path);
+  auto b = platform::hid::Open(path);
+  dev->SendInputReport({0x42, 1, 2, 0});
+  uint8_t buf[4] = {};
+  size_t n = 0;
+  EXPECT_EQ(a->ReadInput(buf, 4, &n, 0), Status::Ok);
+  EXPECT_EQ(n, 4u);
+  EXPECT_EQ(buf[0], 0x42);
+  EXPECT_EQ(b->ReadInput(buf, 4, &n, 0), Status::Ok);
+  EXPECT_EQ(a->ReadInput(buf, 4, &n, 0), Status::TimedOut);
+
+  std::atomic<int> result{-1};
+  std::thread reader([&] { result = static_cast<int>(a->ReadInput(buf, 4, &n, -1)); });
+  a->Cancel();
+  reader.join();
+  EXPECT_EQ(result.load(), static_cast<int>(Status::Cancelled));
+
+  std::thread reader2([&] { result = static_cast<int>(b->ReadInput(buf, 4, &n, -1)); });
+  platform::simbus::Unplug(path);
+  reader2.join();
+  EXPECT_EQ(result.load(), static_cast<int>(Status::Closed));
+}
+
+}  // namespace
