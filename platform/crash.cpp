@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -58,7 +59,8 @@ void PutDecimal(int fd, long long value) {
   char* p = buffer + sizeof buffer;
   *--p = '\0';
   const bool negative = value < 0;
-  unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  unsigned long long v =
+      negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
   do {
     *--p = static_cast<char>('0' + v % 10);
     v /= 10;
@@ -115,7 +117,8 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
 
 bool PrepareAltStack() {
   if (g_altStack != nullptr) return true;
-  const size_t size = 64 * 1024 > SIGSTKSZ ? 64 * 1024 : static_cast<size_t>(SIGSTKSZ);
+  constexpr size_t kWanted = size_t{64} * 1024;
+  const size_t size = std::max(kWanted, static_cast<size_t>(SIGSTKSZ));
   void* stack = std::malloc(size);  // kept for the life of the process
   if (stack == nullptr) return false;
   stack_t ss;

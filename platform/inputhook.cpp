@@ -42,10 +42,11 @@ thread_local std::vector<Walk*> t_walks;
 
 HookHandle Install(std::shared_ptr<Hook> hook) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  hook->handle = g_nextHandle++;
+  const HookHandle handle = g_nextHandle++;
+  hook->handle = handle;
   auto& chain = ChainOf(hook->kind);
-  chain.insert(chain.begin(), hook);
-  return hook->handle;
+  chain.insert(chain.begin(), std::move(hook));
+  return handle;
 }
 
 intptr_t CallHook(const Hook& hook, int code, uint32_t message, const void* data) {

@@ -70,12 +70,9 @@ TEST(ReadFileInto, FailsCleanlyOnWhatIsNotAReadableFile) {
     ReadStatus status;
   };
   const Case cases[] = {
-      {dir / "missing", ReadStatus::NotFound},
-      {dir / "missing/inner", ReadStatus::NotFound},
-      {dir / "file/inner", ReadStatus::NotFound},
-      {dir / "dangling", ReadStatus::NotFound},
-      {dir.path(), ReadStatus::NotRegularFile},
-      {dir / "fifo", ReadStatus::NotRegularFile},
+      {dir / "missing", ReadStatus::NotFound},    {dir / "missing/inner", ReadStatus::NotFound},
+      {dir / "file/inner", ReadStatus::NotFound}, {dir / "dangling", ReadStatus::NotFound},
+      {dir.path(), ReadStatus::NotRegularFile},   {dir / "fifo", ReadStatus::NotRegularFile},
       {"/dev/null", ReadStatus::NotRegularFile},
   };
   for (const auto& c : cases) {
@@ -132,10 +129,10 @@ TEST(WriteFileAtomic, FailsWithoutHarmWhenTheTargetCannotBeWritten) {
   WriteText(dir / "folder/inside", "keep");
   WriteText(dir / "file", "keep");
   const std::string targets[] = {
-      dir / "folder",             // a folder stands at the path
-      dir / "folder/",            // no file name
-      dir / "missing/new.bin",    // the folder is missing
-      dir / "file/new.bin",       // a file stands where the folder should be
+      dir / "folder",           // a folder stands at the path
+      dir / "folder/",          // no file name
+      dir / "missing/new.bin",  // the folder is missing
+      dir / "file/new.bin",     // a file stands where the folder should be
       "",
   };
   for (const auto& target : targets) {
@@ -301,9 +298,11 @@ TEST(IsSafeFileName, AcceptsOnlyASinglePlainComponent) {
       {"...", true},
       {".hidden", true},
       {"-dash", true},
-      {"Gr\xC3\xBC\xC3\x9F" "e", true},
-      {"\xE2\x82\xAC", true},            // euro sign
-      {"\xF0\x9F\x98\x80", true},        // emoji
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e",
+       true},
+      {"\xE2\x82\xAC", true},      // euro sign
+      {"\xF0\x9F\x98\x80", true},  // emoji
       {std::string(255, 'a'), true},
       {std::string(256, 'a'), false},
       {"", false},
@@ -317,11 +316,11 @@ TEST(IsSafeFileName, AcceptsOnlyASinglePlainComponent) {
       {"tab\there", false},
       {"line\nbreak", false},
       {"del\x7f", false},
-      {"c1\xC2\x85", false},             // U+0085, a control character
-      {"\xFF", false},                   // not UTF-8
-      {"\xC0\xAF", false},               // overlong '/'
-      {"\xED\xA0\x80", false},           // a surrogate in UTF-8
-      {"\xE2\x82", false},               // cut short
+      {"c1\xC2\x85", false},    // U+0085, a control character
+      {"\xFF", false},          // not UTF-8
+      {"\xC0\xAF", false},      // overlong '/'
+      {"\xED\xA0\x80", false},  // a surrogate in UTF-8
+      {"\xE2\x82", false},      // cut short
   };
   for (const auto& c : cases) {
     EXPECT_EQ(platform::files::IsSafeFileName(std::string_view(c.name)), c.safe) << '"' << c.name << '"';
@@ -345,7 +344,7 @@ TEST(IsSafeFileName, Utf16NamesFollowTheSameRules) {
       {u"a\\b", false},
       {u"a\u0001", false},
       {u"a\u009f", false},
-      {std::u16string(1, char16_t(0xD800)), false},     // lone high surrogate
+      {std::u16string(1, char16_t(0xD800)), false},         // lone high surrogate
       {std::u16string(1, char16_t(0xDC00)) + u"x", false},  // lone low surrogate
   };
   for (const auto& c : cases) {

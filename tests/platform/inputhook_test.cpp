@@ -26,10 +26,11 @@ class HookTest : public ::testing::Test {
   hook::HookHandle AddLoggingKeyHook(const std::string& name) {
     auto* handle = new hook::HookHandle(0);
     handles.emplace_back(handle);
-    *handle = hook::InstallKeyboardHook([this, name, handle](int code, uint32_t message, const hook::KeyboardHookData* d) {
-      log.push_back(name);
-      return hook::CallNextHook(*handle, code, message, d);
-    });
+    *handle =
+        hook::InstallKeyboardHook([this, name, handle](int code, uint32_t message, const hook::KeyboardHookData* d) {
+          log.push_back(name);
+          return hook::CallNextHook(*handle, code, message, d);
+        });
     installed.push_back(*handle);
     return *handle;
   }

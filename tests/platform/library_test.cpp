@@ -37,12 +37,12 @@ TEST(Library, RefusesRelativeNamesAndWhatIsNotALibrary) {
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
 
   const std::string refused[] = {
-      real.filename().string(),                // bare name: would use the search path
-      "./" + real.filename().string(),         // relative to the working folder
+      real.filename().string(),         // bare name: would use the search path
+      "./" + real.filename().string(),  // relative to the working folder
       "libc.so.6",
       "",
       dir / "missing.so",
-      dir.path(),                              // a folder
+      dir.path(),  // a folder
       dir / "garbage.so",
   };
   for (const auto& path : refused) EXPECT_EQ(platform::library::Load(path), nullptr) << path;

@@ -67,7 +67,9 @@ TEST(JoinPath, TurnsBackslashPiecesIntoRealPaths) {
   for (const auto& c : cases) {
     EXPECT_EQ(JoinPath(c.base, std::string_view(c.piece)), c.expected) << c.base << " + " << c.piece;
   }
-  EXPECT_EQ(JoinPath("/d", std::u16string_view(u"\\Gr\u00fc\u00dfe.hex")), "/d/Gr\xC3\xBC\xC3\x9F" "e.hex");
+  EXPECT_EQ(JoinPath("/d", std::u16string_view(u"\\Gr\u00fc\u00dfe.hex")),
+            "/d/Gr\xC3\xBC\xC3\x9F"
+            "e.hex");
 }
 
 TEST(Folders, ProgramFolderHoldsTheRunningExecutable) {

@@ -1,9 +1,13 @@
 #include "platform/url.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "scratch.h"
 
 namespace {
 
@@ -74,6 +78,28 @@ TEST_F(UrlTest, Utf16LinksAreOpenedAsUtf8AndLauncherFailureIsReported) {
   EXPECT_EQ(launched[0][1], "https://example.com/\xC3\xA9");
   launcherResult = false;
   EXPECT_FALSE(platform::url::OpenLink("https://example.com"));
+}
+
+TEST(UrlLauncher, TheRealLauncherPassesTheLinkAsOneArgumentWithoutAShell) {
+  // A stand-in xdg-open first on PATH reports its arguments through a pipe; the link carries shell
+  // syntax that would create files if a shell ever saw it.
+  platformtest::ScratchFolder dir;
+  const std::string fifo = dir / "args";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  platformtest::WriteText(dir / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$HALBERD_ARGS_FIFO\"\n");
+  ASSERT_EQ(chmod((dir / "xdg-open").c_str(), 0755), 0);
+  const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (dir.path() + ":" + oldPath).c_str(), 1);
+  setenv("HALBERD_ARGS_FIFO", fifo.c_str(), 1);
+
+  const std::string link = "https://example.com/a;touch " + (dir / "pwned") + "&x=$(touch " + (dir / "pwned2") + ")";
+  const bool opened = platform::url::OpenLink(link);
+  setenv("PATH", oldPath.c_str(), 1);
+  unsetenv("HALBERD_ARGS_FIFO");
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(platformtest::ReadText(fifo), "1\n" + link + "\n");  // blocks until the stand-in wrote
+  EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "pwned2"));
 }
 
 }  // namespace
