@@ -150,22 +150,22 @@ ScopedFolderOverride::ScopedFolderOverride(Folder folder, std::string path)
 
 ScopedFolderOverride::~ScopedFolderOverride() { SetFolderOverride(folder_, previous_); }
 
-std::string JoinPath(std::string_view base, std::string_view piece) {
+std::string JoinPath(std::string_view base, std::string_view relative) {
   std::string joined;
-  joined.reserve(base.size() + piece.size() + 1);
+  joined.reserve(base.size() + relative.size() + 1);
   auto append = [&joined](char c) {
     if (c == '/' && !joined.empty() && joined.back() == '/') return;
     joined += c;
   };
   for (char c : base) append(c);
-  if (piece.empty()) return joined;
+  if (relative.empty()) return joined;
   if (!joined.empty()) append('/');
-  for (char c : piece) append(c == '\\' ? '/' : c);
-  // With no base the piece stays relative, even when it starts with a separator.
+  for (char c : relative) append(c == '\\' ? '/' : c);
+  // With no base the name stays relative, even when it starts with a separator.
   if (base.empty() && !joined.empty() && joined.front() == '/') joined.erase(0, 1);
   return joined;
 }
 
-std::string JoinPath(std::string_view base, std::u16string_view piece) { return JoinPath(base, ToUtf8(piece)); }
+std::string JoinPath(std::string_view base, std::u16string_view relative) { return JoinPath(base, ToUtf8(relative)); }
 
 }  // namespace platform::paths

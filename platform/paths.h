@@ -45,12 +45,12 @@ class ScopedFolderOverride {
   std::string previous_;
 };
 
-// Joins `piece` onto `base`: every '\' of the piece becomes '/', a separator is put between the
-// two, and runs of separators collapse to one. A piece that starts with a separator still lands
-// under base ("\a.bin" joins as "a.bin"); a trailing separator of the piece is kept. ".." is left
-// as it stands: names that come from outside are checked with files::IsSafeFileName first.
-// An empty base gives the piece as a relative path.
-std::string JoinPath(std::string_view base, std::string_view piece);
-std::string JoinPath(std::string_view base, std::u16string_view piece);
+// Joins `relative` onto `base`: every '\' of `relative` becomes '/', a separator is put between
+// the two, and runs of separators collapse to one. A name that starts with a separator still lands
+// under base: JoinPath("/opt", "\\a.bin") is "/opt/a.bin". A trailing separator is kept. ".." is
+// left as it stands: names that come from outside are checked with files::IsSafeFileName first.
+// An empty base gives `relative` alone, still relative.
+std::string JoinPath(std::string_view base, std::string_view relative);
+std::string JoinPath(std::string_view base, std::u16string_view relative);
 
 }  // namespace platform::paths

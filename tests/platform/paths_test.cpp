@@ -43,11 +43,11 @@ class ScopedEnv {
 
 struct JoinCase {
   const char* base;
-  const char* piece;
+  const char* relative;
   const char* expected;
 };
 
-TEST(JoinPath, TurnsBackslashPiecesIntoRealPaths) {
+TEST(JoinPath, TurnsBackslashNamesIntoRealPaths) {
   const JoinCase cases[] = {
       {"/opt/halberd", "XML\\main_frame.xml", "/opt/halberd/XML/main_frame.xml"},
       {"/opt/halberd", "\\VTRQT402BData_Cfg1.bin", "/opt/halberd/VTRQT402BData_Cfg1.bin"},
@@ -55,7 +55,7 @@ TEST(JoinPath, TurnsBackslashPiecesIntoRealPaths) {
       {"/opt/halberd", "res\\Skin\\", "/opt/halberd/res/Skin/"},
       {"/opt/halberd", "a\\\\b//c\\/d", "/opt/halberd/a/b/c/d"},
       {"/opt//halberd", "x", "/opt/halberd/x"},
-      // A piece that looks absolute still lands under the base.
+      // A name that looks absolute still lands under the base.
       {"/data", "/etc/passwd", "/data/etc/passwd"},
       {"/data", "\\\\server\\share", "/data/server/share"},
       {"/", "\\a.bin", "/a.bin"},
@@ -65,7 +65,7 @@ TEST(JoinPath, TurnsBackslashPiecesIntoRealPaths) {
       {"relative", "a", "relative/a"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(JoinPath(c.base, std::string_view(c.piece)), c.expected) << c.base << " + " << c.piece;
+    EXPECT_EQ(JoinPath(c.base, std::string_view(c.relative)), c.expected) << c.base << " + " << c.relative;
   }
   EXPECT_EQ(JoinPath("/d", std::u16string_view(u"\\Gr\u00fc\u00dfe.hex")),
             "/d/Gr\xC3\xBC\xC3\x9F"

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the platform tests: a scratch folder of each test's own, small file helpers, and
-// running a piece of a test in a child process.
+// running part of a test in a child process.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
