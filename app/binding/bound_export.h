@@ -38,6 +38,12 @@ class BoundExport<int(Args...)> {
     function_ = reinterpret_cast<Function>(symbol);
     mutex_ = mutex;
   }
+  void BindFunction(Function function, std::recursive_mutex* mutex) {
+    function_ = function;
+    mutex_ = mutex;
+  }
+  Function BoundFunction() const { return function_; }
+  std::recursive_mutex* BoundMutex() const { return mutex_; }
 
  private:
   Function function_ = nullptr;
