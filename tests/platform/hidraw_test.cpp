@@ -101,7 +101,9 @@ class FakeKernel : public platform::hid::hidraw::Syscalls {
 class HidrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::path(HALBERD_TEST_TMP_DIR) / "hidraw-nodes";
+    // One folder per test: ctest runs the tests of this file in parallel processes.
+    folder_ = fs::path(HALBERD_TEST_TMP_DIR) /
+              (std::string("nodes-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     platform::hid::hidraw::SetDeviceFolder(folder_.string());
@@ -110,6 +112,7 @@ class HidrawTest : public ::testing::Test {
   void TearDown() override {
     platform::hid::hidraw::SetSyscalls(nullptr);
     platform::hid::hidraw::SetDeviceFolder("/dev");
+    fs::remove_all(folder_);
   }
   void AddNode(int n, FakeNode node) {
     std::string name = "hidraw" + std::to_string(n);
