@@ -42,10 +42,14 @@ int RotationFromCode(int code) {
 
 int RotationCode(int degrees) {
   switch (degrees) {
-    case 0: return 3;
-    case 90: return 2;
-    case 180: return 1;
-    default: return 0;
+    case 0:
+      return 3;
+    case 90:
+      return 2;
+    case 180:
+      return 1;
+    default:
+      return 0;
   }
 }
 

@@ -59,9 +59,9 @@ inline constexpr int kFireParam2Address = 181;
 struct LayoutMap {
   Region fireMacros;  // slots of 24 bytes
   int fireMacroSlots;
-  Region fireKeys;    // 3 keys of {value, number high, number low}, then 3 carried bytes
+  Region fireKeys;  // 3 keys of {value, number high, number low}, then 3 carried bytes
   Region macroArea;
-  int keyTables;      // tables validated and written together
+  int keyTables;  // tables validated and written together
 };
 inline constexpr int kFireMacroLength = 24;
 inline constexpr LayoutMap kNewLayout{{290, 168}, 7, {458, 12}, {470, 424}, 2};

@@ -69,17 +69,26 @@ ReportLengths ParseReportDescriptor(const uint8_t* descriptor, size_t size) {
 
     if (type == kTypeGlobal) {
       switch (tag) {
-        case kGlobalReportSize: globals.reportSize = value; break;
-        case kGlobalReportCount: globals.reportCount = value; break;
-        case kGlobalReportId: globals.reportId = value; break;
-        case kGlobalPush: stack.push_back(globals); break;
+        case kGlobalReportSize:
+          globals.reportSize = value;
+          break;
+        case kGlobalReportCount:
+          globals.reportCount = value;
+          break;
+        case kGlobalReportId:
+          globals.reportId = value;
+          break;
+        case kGlobalPush:
+          stack.push_back(globals);
+          break;
         case kGlobalPop:
           if (!stack.empty()) {
             globals = stack.back();
             stack.pop_back();
           }
           break;
-        default: break;
+        default:
+          break;
       }
     } else if (type == kTypeMain) {
       if (tag == kMainInput || tag == kMainOutput || tag == kMainFeature) {
@@ -92,10 +101,17 @@ ReportLengths ParseReportDescriptor(const uint8_t* descriptor, size_t size) {
   for (const auto& [key, count] : bits) {
     int bytes = BytesWithId(count);
     switch (key.first) {
-      case kMainInput: lengths.input = std::max(lengths.input, bytes); break;
-      case kMainOutput: lengths.output = std::max(lengths.output, bytes); break;
-      case kMainFeature: lengths.feature = std::max(lengths.feature, bytes); break;
-      default: break;
+      case kMainInput:
+        lengths.input = std::max(lengths.input, bytes);
+        break;
+      case kMainOutput:
+        lengths.output = std::max(lengths.output, bytes);
+        break;
+      case kMainFeature:
+        lengths.feature = std::max(lengths.feature, bytes);
+        break;
+      default:
+        break;
     }
   }
   return lengths;

@@ -101,7 +101,9 @@ bool IsPlugged(int number, const SimulatedDevice* device) {
 class SimHandle : public hid::Device {
  public:
   SimHandle(int number, std::shared_ptr<SimulatedDevice> device)
-      : number_(number), device_(std::move(device)), info_(InfoOf(number, *device_)),
+      : number_(number),
+        device_(std::move(device)),
+        info_(InfoOf(number, *device_)),
         queue_(std::make_shared<HandleQueue>()) {
     auto q = device_->queues();
     std::lock_guard<std::mutex> lock(q->mutex);
@@ -126,17 +128,15 @@ class SimHandle : public hid::Device {
   hid::Status ReadInput(uint8_t* report, size_t length, size_t* received, int timeoutMs) override {
     if (received) *received = 0;
     std::unique_lock<std::mutex> lock(queue_->mutex);
-    auto ready = [this] {
-      return queue_->cancelled || !queue_->reports.empty() || !IsPlugged(number_, device_.get());
-    };
+    auto ready = [this] { return queue_->cancelled || !queue_->reports.empty() || !IsPlugged(number_, device_.get()); };
     if (timeoutMs < 0) {
       // Wake now and then to notice an unplug, which does not signal this queue.
       while (!ready()) queue_->cv.wait_for(lock, std::chrono::milliseconds(20));
     } else {
       auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
       while (!ready()) {
-        if (queue_->cv.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +
-                                                                std::chrono::milliseconds(20))) ==
+        if (queue_->cv.wait_until(
+                lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(20))) ==
                 std::cv_status::timeout &&
             std::chrono::steady_clock::now() >= deadline) {
           if (!ready()) return hid::Status::TimedOut;

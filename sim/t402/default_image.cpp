@@ -24,22 +24,22 @@ struct Rgb {
 
 constexpr Rgb kStageColors[8] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},     {255, 255, 0},
                                  {0, 255, 255}, {255, 0, 255}, {255, 255, 255}, {255, 128, 0}};
-constexpr Rgb kUserColors[10] = {{255, 64, 64}, {64, 255, 64}, {64, 64, 255},  {255, 200, 0},  {0, 200, 255},
+constexpr Rgb kUserColors[10] = {{255, 64, 64}, {64, 255, 64},   {64, 64, 255}, {255, 200, 0}, {0, 200, 255},
                                  {200, 0, 255}, {255, 255, 255}, {255, 100, 0}, {100, 255, 0}, {0, 100, 255}};
 constexpr uint8_t kCpiValues[8] = {1, 3, 5, 7, 9, 11, 13, 15};
 
 // Key records {class, flags, code, value} of buttons 1 to 12.
 constexpr uint8_t kKeys[12][4] = {
-    {1, 0x01, 0, 0},     // left button
-    {1, 0x02, 0, 0},     // right button
-    {1, 0x04, 0, 0},     // middle button
-    {1, 0x08, 0, 0},     // back
-    {1, 0x10, 0, 0},     // forward
-    {9, 0x00, 0, 0},     // CPI stage up
-    {9, 0x01, 0, 0},     // CPI stage down
-    {8, 0x00, 0, 0},     // profile switch
-    {3, 0x00, 0xE9, 0},  // volume up
-    {3, 0x00, 0xEA, 0},  // volume down
+    {1, 0x01, 0, 0},        // left button
+    {1, 0x02, 0, 0},        // right button
+    {1, 0x04, 0, 0},        // middle button
+    {1, 0x08, 0, 0},        // back
+    {1, 0x10, 0, 0},        // forward
+    {9, 0x00, 0, 0},        // CPI stage up
+    {9, 0x01, 0, 0},        // CPI stage down
+    {8, 0x00, 0, 0},        // profile switch
+    {3, 0x00, 0xE9, 0},     // volume up
+    {3, 0x00, 0xEA, 0},     // volume down
     {2, 0x01, 0x00, 0x06},  // Ctrl+C
     {2, 0x01, 0x00, 0x19},  // Ctrl+V
 };
@@ -65,7 +65,8 @@ Memory DefaultImage(Layout layout) {
   m[6] = 0xC0;  // sensor rotation 0 degrees
   m[8] = 0x08;  // report rate code is not 0
   m[43] = 5;    // six CPI stages
-  for (int k = 0; k < 4; ++k) m[static_cast<size_t>(44 + k)] = static_cast<uint8_t>(kCpiValues[2 * k + 1] << 4 | kCpiValues[2 * k]);
+  for (int k = 0; k < 4; ++k)
+    m[static_cast<size_t>(44 + k)] = static_cast<uint8_t>(kCpiValues[2 * k + 1] << 4 | kCpiValues[2 * k]);
   for (int n = 0; n < 10; ++n) {
     m[static_cast<size_t>(57 + 3 * n)] = kUserColors[n].r;
     m[static_cast<size_t>(58 + 3 * n)] = kUserColors[n].g;
@@ -121,12 +122,24 @@ Memory DefaultImage(Layout layout) {
       uint8_t x = static_cast<uint8_t>(h % 256);
       Rgb c{};
       switch (seg) {
-        case 0: c = {255, x, 0}; break;
-        case 1: c = {static_cast<uint8_t>(255 - x), 255, 0}; break;
-        case 2: c = {0, 255, x}; break;
-        case 3: c = {0, static_cast<uint8_t>(255 - x), 255}; break;
-        case 4: c = {x, 0, 255}; break;
-        default: c = {255, 0, static_cast<uint8_t>(255 - x)}; break;
+        case 0:
+          c = {255, x, 0};
+          break;
+        case 1:
+          c = {static_cast<uint8_t>(255 - x), 255, 0};
+          break;
+        case 2:
+          c = {0, 255, x};
+          break;
+        case 3:
+          c = {0, static_cast<uint8_t>(255 - x), 255};
+          break;
+        case 4:
+          c = {x, 0, 255};
+          break;
+        default:
+          c = {255, 0, static_cast<uint8_t>(255 - x)};
+          break;
       }
       m[static_cast<size_t>(896 + 3 * i)] = c.r;
       m[static_cast<size_t>(897 + 3 * i)] = c.g;

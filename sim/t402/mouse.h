@@ -50,9 +50,9 @@ struct MouseConfig {
 
 // One report as the mouse saw it.
 struct ReportRecord {
-  bool set = true;                  // SetFeature (host to mouse) or GetFeature (mouse to host)
-  std::array<uint8_t, 8> bytes{};   // the report as sent or as answered, report id first
-  bool ok = true;                   // false when the transfer failed (injected fault)
+  bool set = true;                 // SetFeature (host to mouse) or GetFeature (mouse to host)
+  std::array<uint8_t, 8> bytes{};  // the report as sent or as answered, report id first
+  bool ok = true;                  // false when the transfer failed (injected fault)
 };
 
 struct ProtocolErrors {

@@ -12,10 +12,7 @@ namespace {
 
 TEST(T402Checksum, SumOfBytesXor5A) {
   const std::vector<std::pair<std::vector<uint8_t>, uint8_t>> cases = {
-      {{}, 0x5A},
-      {{0x00, 0x00}, 0x5A},
-      {{0x01}, 0x5B},
-      {{0xFF, 0x02}, 0x01 ^ 0x5A},  // carries are dropped
+      {{}, 0x5A},     {{0x00, 0x00}, 0x5A}, {{0x01}, 0x5B}, {{0xFF, 0x02}, 0x01 ^ 0x5A},  // carries are dropped
       {{0x5A}, 0x00},
   };
   for (const auto& [bytes, expected] : cases) EXPECT_EQ(Checksum(bytes.data(), bytes.size()), expected);
@@ -45,14 +42,10 @@ TEST(T402Validation, StopsAtTheFirstDamagedRegionInOrder) {
     std::optional<Damage> expected;
   };
   const Case cases[] = {
-      {true, {}, std::nullopt},
-      {false, {}, std::nullopt},
-      {true, {163}, Damage::BlockA},
-      {true, {170, 10}, Damage::BlockA},
-      {true, {191}, Damage::BlockB},
-      {true, {289, 240}, Damage::KeyTable1},
-      {true, {289}, Damage::KeyTable2},
-      {false, {300}, Damage::KeyTable3},
+      {true, {}, std::nullopt},         {false, {}, std::nullopt},
+      {true, {163}, Damage::BlockA},    {true, {170, 10}, Damage::BlockA},
+      {true, {191}, Damage::BlockB},    {true, {289, 240}, Damage::KeyTable1},
+      {true, {289}, Damage::KeyTable2}, {false, {300}, Damage::KeyTable3},
       {true, {300, 338}, std::nullopt},  // fire macros on the new layout
       {false, {1500}, std::nullopt},
   };
@@ -68,7 +61,7 @@ TEST(T402Identify, ReplyBytesChooseTheLayout) {
     uint8_t b0, b1;
     std::optional<bool> layout;
   };
-  const Case cases[] = {{0x60, 0x3A, true}, {0xFF, 0x3A, true},         {0x5F, 0x3A, false}, {0x3F, 0x3A, false},
+  const Case cases[] = {{0x60, 0x3A, true},  {0xFF, 0x3A, true},         {0x5F, 0x3A, false},       {0x3F, 0x3A, false},
                         {0x50, 0x3A, false}, {0x3E, 0x3A, std::nullopt}, {0x60, 0x3B, std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(LayoutFromIdentify(c.b0, c.b1), c.layout) << int(c.b0);
 }
@@ -103,8 +96,8 @@ TEST(T402MacroSteps, LengthsAndEnds) {
 
 TEST(T402MacroArea, ParseAndLayOutGiveTheSameBytes) {
   std::vector<uint8_t> area(64, 0);
-  const uint8_t bytes[] = {0, 'A', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFD, 0x02, 0xA1, 0x21, 0xFC, 0x00,
-                           0, 'B', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00};
+  const uint8_t bytes[] = {0,    'A',  0, 0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFD, 0x02, 0xA1, 0x21,
+                           0xFC, 0x00, 0, 'B', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0x00};
   std::copy(std::begin(bytes), std::end(bytes), area.begin());
   auto records = ParseMacroArea(area.data(), static_cast<int>(area.size()), 1000);
   ASSERT_EQ(records.size(), 2u);

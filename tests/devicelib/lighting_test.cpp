@@ -116,7 +116,8 @@ std::vector<unsigned char> Patch(int length) {
   std::vector<unsigned char> patch(16 + static_cast<size_t>(std::max(length, 0)), 0);
   patch[2] = static_cast<unsigned char>(length >> 8);
   patch[3] = static_cast<unsigned char>(length);
-  for (int i = 0; i < 16; ++i) patch[static_cast<size_t>(i)] |= static_cast<unsigned char>(i == 2 || i == 3 ? 0 : 0xE0 + i);
+  for (int i = 0; i < 16; ++i)
+    patch[static_cast<size_t>(i)] |= static_cast<unsigned char>(i == 2 || i == 3 ? 0 : 0xE0 + i);
   for (int i = 0; i < length; ++i) patch[16 + static_cast<size_t>(i)] = static_cast<unsigned char>(i + 1);
   return patch;
 }

@@ -33,8 +33,8 @@ class T402MacroTest : public T402Test {
       unsigned char data[512];
       int address = 0, size = 0;
       if (api().Device_Get_Macro_Data_T402(i, header, data, &address, &size) != 0) break;
-      out.push_back({std::vector<unsigned char>(header, header + 16), std::vector<unsigned char>(data, data + size),
-                     address});
+      out.push_back(
+          {std::vector<unsigned char>(header, header + 16), std::vector<unsigned char>(data, data + size), address});
     }
     return out;
   }
@@ -96,9 +96,9 @@ TEST_F(T402MacroTest, DeletingTheFirstMovesTheOthersDown) {
 
 TEST_F(T402MacroTest, StepOperandsAreNotTakenForTheEnd) {
   Memory m = sim::t402::DefaultImage(Layout::New);
-  const uint8_t area[] = {0, 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // header
-                          0xFE, 0x01, 0x00, 0x82, 0x00, 0x04, 0x00, 0x00, 0x21, 0x00,
-                          0, 'N', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xA1, 0x00};
+  const uint8_t area[] = {0,    'M',  0,    0,    0,    0,    0,    0,    0,    0,    0,    0,   0, 0, 0, 0,  // header
+                          0xFE, 0x01, 0x00, 0x82, 0x00, 0x04, 0x00, 0x00, 0x21, 0x00, 0,    'N', 0, 0, 0, 0,
+                          0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0xA1, 0x00};
   std::copy(std::begin(area), std::end(area), m.begin() + 470);
   PlugMouse(m);
   OpenAndRead();
@@ -134,9 +134,9 @@ TEST_F(T402MacroTest, UnendedMacroAtTheAreasEndIsNotAMacro) {
     m[471] = 'M';
     m[470 + 17] = 0x00;  // macro 1: one step
     m[470 + 18] = 0;
-    m[470 + 19] = 'N';   // macro 2 runs to the end
+    m[470 + 19] = 'N';  // macro 2 runs to the end
     m[893] = lastStep;
-    m[894] = 0x00;       // just past the area: must not end macro 2
+    m[894] = 0x00;  // just past the area: must not end macro 2
     PlugMouse(m);
     OpenAndRead();
     EXPECT_EQ(Macros().size(), 1u);

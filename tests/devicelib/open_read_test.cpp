@@ -14,7 +14,7 @@ struct IdentifyCase {
 
 TEST_F(T402OpenTest, IdentificationReplyChoosesTheLayout) {
   const IdentifyCase cases[] = {
-      {0x60, 0x3A, 0, 1}, {0x7F, 0x3A, 0, 1}, {0x5F, 0x3A, 0, 0},  {0x3F, 0x3A, 0, 0},
+      {0x60, 0x3A, 0, 1},   {0x7F, 0x3A, 0, 1},   {0x5F, 0x3A, 0, 0},   {0x3F, 0x3A, 0, 0},
       {0x3E, 0x3A, -1, -1}, {0x60, 0x3B, -1, -1}, {0x00, 0x00, -1, -1},
   };
   for (const auto& c : cases) {
@@ -129,9 +129,12 @@ TEST_F(T402OpenTest, DamagedRegionsReturnTheDamagedCode) {
     bool damaged;
   };
   const Case cases[] = {
-      {"block A", Layout::New, 50, true},        {"block A checksum", Layout::New, 163, true},
-      {"block B", Layout::New, 170, true},       {"key table 1", Layout::New, 200, true},
-      {"key table 2 checksum", Layout::New, 289, true}, {"key table 3 old", Layout::Old, 300, true},
+      {"block A", Layout::New, 50, true},
+      {"block A checksum", Layout::New, 163, true},
+      {"block B", Layout::New, 170, true},
+      {"key table 1", Layout::New, 200, true},
+      {"key table 2 checksum", Layout::New, 289, true},
+      {"key table 3 old", Layout::Old, 300, true},
       {"table 3 bytes on new layout are fire macros", Layout::New, 300, false},
       {"macro area is not checked", Layout::Old, 600, false},
   };

@@ -36,13 +36,19 @@ TEST_F(T402SettingsTest, SingleWriteOperationsSendExactlyTheseReports) {
       {"vid", [](const Api& a) { return a.Device_Set_VID_T402(0x1234); }, 0, {WriteBytes(0, 0x12, 0x34, 0, 2)}},
       {"pid", [](const Api& a) { return a.Device_Set_PID_T402(0xABCD); }, 0, {WriteBytes(2, 0xAB, 0xCD, 0, 2)}},
       {"rotation 90", [](const Api& a) { return a.Devcie_Set_Sensor_Rotation_T402(90); }, 0, {WriteByte(6, 0x80)}},
-      {"rotation 45 is code 0", [](const Api& a) { return a.Devcie_Set_Sensor_Rotation_T402(45); }, 0, {WriteByte(6, 0x00)}},
+      {"rotation 45 is code 0",
+       [](const Api& a) { return a.Devcie_Set_Sensor_Rotation_T402(45); },
+       0,
+       {WriteByte(6, 0x00)}},
       {"user colour 11 is colour 10",
        [](const Api& a) { return a.Device_Set_User_Color_T402(11, 1, 2, 3); },
        0,
        {WriteByte(84, 1), WriteByte(85, 2), WriteByte(86, 3)}},
       {"user colour 0", [](const Api& a) { return a.Device_Set_User_Color_T402(0, 1, 2, 3); }, -1, {}},
-      {"breath mode new layout", [](const Api& a) { return a.Device_Set_LED_Breath_Mode_T402(3); }, 0, {WriteByte(165, 3)}},
+      {"breath mode new layout",
+       [](const Api& a) { return a.Device_Set_LED_Breath_Mode_T402(3); },
+       0,
+       {WriteByte(165, 3)}},
       {"product string",
        [](const Api& a) { return a.Devcie_Set_USB_Product_String_T402("ABCD"); },
        0,
@@ -357,7 +363,8 @@ TEST_F(T402SettingsTest, UnpluggedMouseFailsEverySetter) {
       {"voice", [&] { return a.Device_Set_Uart_Led_Voice_Control_T402(1, 0, 0); }},
       {"power", [&] { return a.Devcie_Set_LED_Power_T402(1); }},
       {"save", [&] { return a.EEPROM_Save_Configuration_T402(image.data()); }},
-      {"by address", [&] {
+      {"by address",
+       [&] {
          int v;
          return a.Device_Get_Data_By_Addr_T402(&v, 0);
        }},

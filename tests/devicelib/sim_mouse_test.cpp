@@ -95,14 +95,14 @@ TEST_F(SimT402Test, SingleWritesKeepBlockChecksumsAndRegistersAreKept) {
 }
 
 TEST_F(SimT402Test, ProtocolErrorsAreCounted) {
-  Set({0x41, 1, 2, 3, 4, 5, 6, 7});                       // chunk with no transfer
-  Set({0x40, 0x07, 0x00, 0x00, 0x00, 0x0E, 0, 0});        // 14 bytes expected
-  Set({0x40, 0x0D, 0, 0, 0, 0, 0, 0});                    // command in the middle
-  Get();                                                  // the identify reply
-  Get();                                                  // nothing due
-  Set({0x40, 0x07, 0x07, 0xFF, 0x00, 0x02, 0, 0});        // 2047 + 2 bytes
+  Set({0x41, 1, 2, 3, 4, 5, 6, 7});                 // chunk with no transfer
+  Set({0x40, 0x07, 0x00, 0x00, 0x00, 0x0E, 0, 0});  // 14 bytes expected
+  Set({0x40, 0x0D, 0, 0, 0, 0, 0, 0});              // command in the middle
+  Get();                                            // the identify reply
+  Get();                                            // nothing due
+  Set({0x40, 0x07, 0x07, 0xFF, 0x00, 0x02, 0, 0});  // 2047 + 2 bytes
   Set({0x41, 1, 2, 0, 0, 0, 0, 0});
-  Set({0x40, 0x09, 0x07, 0xFE, 0x00, 0x07, 0, 0});        // read past the end
+  Set({0x40, 0x09, 0x07, 0xFE, 0x00, 0x07, 0, 0});  // read past the end
   auto e = mouse_->Errors();
   EXPECT_EQ(e.chunkWithoutTransfer, 1);
   EXPECT_EQ(e.commandDuringTransfer, 1);

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -52,12 +52,12 @@ inline Report Register(uint16_t reg, uint8_t value) {
   return Command(0x01, static_cast<uint8_t>(reg >> 8), static_cast<uint8_t>(reg), value);
 }
 inline Report BlockWriteCommand(int address, int length) {
-  return Command(0x07, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address), static_cast<uint8_t>(length >> 8),
-                 static_cast<uint8_t>(length));
+  return Command(0x07, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),
+                 static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length));
 }
 inline Report BlockReadCommand(int address, int length) {
-  return Command(0x09, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address), static_cast<uint8_t>(length >> 8),
-                 static_cast<uint8_t>(length));
+  return Command(0x09, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),
+                 static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length));
 }
 
 // The checksum rule, written out for building fixtures.
@@ -66,7 +66,9 @@ inline uint8_t Sum5A(const uint8_t* data, int length) {
   for (int i = 0; i < length; ++i) s = static_cast<uint8_t>(s + data[i]);
   return static_cast<uint8_t>(s ^ 0x5A);
 }
-inline void Seal(Memory& m, int address, int length) { m[static_cast<size_t>(address + length)] = Sum5A(m.data() + address, length); }
+inline void Seal(Memory& m, int address, int length) {
+  m[static_cast<size_t>(address + length)] = Sum5A(m.data() + address, length);
+}
 
 // Waits (in real time, as a safety net only) for callbacks from the library's watcher thread.
 class CallbackLog {
