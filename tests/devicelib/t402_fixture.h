@@ -157,10 +157,6 @@ class T402Test : public ::testing::Test {
     }
     return out;
   }
-  // Expected reports of a block write of `length` bytes: the command and its chunk count; the
-  // chunks themselves are checked through the mouse's memory.
-  static bool IsChunk(const Report& r) { return r[0] == 0x41; }
-
   void ExpectNoProtocolErrors() const {
     auto e = mouse_->Errors();
     EXPECT_EQ(e.chunkWithoutTransfer, 0);
