@@ -65,6 +65,34 @@ std::vector<const char*> DLLFunctionManager::ExportNames(DeviceModel model) {
   return names;
 }
 
+std::vector<const char*> DLLFunctionManager::UnboundExports(DeviceModel model) const {
+  std::vector<const char*> names;
+#define HALBERD_UNBOUND_NAME(name, signature) \
+  if (!name.IsBound()) names.push_back(#name);
+  switch (model) {
+    case DeviceModel::K27:
+      HALBERD_K27_EXPORTS(HALBERD_UNBOUND_NAME)
+      break;
+    case DeviceModel::R8X:
+      HALBERD_R8X_EXPORTS(HALBERD_UNBOUND_NAME)
+      break;
+    case DeviceModel::R8X_Driver:
+      HALBERD_R8X_DRIVER_EXPORTS(HALBERD_UNBOUND_NAME)
+      break;
+    case DeviceModel::T402:
+      HALBERD_T402_EXPORTS(HALBERD_UNBOUND_NAME)
+      break;
+    case DeviceModel::T417:
+      HALBERD_T417_EXPORTS(HALBERD_UNBOUND_NAME)
+      break;
+    case DeviceModel::T530:
+      HALBERD_T530_EXPORTS(HALBERD_UNBOUND_NAME)
+      break;
+  }
+#undef HALBERD_UNBOUND_NAME
+  return names;
+}
+
 int DLLFunctionManager::LoadDeviceLibraries() {
   // The order in which the libraries are loaded and bound.
   static constexpr DeviceModel kOrder[] = {DeviceModel::K27,  DeviceModel::R8X,  DeviceModel::R8X_Driver,

@@ -65,6 +65,8 @@ class DLLFunctionManager {
   // The names bound from a model's library, in the order they are resolved.
   static std::vector<const char*> ExportNames(DeviceModel model);
   bool IsLibraryLoaded(DeviceModel model) const { return handles_[ModelIndex(model)] != nullptr; }
+  // The names of a model's list that are not bound (all of them when its library is missing).
+  std::vector<const char*> UnboundExports(DeviceModel model) const;
   // The mutex that serializes calls into a model's library. Device operations hold it for their
   // whole run, so a read or write of several calls is not interleaved with another thread's calls.
   std::recursive_mutex& LibraryMutex(DeviceModel model) { return mutexes_[ModelIndex(model)]; }
