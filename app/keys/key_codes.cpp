@@ -168,43 +168,45 @@ std::u16string GetKeyName(int code) {
   return {};
 }
 
-int GetMouseButtonBit(unsigned message, uint32_t mouseData) {
+int GetMouseButtonBit(uint32_t message, const platform::inputhook::MouseHookData& record) {
+  using namespace platform::input;
   switch (message) {
-    case kWmLButtonDown:
-    case kWmLButtonUp:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
       return 1;
-    case kWmRButtonDown:
-    case kWmRButtonUp:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
       return 2;
-    case kWmMButtonDown:
-    case kWmMButtonUp:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
       return 4;
-    case kWmXButtonDown:
-    case kWmXButtonUp:
-      return (mouseData >> 16) == kXButton2 ? 8 : 16;
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONUP:
+      return HighWord(record.mouseData) == XBUTTON2 ? 8 : 16;
     default:
       return 0;
   }
 }
 
-int GetMouseStepCode(unsigned message, uint32_t mouseData) {
-  const bool first = (mouseData >> 16) == kXButton1;
+int GetMouseStepCode(uint32_t message, const platform::inputhook::MouseHookData& record) {
+  using namespace platform::input;
+  const bool first = HighWord(record.mouseData) == XBUTTON1;
   switch (message) {
-    case kWmLButtonDown:
+    case WM_LBUTTONDOWN:
       return 0xA1;
-    case kWmLButtonUp:
+    case WM_LBUTTONUP:
       return 0x21;
-    case kWmRButtonDown:
+    case WM_RBUTTONDOWN:
       return 0xA2;
-    case kWmRButtonUp:
+    case WM_RBUTTONUP:
       return 0x22;
-    case kWmMButtonDown:
+    case WM_MBUTTONDOWN:
       return 0xA4;
-    case kWmMButtonUp:
+    case WM_MBUTTONUP:
       return 0x24;
-    case kWmXButtonDown:
+    case WM_XBUTTONDOWN:
       return first ? 0xA8 : 0xB0;
-    case kWmXButtonUp:
+    case WM_XBUTTONUP:
       return first ? 0x28 : 0x30;
     default:
       return 0;

@@ -98,22 +98,25 @@ TEST_F(KeyCodesTest, NoLanguageChosenIsNoAlternativeLayout) {
 }
 
 TEST_F(KeyCodesTest, MouseMessages) {
+  using namespace platform::input;
   struct Case {
-    unsigned message;
+    uint32_t message;
     uint32_t mouseData;
     int bit;
     int step;
   };
   const Case cases[] = {
-      {kWmLButtonDown, 0, 1, 0xA1},          {kWmLButtonUp, 0, 1, 0x21},           {kWmRButtonDown, 0, 2, 0xA2},
-      {kWmRButtonUp, 0, 2, 0x22},            {kWmMButtonDown, 0, 4, 0xA4},         {kWmMButtonUp, 0, 4, 0x24},
-      {kWmXButtonDown, 1u << 16, 16, 0xA8},  {kWmXButtonUp, 1u << 16, 16, 0x28},   {kWmXButtonDown, 2u << 16, 8, 0xB0},
-      {kWmXButtonUp, 2u << 16, 8, 0x30},     {kWmXButtonDown, 3u << 16, 16, 0xB0}, {0x200, 0, 0, 0},
-      {0x20A, 0, 0, 0},
+      {WM_LBUTTONDOWN, 0, 1, 0xA1},          {WM_LBUTTONUP, 0, 1, 0x21},           {WM_RBUTTONDOWN, 0, 2, 0xA2},
+      {WM_RBUTTONUP, 0, 2, 0x22},            {WM_MBUTTONDOWN, 0, 4, 0xA4},         {WM_MBUTTONUP, 0, 4, 0x24},
+      {WM_XBUTTONDOWN, 1u << 16, 16, 0xA8},  {WM_XBUTTONUP, 1u << 16, 16, 0x28},   {WM_XBUTTONDOWN, 2u << 16, 8, 0xB0},
+      {WM_XBUTTONUP, 2u << 16, 8, 0x30},     {WM_XBUTTONDOWN, 3u << 16, 16, 0xB0}, {WM_MOUSEMOVE, 0, 0, 0},
+      {WM_MOUSEWHEEL, 1u << 16, 0, 0},       {WM_LBUTTONDBLCLK, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(GetMouseButtonBit(c.message, c.mouseData), c.bit) << std::hex << c.message;
-    EXPECT_EQ(GetMouseStepCode(c.message, c.mouseData), c.step) << std::hex << c.message;
+    platform::inputhook::MouseHookData record;
+    record.mouseData = c.mouseData;
+    EXPECT_EQ(GetMouseButtonBit(c.message, record), c.bit) << std::hex << c.message;
+    EXPECT_EQ(GetMouseStepCode(c.message, record), c.step) << std::hex << c.message;
   }
   // The first side button: step 0xA8 named by "*078", button bit 16 named by "*079".
   EXPECT_EQ(GetMouseStepName(0xA8), u"[*078]");
