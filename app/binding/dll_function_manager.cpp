@@ -132,8 +132,8 @@ void DLLFunctionManager::Resolve(DeviceModel model) {
 // one export called without it: it blocks for up to about 51 seconds while the library reopens the
 // restarted mouse and then calls back into the program on the same thread; holding the mutex
 // meanwhile would stall every other caller of the T402 library (the library guards its own device).
-#define HALBERD_BIND_EXPORT(name, signature)                                              \
-  name.Bind(app::ResolveDeviceExport(handle, #name),                                      \
+#define HALBERD_BIND_EXPORT(name, signature)         \
+  name.Bind(app::ResolveDeviceExport(handle, #name), \
             std::strcmp(#name, "Device_SetResetCallBack_T402") == 0 ? nullptr : mutex);
 
 void DLLFunctionManager::ResolveFunctions_K27() {

@@ -23,20 +23,20 @@
 #include "app/stores/device_model.h"
 
 // The T-model operations, declared once per model suffix.
-#define HALBERD_TMODEL_OPERATIONS(S)                                                       \
-  bool ReadKeyMode##S();                                                                   \
-  bool WriteKeyMode##S();                                                                  \
-  bool ReadReportRate##S();                                                                \
-  bool WriteReportRate##S();                                                               \
-  bool ReadFireKeys##S();                                                                  \
-  bool WriteFireKey##S(int k);                                                             \
-  bool ReadProfileKeys##S(int profile, int count);                                         \
-  bool WriteProfileKey##S(int profile, int key);                                           \
-  bool ReadCpiSettings##S();                                                               \
-  bool WriteCpiSettings##S(int stage);                                                     \
-  bool ReadFireMacro##S(int index);                                                        \
-  bool WriteFireMacro##S(int index);                                                       \
-  bool ReadMacros##S();                                                                    \
+#define HALBERD_TMODEL_OPERATIONS(S)               \
+  bool ReadKeyMode##S();                           \
+  bool WriteKeyMode##S();                          \
+  bool ReadReportRate##S();                        \
+  bool WriteReportRate##S();                       \
+  bool ReadFireKeys##S();                          \
+  bool WriteFireKey##S(int k);                     \
+  bool ReadProfileKeys##S(int profile, int count); \
+  bool WriteProfileKey##S(int profile, int key);   \
+  bool ReadCpiSettings##S();                       \
+  bool WriteCpiSettings##S(int stage);             \
+  bool ReadFireMacro##S(int index);                \
+  bool WriteFireMacro##S(int index);               \
+  bool ReadMacros##S();                            \
   bool SetMacroData##S(int index, const uint8_t* name, const uint8_t* data, int length);
 
 class DLLFunctionManager {

@@ -7,8 +7,8 @@
 namespace app {
 
 void* LoadDeviceLibrary(const std::filesystem::path& folder, std::string_view fileName) {
-  if (!folder.is_absolute() || fileName.empty() || fileName.find('/') != std::string_view::npos ||
-      fileName == "." || fileName == "..") {
+  if (!folder.is_absolute() || fileName.empty() || fileName.find('/') != std::string_view::npos || fileName == "." ||
+      fileName == "..") {
     return nullptr;
   }
   return platform::library::Load((folder / std::string(fileName)).string());

@@ -18,7 +18,9 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint
   return ok;
 }
 
-bool PathExists(const std::filesystem::path& path) { return !path.empty() && platform::files::FileExists(path.string()); }
+bool PathExists(const std::filesystem::path& path) {
+  return !path.empty() && platform::files::FileExists(path.string());
+}
 
 bool IsFolder(const std::filesystem::path& path) { return !path.empty() && platform::files::IsFolder(path.string()); }
 

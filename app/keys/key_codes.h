@@ -11,7 +11,6 @@
 // Mouse button bits: 1 left, 2 right, 4 middle, 8 and 16 the two side buttons.
 enum MouseButtonBit : int { kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 4, kMouseSide8 = 8, kMouseSide16 = 16 };
 
-
 // True while the alternative keyboard layout is chosen: the current language's name equals,
 // without regard to case, the current text of "*200". Tested anew on every call.
 bool IsKeyboardLayoutRemapActive();

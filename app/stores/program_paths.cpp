@@ -1,7 +1,5 @@
 #include "app/stores/program_paths.h"
 
-
-
 #include "app/files/file_io.h"
 #include "app/stores/shared_stores.h"
 #include "platform/files.h"

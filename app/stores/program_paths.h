@@ -26,8 +26,8 @@ void InitProgramFolder();
 // True when `name` can be used as one file or folder name inside a folder of the program: a safe
 // name for the platform (not empty, not "." or "..", no path separator '/' or '\', no control
 // character, no unpaired surrogate), without "..", and without the characters a file name cannot
-// hold on the other desktop system the macro files travel to (< > : " | ? *). Typed macro and file names are checked with this
-// before they become part of a path.
+// hold on the other desktop system the macro files travel to (< > : " | ? *). Typed macro and file names are checked
+// with this before they become part of a path.
 bool IsSafeFileName(std::u16string_view name);
 
 // MacroDataRoot / the pieces of `subFolder` / `fileName`. `subFolder` is a constant sub-folder part

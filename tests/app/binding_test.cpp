@@ -52,8 +52,8 @@ TEST_F(BindingTest, AFolderWithOneLibraryBindsThatLibraryOnly) {
   DLLFunctionManager m(FolderWithFakeT417());
   EXPECT_EQ(m.LoadDeviceLibraries(), 0);
   EXPECT_TRUE(m.IsLibraryLoaded(DeviceModel::T417));
-  for (DeviceModel other : {DeviceModel::K27, DeviceModel::R8X, DeviceModel::R8X_Driver, DeviceModel::T402,
-                            DeviceModel::T530}) {
+  for (DeviceModel other :
+       {DeviceModel::K27, DeviceModel::R8X, DeviceModel::R8X_Driver, DeviceModel::T402, DeviceModel::T530}) {
     EXPECT_FALSE(m.IsLibraryLoaded(other));
     EXPECT_EQ(m.UnboundExports(other).size(), DLLFunctionManager::ExportNames(other).size());
   }

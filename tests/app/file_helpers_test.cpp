@@ -1,9 +1,10 @@
 // File helpers, file choosers, safe names, the program clock and the macro checksum.
 
+#include "app/files/file_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include "app/files/file_dialogs.h"
-#include "app/files/file_helpers.h"
 #include "app/files/image_files.h"
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
@@ -96,9 +97,24 @@ TEST(SafeNames, Table) {
   for (std::u16string ok : {u"Default.hex", u"Reload 2", u"\u4e2d\u6587", u"a.b", u"\U0001F600.hex"}) {
     EXPECT_TRUE(IsSafeFileName(ok)) << std::string(ok.begin(), ok.end());
   }
-  const std::u16string bad[] = {u"", u".", u"..", u"a..b", u"../x", u"a/b", u"a\\b", u"a:b", u"a*b",
-                                u"a?b", u"a\"b", u"a<b", u"a|b", u"tab\t", std::u16string(u"nul\0x", 5),
-                                u"\x7f", std::u16string(1, char16_t(0xD800)), std::u16string(1, char16_t(0xDC00))};
+  const std::u16string bad[] = {u"",
+                                u".",
+                                u"..",
+                                u"a..b",
+                                u"../x",
+                                u"a/b",
+                                u"a\\b",
+                                u"a:b",
+                                u"a*b",
+                                u"a?b",
+                                u"a\"b",
+                                u"a<b",
+                                u"a|b",
+                                u"tab\t",
+                                std::u16string(u"nul\0x", 5),
+                                u"\x7f",
+                                std::u16string(1, char16_t(0xD800)),
+                                std::u16string(1, char16_t(0xDC00))};
   for (const auto& name : bad) EXPECT_FALSE(IsSafeFileName(name)) << std::string(name.begin(), name.end());
 }
 

@@ -206,7 +206,8 @@ TEST_F(K27OperationsTest, MacroWriteSendsBigEndianNamesAndStopsAtAFailure) {
 
   KeyboardDeviceMacros.Set({MakeMacroItem(u"Ab", Bytes({1, 2, 3})), nullptr, MakeMacroItem(u"C", Bytes({9}))});
   ASSERT_TRUE(m_.WriteMacros_K27());
-  EXPECT_EQ(fake::Log(), (std::vector<std::string>{"Device_WriteMarcoData(0,buf,buf)", "Device_WriteMarcoData(2,buf,buf)"}));
+  EXPECT_EQ(fake::Log(),
+            (std::vector<std::string>{"Device_WriteMarcoData(0,buf,buf)", "Device_WriteMarcoData(2,buf,buf)"}));
   std::vector<uint8_t> name(32, 0);
   name[1] = 'A';
   name[3] = 'b';

@@ -77,11 +77,8 @@ TEST_F(PointerSettingsTest, ReadTurnsTheStoredValuesIntoLevels) {
     int doubleLevel, lines, page, speedLevel;
   };
   const Case cases[] = {
-      {"500", "-1", 10, 7, -1, 1, 6},
-      {"900", "0", 7, 1, 3, 0, 4},
-      {std::nullopt, std::nullopt, 20, 6, 6, 0, 11},
-      {"abc", "x", 0, 11, 3, 0, 1},
-      {" 340ms", "12", 19, 9, 12, 0, 10},
+      {"500", "-1", 10, 7, -1, 1, 6}, {"900", "0", 7, 1, 3, 0, 4},        {std::nullopt, std::nullopt, 20, 6, 6, 0, 11},
+      {"abc", "x", 0, 11, 3, 0, 1},   {" 340ms", "12", 19, 9, 12, 0, 10},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(store_->File());

@@ -83,9 +83,18 @@ class R8xOperationsTest : public apptest::AppTest {
     m_.Device_Set_Marco_Buffer_R8X.BindFunction(&SetMacroBuffer<224>, r8x);
     m_.Device_Get_Marco_Buffer_R8X_Driver.BindFunction(&GetMacroBuffer<2016>, drv);
     m_.Device_Set_Marco_Buffer_R8X_Driver.BindFunction(&SetMacroBuffer<2016>, drv);
-    m_.Device_Get_CPI_Step_R8X.BindFunction(+[](int* v) { *v = 4; return fake::Record("Device_Get_CPI_Step"); }, r8x);
-    m_.Device_Get_Current_CPI_R8X.BindFunction(+[](int* v) { *v = 2; return fake::Record("Device_Get_Current_CPI"); },
-                                               r8x);
+    m_.Device_Get_CPI_Step_R8X.BindFunction(
+        +[](int* v) {
+          *v = 4;
+          return fake::Record("Device_Get_CPI_Step");
+        },
+        r8x);
+    m_.Device_Get_Current_CPI_R8X.BindFunction(
+        +[](int* v) {
+          *v = 2;
+          return fake::Record("Device_Get_Current_CPI");
+        },
+        r8x);
     m_.Device_Get_CPI_Value_R8X.BindFunction(&GetCpiValue, r8x);
     m_.Device_Get_CPI_RGB_R8X.BindFunction(&GetCpiRgb, r8x);
     m_.Device_Set_CPI_Step_R8X.BindFunction(&fake::Logged<"Device_Set_CPI_Step", int>, r8x);
@@ -277,8 +286,8 @@ TEST_F(R8xOperationsTest, FireRecordsKeepTheirSlotsAndCarryTheYAxis) {
     s->FireRecords[1].YAxis = -3;
   }
   ASSERT_TRUE(m_.WriteFireMacro_R8X(1));
-  EXPECT_EQ(fake::Log(), (std::vector<std::string>{"Device_Set_Fire_RGB(10,20,30,1)", "Device_Set_Fire_Buffer(1,buf,24)",
-                                                   "Device_Set_Fire_YAxis(1,-3)"}));
+  EXPECT_EQ(fake::Log(), (std::vector<std::string>{"Device_Set_Fire_RGB(10,20,30,1)",
+                                                   "Device_Set_Fire_Buffer(1,buf,24)", "Device_Set_Fire_YAxis(1,-3)"}));
   fake::Reset();
   EXPECT_FALSE(m_.WriteFireMacro_R8X(2));
   EXPECT_TRUE(fake::Log().empty());

@@ -1,10 +1,11 @@
 // Taking the unreleased presses out of a recorded step list.
 
+#include "app/macros/recording_cleanup.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "app/macros/recording_cleanup.h"
 #include "app_test_support.h"
 
 namespace {
@@ -49,7 +50,8 @@ TEST_F(RecordingCleanupTest, AutoRepeatedPressesLoseTheirSurplusFromTheEnd) {
   RecordKeyPressCounts.Set({{0x04, 5}, {0x05, 1}});
   RecordKeyReleaseCounts.Set({{0x04, 1}, {0x05, 1}});
   EXPECT_FALSE(RemoveUnreleasedPresses(&root_));
-  EXPECT_EQ(Steps(), (std::vector<std::pair<int, int>>{{0x82, 0x04}, {0xFE, 30}, {0x82, 0x05}, {0x02, 0x04}, {0x02, 0x05}}));
+  EXPECT_EQ(Steps(),
+            (std::vector<std::pair<int, int>>{{0x82, 0x04}, {0xFE, 30}, {0x82, 0x05}, {0x02, 0x04}, {0x02, 0x05}}));
 }
 
 TEST_F(RecordingCleanupTest, MoreReleasesThanPressesRemoveNothingButReport) {

@@ -18,7 +18,7 @@
 namespace {
 
 // The call shapes the program binds are those the library declares.
-#define HALBERD_CHECK_SHAPE(name, signature)                                                        \
+#define HALBERD_CHECK_SHAPE(name, signature) \
   static_assert(std::is_same_v<decltype(&::name), BoundExport<signature>::Function>, #name " shape");
 HALBERD_T402_EXPORTS(HALBERD_CHECK_SHAPE)
 #undef HALBERD_CHECK_SHAPE
@@ -103,8 +103,8 @@ TEST_F(T402LibraryTest, AReadAllFillsTheStoresFromTheMousesMemory) {
   ASSERT_EQ(s.CpiStages.size(), 7u);
   for (int stage = 0; stage < 7; ++stage) {
     const auto& c = s.CpiStages[static_cast<size_t>(stage)];
-    EXPECT_EQ(std::vector<uint8_t>({static_cast<uint8_t>(c.Red), static_cast<uint8_t>(c.Green),
-                                    static_cast<uint8_t>(c.Blue)}),
+    EXPECT_EQ(std::vector<uint8_t>(
+                  {static_cast<uint8_t>(c.Red), static_cast<uint8_t>(c.Green), static_cast<uint8_t>(c.Blue)}),
               mouse_->Bytes(87 + 3 * stage, 3))
         << stage;
   }

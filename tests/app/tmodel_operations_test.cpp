@@ -315,7 +315,8 @@ TEST_F(TModelOperationsTest, LightingWriteOfTheNewLayoutSendsOnlyTheMode) {
   fake::Reset();
   DeviceSettings_T402.Lock()->NewLayout = 0;
   ASSERT_TRUE(m_.WriteLedBreath_T402());
-  EXPECT_EQ(fake::Log(), (std::vector<std::string>{"Device_Set_LED_Breath_Rate(0,0)", "Device_Set_LED_Breath_Mode(4)"}));
+  EXPECT_EQ(fake::Log(),
+            (std::vector<std::string>{"Device_Set_LED_Breath_Rate(0,0)", "Device_Set_LED_Breath_Mode(4)"}));
 }
 
 TEST_F(TModelOperationsTest, T530LightingTellsTheLibraryWhetherTheLedIsRgb) {
@@ -327,7 +328,8 @@ TEST_F(TModelOperationsTest, T530LightingTellsTheLibraryWhetherTheLedIsRgb) {
   fake::Reset();
   DeviceSettings_T530.Lock()->LedBreathRate = 2;
   ASSERT_TRUE(m_.WriteLedBreath_T530(u"rgb"));
-  EXPECT_EQ(fake::Log(), (std::vector<std::string>{"Device_Set_LED_Breath_Rate(2,0,1)", "Device_Set_LED_Breath_Mode(0)"}));
+  EXPECT_EQ(fake::Log(),
+            (std::vector<std::string>{"Device_Set_LED_Breath_Rate(2,0,1)", "Device_Set_LED_Breath_Mode(0)"}));
 }
 
 TEST_F(TModelOperationsTest, KeyModeIsStoredOnlyFromASuccessfulRead) {
