@@ -275,7 +275,7 @@ struct TModelFamily {
     if (name != nullptr) std::memcpy(header, name, kMacroHeader);
     SwapUtf16ByteOrder(header, static_cast<int>(kMacroHeader));
     Lock library(m.LibraryMutex(T::kModel));
-    return T::SetMacroData(m)(index, header, data, std::max(length, 0)) == 0;
+    return T::SetMacroData(m)(index, header, data, data == nullptr ? 0 : std::max(length, 0)) == 0;
   }
 };
 
