@@ -1,6 +1,7 @@
-// Taking the unreleased presses out of a recorded step list.
+// Taking the unreleased presses out of a recorded step list; the text of a step row.
 
 #include "app/macros/recording_cleanup.h"
+#include "app/macros/step_row_text.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,41 @@ TEST_F(RecordingCleanupTest, ClearEmptiesAllFourCounters) {
   EXPECT_TRUE(RecordKeyReleaseCounts.Copy().empty());
   EXPECT_TRUE(RecordButtonPressCounts.Copy().empty());
   EXPECT_TRUE(RecordButtonReleaseCounts.Copy().empty());
+}
+
+}  // namespace
+
+namespace {
+
+struct Row {
+  std::u16string shown;
+  int redraws = 0;
+  void SetText(const std::u16string& t) { shown = t; }
+  void Invalidate() { ++redraws; }
+};
+
+struct TextNode {
+  std::u16string text;
+  int stepValue = 0;
+  int level = 0;
+  Row* row = nullptr;
+};
+
+TEST(StepRowText, IndentsByLevelAndRedrawsTheRow) {
+  Row row;
+  TextNode node{u"", 0, 2, &row};
+  SetMarcoListNodeText(&node, u"100 ms", 100);
+  EXPECT_EQ(node.text, u"100 ms");
+  EXPECT_EQ(node.stepValue, 100);
+  EXPECT_EQ(row.shown, u"<x 6><x 24><x 24>100 ms");
+  EXPECT_EQ(row.redraws, 1);
+  node.level = 0;
+  SetMarcoListNodeText(&node, u"A", 4);
+  EXPECT_EQ(row.shown, u"<x 6>A");
+  TextNode rowless{u"", 0, 0, nullptr};
+  SetMarcoListNodeText(&rowless, u"B", 5);
+  EXPECT_EQ(rowless.text, u"B");
+  SetMarcoListNodeText<TextNode>(nullptr, u"C", 6);
 }
 
 }  // namespace
