@@ -94,6 +94,10 @@ struct T402Traits {
     return d.WriteProfileKey_T402(profile, key);
   }
   static bool WriteFireKey(DLLFunctionManager& d, int k) { return d.WriteFireKey_T402(k); }
+  // The fire key as the mouse holds it (the library's copy; no transfer).
+  static int GetFireKey(DLLFunctionManager& d, int k, int* count, int* time) {
+    return d.Device_Get_Fire_Key_Data_T402(k, count, time);
+  }
   static bool WriteReportRate(DLLFunctionManager& d) { return d.WriteReportRate_T402(); }
   static bool WriteLighting(DLLFunctionManager& d) { return d.WriteLedBreath_T402(); }
   // Kinds 12 (light-strip colour of the panel's entry), 13 (voice control), 14 (LED power); any

@@ -1080,13 +1080,20 @@ bool TModelPage<Traits>::WriteFireKey(int k) {
     request = m_aFireRequest[static_cast<size_t>(k)];
   }
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
+  // The fire key as the mouse holds it tells which button records run it. The store's copy is not
+  // reliable for that: the assignment texts note the time of the last matching record in it.
+  int deviceCount = 0;
+  int deviceTime = 0;
+  const bool known = Traits::GetFireKey(dll, k, &deviceCount, &deviceTime) == 0;
   std::vector<std::pair<int, int>> changed;
   {
     auto store = Traits::Settings().Lock();
     FireKeyEntry& entry = store->FireKeys[static_cast<size_t>(k)];
     const FireKeyChange change =
         request.value_or(FireKeyChange{entry.Count, entry.Time, store->FireContinue[static_cast<size_t>(k)] != 0});
-    changed = RewriteFireKeyRecords(Traits::ProfileLists(*store), entry.Count, entry.Time, change);
+    const int oldCount = known ? deviceCount : entry.Count;
+    const int oldTime = known ? deviceTime : entry.Time;
+    changed = RewriteFireKeyRecords(Traits::ProfileLists(*store), oldCount, oldTime, change);
     entry.Count = change.count;
     entry.Time = change.time;
   }
