@@ -21,8 +21,6 @@ Hsl RgbToHsl(uint32_t redLow);
 uint32_t HslToRgb(float h, float s, float l, uint32_t into = 0xFF000000u);
 
 // 0x00BBGGRR from 0xAARRGGBB (the argument form RgbToHsl takes).
-inline uint32_t RedLow(uint32_t argb) {
-  return ((argb >> 16) & 0xFFu) | (argb & 0xFF00u) | ((argb & 0xFFu) << 16);
-}
+inline uint32_t RedLow(uint32_t argb) { return ((argb >> 16) & 0xFFu) | (argb & 0xFF00u) | ((argb & 0xFFu) << 16); }
 
 }  // namespace pages

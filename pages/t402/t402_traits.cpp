@@ -104,8 +104,6 @@ int T402Traits::FactoryWriteKind(int n) {
   return (n >= 0 && n < 3) ? kKinds[n] : 0;
 }
 
-bool T402Traits::RestartsMouse(int kind) {
-  return kind == 7 || kind == 11 || FactoryProfileOfKind(kind) >= 0;
-}
+bool T402Traits::RestartsMouse(int kind) { return kind == 7 || kind == 11 || FactoryProfileOfKind(kind) >= 0; }
 
 }  // namespace pages

@@ -29,10 +29,13 @@ struct T402Traits {
   static constexpr int kFireTabItem = 5;
   static constexpr int kLedTabItem = 4;
   // The LED mode options, modes 0 to 6 in this order.
-  static constexpr std::array<std::u16string_view, 7> kLedModes = {
-      u"result_LED_mode_DPI_color_breath_%s", u"result_LED_mode_Colorful_light_%s", u"result_LED_mode_rainbow_%s",
-      u"result_LED_mode_flow_light_%s",       u"result_LED_mode_waltz_%s",          u"result_LED_mode_4_seasons_%s",
-      u"result_LED_mode_off_%s"};
+  static constexpr std::array<std::u16string_view, 7> kLedModes = {u"result_LED_mode_DPI_color_breath_%s",
+                                                                   u"result_LED_mode_Colorful_light_%s",
+                                                                   u"result_LED_mode_rainbow_%s",
+                                                                   u"result_LED_mode_flow_light_%s",
+                                                                   u"result_LED_mode_waltz_%s",
+                                                                   u"result_LED_mode_4_seasons_%s",
+                                                                   u"result_LED_mode_off_%s"};
   // Write kinds of the T402's own (the shared ones are in TModelPage).
   static constexpr int kWriteFactory1 = 9;
   static constexpr int kWriteStripColor = 12;

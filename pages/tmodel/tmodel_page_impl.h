@@ -878,7 +878,8 @@ void TModelPage<Traits>::RequestFireKeyWrite(int k) {
   int time = timeEdit != nullptr ? ParseDecimal(timeEdit->GetText()) : stored.Time;
   shownCount = ClampFireCount(shownCount);
   time = ClampFireTime(time);
-  if (countEdit != nullptr && countEdit->GetText() != DecimalText(shownCount)) countEdit->SetText(DecimalText(shownCount));
+  if (countEdit != nullptr && countEdit->GetText() != DecimalText(shownCount))
+    countEdit->SetText(DecimalText(shownCount));
   if (timeEdit != nullptr && timeEdit->GetText() != DecimalText(time)) timeEdit->SetText(DecimalText(time));
   FireKeyChange change{shownCount - 1, time, box != nullptr && box->IsSelected()};
   {

@@ -5,7 +5,6 @@
 #include <array>
 
 #include "app/keys/assignment_texts.h"
-
 #include "page_fixture.h"
 
 namespace pagetest {

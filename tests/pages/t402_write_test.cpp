@@ -14,7 +14,9 @@ namespace {
 using Report = std::array<uint8_t, 8>;
 
 // A single-byte write of the mouse's command set, as the mouse sees it.
-Report WriteByte(int address, uint8_t value) { return {0x40, 0x05, 0x00, static_cast<uint8_t>(address), value, 0, 0, 1}; }
+Report WriteByte(int address, uint8_t value) {
+  return {0x40, 0x05, 0x00, static_cast<uint8_t>(address), value, 0, 0, 1};
+}
 
 std::vector<Report> SetReports(const T402Mouse& mouse) {
   std::vector<Report> out;
@@ -163,8 +165,10 @@ TEST_F(T402PageTest, StageColourComesFromThePicker) {
   host_->SetModalHandler([&](uikit::CWindowWnd& dialog) {
     auto& pm = *dialog.GetPaintManager();
     shown = std::stoul(A(pm.FindControl(u"r_edit")->GetText())) << 16 |
-            std::stoul(A(pm.FindControl(u"g_edit")->GetText())) << 8 | std::stoul(A(pm.FindControl(u"b_edit")->GetText()));
-    const std::pair<const char16_t*, const char16_t*> edits[] = {{u"r_edit", u"18"}, {u"g_edit", u"52"}, {u"b_edit", u"86"}};
+            std::stoul(A(pm.FindControl(u"g_edit")->GetText())) << 8 |
+            std::stoul(A(pm.FindControl(u"b_edit")->GetText()));
+    const std::pair<const char16_t*, const char16_t*> edits[] = {
+        {u"r_edit", u"18"}, {u"g_edit", u"52"}, {u"b_edit", u"86"}};
     for (const auto& [name, text] : edits) {
       pm.FindControl(name)->SetText(text);
       pm.SendNotify(pm.FindControl(name), u"textchanged");
@@ -412,7 +416,8 @@ TEST_F(T402PageTest, ImportOfADamagedImageChangesNothingAndRereads) {
 
   // The same image sealed is written, and the page shows it.
   Seal(image, 0, 163);
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(image.data()), image.size());
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(image.data()), image.size());
   Click("import_data_T402");
   RunWrites();
   EXPECT_EQ(mouse_->Byte(87), 0x11);
@@ -520,8 +525,10 @@ TEST_F(T402PageTest, WebButtonOpensOnlyWebLinks) {
     return true;
   });
   const std::pair<const char*, bool> links[] = {
-      {"https://www.halberd.example/t402", true}, {"http://example.com/a b", true},
-      {"file:///etc/passwd", false},              {"-e xdg-open", false},
+      {"https://www.halberd.example/t402", true},
+      {"http://example.com/a b", true},
+      {"file:///etc/passwd", false},
+      {"-e xdg-open", false},
       {"javascript:alert(1)", false},
   };
   for (const auto& [link, opens] : links) {
@@ -538,8 +545,8 @@ TEST_F(T402PageTest, WebButtonOpensOnlyWebLinks) {
 TEST_F(T402PageTest, ControlsOfOtherModelsChangeNothing) {
   OpenConnected();
   DeviceSettings_R8X.Lock()->GunKeyPressType = 7;
-  for (const char16_t* name : {u"result_gun_key_switch_pro2", u"result_middle_key_switch_pro1",
-                               u"result_cpi_key_switch_pro2"}) {
+  for (const char16_t* name :
+       {u"result_gun_key_switch_pro2", u"result_middle_key_switch_pro1", u"result_cpi_key_switch_pro2"}) {
     uikit::CCheckBoxUI box;
     box.SetName(name);
     box.Selected(true, false);
