@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/stores/device_settings.h"
+#include "app/ui/device_page.h"
 #include "pages/common/subpages.h"
 #include "pages/common/ui_tasks.h"
 #include "pages/tmodel/fire_keys.h"
@@ -37,7 +38,7 @@
 namespace pages {
 
 template <class Traits>
-class TModelPage : public uikit::CContainerUI, public uikit::INotifyUI, public uikit::IDialogBuilderCallback {
+class TModelPage : public DevicePage {
  public:
   using Store = typename Traits::Store;
 
@@ -53,7 +54,9 @@ class TModelPage : public uikit::CContainerUI, public uikit::INotifyUI, public u
     kWriteImport = 11,
   };
 
-  explicit TModelPage(uikit::HWND owner);
+  // `owner` is the main window (null in tests that host the page in a window of their own; the
+  // page's own window is then the owner of its dialogs and sub-pages).
+  explicit TModelPage(MainFrame* owner);
   ~TModelPage() override;
 
   // ---- the kit's hooks ----
@@ -64,9 +67,9 @@ class TModelPage : public uikit::CContainerUI, public uikit::INotifyUI, public u
   // ---- device side (job threads; ReadAllFromDevice also on the UI thread for an arrival) ----
   // Opens the mouse, reads it into the store, registers the change callback and queues a redraw.
   // False when the mouse could not be opened or read.
-  bool ReadAllFromDevice();
+  bool ReadAllFromDevice() override;
   // Runs one write kind; after the kinds that restart the mouse, waits for it (see OnDeviceReset).
-  bool WriteToDevice(int kind);
+  bool WriteToDevice(int kind) override;
   // The library's callbacks; `user` is the page.
   static void OnDeviceEvent(int* keyMode, int* cpiStage, void* user);
   static void OnDeviceReset(int* failed, void* user);
@@ -80,9 +83,6 @@ class TModelPage : public uikit::CContainerUI, public uikit::INotifyUI, public u
   void ShowPointerSettings();
   void ShowLighting();
   void HoverKeyIcon(bool entering, int i);
-
-  // 1 after a successful read-all; the main window reads it directly.
-  std::atomic<int> m_iConnected{0};
 
   // Runs the tasks other threads queued for the UI thread (tests call it after a device call made
   // on their own thread; the kit runs them through the page's queued notification).
@@ -140,7 +140,9 @@ class TModelPage : public uikit::CContainerUI, public uikit::INotifyUI, public u
   // The number of profiles the connected mouse keeps (0 when not known).
   int ProfileCount() const;
 
-  uikit::HWND m_pOwner = nullptr;
+  // The window that owns the page's dialogs and sub-pages.
+  uikit::HWND OwnerWindow() const;
+
   UiTaskQueue m_tasks{*this};
 
   std::atomic<bool> m_bRateResetPending{false};

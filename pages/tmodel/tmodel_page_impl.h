@@ -13,6 +13,8 @@
 #include "app/pointer/mouse_system_settings.h"
 #include "app/stores/shared_stores.h"
 #include "app/stores/string_constants.h"
+#include "app/ui/mainframe.h"
+#include "app/ui/page_factory.h"
 #include "pages/color/color_picker.h"
 #include "pages/common/control_name.h"
 #include "pages/tmodel/dpi_value_table.h"
@@ -47,7 +49,13 @@ inline bool Is(const uikit::CDuiString& a, std::u16string_view b) { return uikit
 // Set-up
 
 template <class Traits>
-TModelPage<Traits>::TModelPage(uikit::HWND owner) : m_pOwner(owner) {}
+TModelPage<Traits>::TModelPage(MainFrame* owner) : DevicePage(owner, Traits::kModel) {}
+
+template <class Traits>
+uikit::HWND TModelPage<Traits>::OwnerWindow() const {
+  if (m_pOwner != nullptr) return m_pOwner->GetHWND();
+  return m_pManager != nullptr ? m_pManager->GetPaintWindow() : nullptr;
+}
 
 template <class Traits>
 TModelPage<Traits>::~TModelPage() {
@@ -103,25 +111,31 @@ template <class Traits>
 uikit::CControlUI* TModelPage<Traits>::CreateControl(const uikit::CDuiString& className) {
   using tmodel_detail::Is;
   const auto suffix = Traits::kSuffix;
+  // Sub-pages come from the parts of the program that registered them, with the pages or with the
+  // main window's page factory; a missing one is simply absent.
+  auto make = [&]() -> uikit::CControlUI* {
+    if (uikit::CControlUI* page = CreateSubPage(className, OwnerWindow())) return page;
+    return m_pOwner != nullptr ? PageFactory::Program().CreateSubPage(className, m_pOwner) : nullptr;
+  };
   if (Is(className, ControlName(u"MacroSettingFolderPage_%s", suffix))) {
-    uikit::CControlUI* page = CreateSubPage(className, m_pOwner);
+    uikit::CControlUI* page = make();
     if (page != nullptr) MacroFolderPageFlagOf(Traits::kModel) = 1;
     return page;
   }
   if (Is(className, ControlName(u"MacroSettingFilePage_%s", suffix))) {
-    uikit::CControlUI* page = CreateSubPage(className, m_pOwner);
+    uikit::CControlUI* page = make();
     if (page != nullptr) MacroFolderPageFlagOf(Traits::kModel) = 0;
     return page;
   }
   if (Is(className, ControlName(u"FireMacroSettingPage_%s", suffix))) {
-    uikit::CControlUI* page = CreateSubPage(className, m_pOwner);
+    uikit::CControlUI* page = make();
     m_pFirePanelControl = page;
     m_pFirePanel = dynamic_cast<IFireKeyPanel*>(page);
     return page;
   }
   if constexpr (Traits::kHasLightStrip) {
     if (Is(className, ControlName(u"UartLedSettingPage_%s", suffix))) {
-      uikit::CControlUI* page = CreateSubPage(className, m_pOwner);
+      uikit::CControlUI* page = make();
       m_pLightStrip = dynamic_cast<ILightStripPanel*>(page);
       return page;
     }
@@ -973,7 +987,7 @@ void TModelPage<Traits>::ChooseCpiColor(int n) {
     if (n < 1 || static_cast<size_t>(n) > store->CpiStages.size()) return;
     color = tmodel_detail::StageColor(store->CpiStages[static_cast<size_t>(n - 1)]);
   }
-  auto* picker = new ColorPicker(m_pOwner);
+  auto* picker = new ColorPicker(OwnerWindow());
   if (!picker->ShowColorDialog(&color)) return;
   auto* button = FindNamed(u"result_DPI%d_color_%s", n, Traits::kSuffix);
   if (button == nullptr) return;

@@ -77,7 +77,7 @@ std::shared_ptr<T402Mouse> T402PageTest::PlugMouse(Layout layout) {
 
 void T402PageTest::OpenPage() {
   window_ = new HostWindow();
-  ASSERT_NE(window_->Create(nullptr, u"host", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1310, 690), nullptr);
+  ASSERT_NE(window_->Create(nullptr, u"host", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1099, 700), nullptr);
   page_ = window_->page;
   ASSERT_NE(page_, nullptr);
   host_->Pump();

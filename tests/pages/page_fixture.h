@@ -54,17 +54,18 @@ class HostWindow : public uikit::WindowImplBase {
   uikit::LPCTSTR GetWindowClassName() const override { return u"PageHost"; }
   uikit::CDuiString GetSkinFolder() override { return u""; }
   uikit::CDuiString GetSkinFile() override {
-    return u"<Window size=\"1310,690\">"
+    // The page area of the main window, with the main window's fonts.
+    return u"<Window size=\"1099,700\">"
            u"<Font id=\"0\" name=\"DejaVu Sans\" size=\"13\" default=\"true\"/>"
-           u"<Font id=\"1\" name=\"DejaVu Sans\" size=\"12\"/>"
-           u"<Font id=\"2\" name=\"DejaVu Sans\" size=\"16\" bold=\"true\"/>"
-           u"<Font id=\"3\" name=\"DejaVu Sans\" size=\"14\"/>"
-           u"<Font id=\"4\" name=\"DejaVu Sans\" size=\"14\" bold=\"true\"/>"
+           u"<Font id=\"1\" name=\"DejaVu Sans\" size=\"15\" bold=\"true\"/>"
+           u"<Font id=\"2\" name=\"DejaVu Sans\" size=\"11\" bold=\"true\"/>"
+           u"<Font id=\"3\" name=\"DejaVu Sans\" size=\"18\"/>"
+           u"<Font id=\"4\" name=\"DejaVu Sans\" size=\"20\" bold=\"true\"/>"
            u"<VerticalLayout><MousePageT402/></VerticalLayout></Window>";
   }
   uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override {
     if (className == u"MousePageT402") {
-      page = new CDialogMouseT402Setting(GetHWND());
+      page = new CDialogMouseT402Setting(nullptr);
       return page;
     }
     return nullptr;
