@@ -1,0 +1,26 @@
+#pragma once
+// The crash dump. On a fatal signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) the handler writes a
+// text report, "CorvaneTek_T402.dmp", into a folder private to the user, replacing the last one,
+// and then lets the signal end the process as it would have without the handler.
+//
+// The report: a title line, "signal: <n> (<name>)", "code: <si_code>", "address: 0x<hex>",
+// "thread: <id>", "backtrace:" and one line per frame of the crashing thread.
+// The file is opened with O_NOFOLLOW | O_CREAT | O_TRUNC and mode 0600: a symlink in its place is
+// not followed, and then no report is written.
+
+#include <string>
+
+namespace platform::crash {
+
+inline constexpr char kDumpFileName[] = "CorvaneTek_T402.dmp";
+
+// Installs the handler for the five signals, with the dump going to `folder`/CorvaneTek_T402.dmp.
+// The path is prepared here, as the handler may only make async-signal-safe calls. The handler runs
+// on an alternate signal stack of the calling thread (so a stack overflow there is still reported).
+// False when `folder` is empty or the path is too long (the handler is then not installed and the
+// signals keep their default action), or when a handler could not be installed.
+bool InstallCrashHandler(const std::string& folder);
+// The same with the per-user runtime folder (paths::RuntimeFolder).
+bool InstallCrashHandler();
+
+}  // namespace platform::crash

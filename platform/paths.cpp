@@ -1,0 +1,171 @@
+#include "platform/paths.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/trace.h"
+
+namespace platform::paths {
+namespace {
+
+std::mutex g_mutex;
+std::map<Folder, std::string> g_overrides;
+
+std::string StripTrailingSeparators(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string ExecutableFolder() {
+  std::vector<char> buffer(PATH_MAX);
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < buffer.size()) {
+      std::string exe(buffer.data(), static_cast<size_t>(n));
+      const size_t slash = exe.rfind('/');
+      if (slash == std::string::npos) return {};
+      return slash == 0 ? std::string("/") : exe.substr(0, slash);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string CurrentFolder() {
+  std::vector<char> buffer(PATH_MAX);
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.data();
+    if (errno != ERANGE) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string AbsoluteEnv(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || value[0] != '/') return {};
+  return StripTrailingSeparators(value);
+}
+
+std::string HomeFolder() {
+  std::string home = AbsoluteEnv("HOME");
+  if (!home.empty()) return home;
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+    return StripTrailingSeparators(found->pw_dir);
+  }
+  return {};
+}
+
+std::string DataFolder() {
+  std::string data = AbsoluteEnv("XDG_DATA_HOME");
+  if (!data.empty()) return data;
+  std::string home = HomeFolder();
+  if (home.empty()) return {};
+  return JoinPath(home, std::string_view(".local/share"));
+}
+
+// True when `path` is a real folder (not a symlink) owned by this user.
+bool IsOwnFolder(const std::string& path, struct stat* st) {
+  return lstat(path.c_str(), st) == 0 && S_ISDIR(st->st_mode) && st->st_uid == geteuid();
+}
+
+std::string PrivateRuntimeFolder() {
+  struct stat st;
+  std::string runtime = AbsoluteEnv("XDG_RUNTIME_DIR");
+  if (!runtime.empty() && IsOwnFolder(runtime, &st)) return runtime;
+
+  std::string folder = JoinPath(TempFolder(), "halberd-" + std::to_string(geteuid()));
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    Trace("paths: cannot create the runtime folder " + folder);
+    return {};
+  }
+  if (!IsOwnFolder(folder, &st)) {
+    Trace("paths: refusing runtime folder " + folder + ": not a folder of this user");
+    return {};
+  }
+  if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) {
+    Trace("paths: cannot make the runtime folder private: " + folder);
+    return {};
+  }
+  return folder;
+}
+
+std::string SystemFolder(Folder folder) {
+  switch (folder) {
+    case Folder::Program:
+      return ExecutableFolder();
+    case Folder::Working:
+      return CurrentFolder();
+    case Folder::UserData:
+      return DataFolder();
+    case Folder::Runtime:
+      return PrivateRuntimeFolder();
+  }
+  return {};
+}
+
+std::string GetOverride(Folder folder) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto it = g_overrides.find(folder);
+  return it == g_overrides.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+std::string GetFolder(Folder folder) {
+  std::string path = GetOverride(folder);
+  if (!path.empty()) return path;
+  return SystemFolder(folder);
+}
+
+std::string TempFolder() {
+  std::string tmp = AbsoluteEnv("TMPDIR");
+  return tmp.empty() ? std::string("/tmp") : tmp;
+}
+
+void SetFolderOverride(Folder folder, std::string path) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (path.empty()) {
+    g_overrides.erase(folder);
+  } else {
+    g_overrides[folder] = StripTrailingSeparators(std::move(path));
+  }
+}
+
+ScopedFolderOverride::ScopedFolderOverride(Folder folder, std::string path)
+    : folder_(folder), previous_(GetOverride(folder)) {
+  SetFolderOverride(folder, std::move(path));
+}
+
+ScopedFolderOverride::~ScopedFolderOverride() { SetFolderOverride(folder_, previous_); }
+
+std::string JoinPath(std::string_view base, std::string_view relative) {
+  std::string joined;
+  joined.reserve(base.size() + relative.size() + 1);
+  auto append = [&joined](char c) {
+    if (c == '/' && !joined.empty() && joined.back() == '/') return;
+    joined += c;
+  };
+  for (char c : base) append(c);
+  if (relative.empty()) return joined;
+  if (!joined.empty()) append('/');
+  for (char c : relative) append(c == '\\' ? '/' : c);
+  // With no base the name stays relative, even when it starts with a separator.
+  if (base.empty() && !joined.empty() && joined.front() == '/') joined.erase(0, 1);
+  return joined;
+}
+
+std::string JoinPath(std::string_view base, std::u16string_view relative) { return JoinPath(base, ToUtf8(relative)); }
+
+}  // namespace platform::paths

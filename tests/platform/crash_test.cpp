@@ -1,0 +1,127 @@
+#include "platform/crash.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "platform/paths.h"
+#include "scratch.h"
+
+namespace {
+
+using platformtest::KilledBy;
+using platformtest::ReadText;
+using platformtest::RunInChild;
+using platformtest::ScratchFolder;
+
+__attribute__((noinline, no_sanitize("address", "undefined"))) void WriteToAddress(uintptr_t address) {
+  *reinterpret_cast<volatile int*>(address) = 1;
+}
+
+volatile bool g_recurse = true;
+
+__attribute__((noinline, no_sanitize("address", "undefined"))) int Recurse(int depth) {
+  volatile char pad[4096];
+  pad[0] = static_cast<char>(depth);
+  return g_recurse ? Recurse(depth + 1) + pad[0] : 0;
+}
+
+// Crashes a child that installed the handler for `folder`; returns the child's wait status.
+int CrashChild(const std::string& folder, const std::function<void()>& crash) {
+  return RunInChild([&] {
+    if (!platform::crash::InstallCrashHandler(folder)) return 2;
+    crash();
+    return 3;  // the crash did not end the process
+  });
+}
+
+TEST(CrashDump, EachFatalSignalIsReportedAndStillEndsTheProcess) {
+  struct Case {
+    const char* label;
+    int signal;
+    std::function<void()> crash;
+    const char* header;
+  };
+  const Case cases[] = {
+      {"raised SIGSEGV", SIGSEGV, [] { raise(SIGSEGV); }, "signal: 11 (SIGSEGV)\n"},
+      {"abort", SIGABRT, [] { std::abort(); }, "signal: 6 (SIGABRT)\n"},
+      {"raised SIGBUS", SIGBUS, [] { raise(SIGBUS); }, "signal: 7 (SIGBUS)\n"},
+      {"raised SIGILL", SIGILL, [] { raise(SIGILL); }, "signal: 4 (SIGILL)\n"},
+      {"raised SIGFPE", SIGFPE, [] { raise(SIGFPE); }, "signal: 8 (SIGFPE)\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder dir;
+    const int status = CrashChild(dir.path(), c.crash);
+    EXPECT_TRUE(KilledBy(status, c.signal)) << c.label << " status " << status;
+    const std::string dump = ReadText(dir / "CorvaneTek_T402.dmp");
+    EXPECT_EQ(dump.rfind(std::string("Halberd crash report\n") + c.header, 0), 0u) << c.label << "\n" << dump;
+    EXPECT_NE(dump.find("\nthread: "), std::string::npos) << c.label;
+    const size_t frames = dump.find("\nbacktrace:\n");
+    ASSERT_NE(frames, std::string::npos) << c.label;
+    EXPECT_GT(dump.size(), frames + 12) << c.label << ": no frame written";
+    struct stat st;
+    ASSERT_EQ(stat((dir / "CorvaneTek_T402.dmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << c.label;
+  }
+}
+
+TEST(CrashDump, AFaultIsReportedWithItsAddress) {
+  ScratchFolder dir;
+  const int status = CrashChild(dir.path(), [] { WriteToAddress(0x10); });
+  EXPECT_TRUE(KilledBy(status, SIGSEGV)) << status;
+  const std::string dump = ReadText(dir / "CorvaneTek_T402.dmp");
+  EXPECT_NE(dump.find("signal: 11 (SIGSEGV)\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("address: 0x0000000000000010\n"), std::string::npos) << dump;
+}
+
+TEST(CrashDump, AStackOverflowIsReportedFromTheAlternateStack) {
+  ScratchFolder dir;
+  const int status = CrashChild(dir.path(), [] { Recurse(0); });
+  EXPECT_TRUE(KilledBy(status, SIGSEGV)) << status;
+  EXPECT_EQ(ReadText(dir / "CorvaneTek_T402.dmp").rfind("Halberd crash report\nsignal: 11 (SIGSEGV)\n", 0), 0u);
+}
+
+TEST(CrashDump, ASecondCrashReplacesTheFirstReport) {
+  ScratchFolder dir;
+  platformtest::WriteText(dir / "CorvaneTek_T402.dmp", std::string(100000, 'O'));
+  ASSERT_TRUE(KilledBy(CrashChild(dir.path(), [] { raise(SIGFPE); }), SIGFPE));
+  ASSERT_TRUE(KilledBy(CrashChild(dir.path(), [] { raise(SIGSEGV); }), SIGSEGV));
+  const std::string dump = ReadText(dir / "CorvaneTek_T402.dmp");
+  EXPECT_EQ(dump.rfind("Halberd crash report\nsignal: 11 (SIGSEGV)\n", 0), 0u);
+  EXPECT_EQ(dump.find("SIGFPE"), std::string::npos);
+  EXPECT_EQ(dump.find('O', 1), std::string::npos) << "the old report must be cut away";
+}
+
+TEST(CrashDump, ASymlinkAtTheDumpPathIsNotFollowed) {
+  ScratchFolder dir;
+  platformtest::WriteText(dir / "victim", "precious");
+  ASSERT_EQ(symlink((dir / "victim").c_str(), (dir / "CorvaneTek_T402.dmp").c_str()), 0);
+  EXPECT_TRUE(KilledBy(CrashChild(dir.path(), [] { raise(SIGSEGV); }), SIGSEGV));
+  EXPECT_EQ(ReadText(dir / "victim"), "precious");
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "CorvaneTek_T402.dmp").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST(CrashDump, TheDefaultFolderIsTheRuntimeFolder) {
+  ScratchFolder dir;
+  platform::paths::ScopedFolderOverride runtime(platform::paths::Folder::Runtime, dir.path());
+  const int status = RunInChild([] {
+    if (!platform::crash::InstallCrashHandler()) return 2;
+    raise(SIGSEGV);
+    return 3;
+  });
+  EXPECT_TRUE(KilledBy(status, SIGSEGV)) << status;
+  EXPECT_TRUE(std::filesystem::exists(dir / "CorvaneTek_T402.dmp"));
+}
+
+TEST(CrashDump, NoHandlerWithoutAUsableFolder) {
+  EXPECT_FALSE(platform::crash::InstallCrashHandler(""));
+  EXPECT_FALSE(platform::crash::InstallCrashHandler("/" + std::string(5000, 'x')));
+}
+
+}  // namespace
