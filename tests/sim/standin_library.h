@@ -1,12 +1,13 @@
 #pragma once
-// Test support: loads a stand-in device library from the program folder by absolute path, as the
-// program does, resolves its exports, and lists the symbols its dynamic symbol table defines.
+// Test support: loads a stand-in device library from the program folder by absolute path with the
+// program's own loader (platform/library.h), resolves its exports, and lists the symbols its dynamic symbol table defines.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/library.h"
 
 namespace standin_test {
 
@@ -15,13 +16,13 @@ inline std::string ProgramFolderPath(const std::string& file) { return std::stri
 class Library {
  public:
   explicit Library(const std::string& file) : path_(ProgramFolderPath(file)) {
-    handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) ADD_FAILURE() << "cannot load " << path_ << ": " << dlerror();
+    handle_ = platform::library::Load(path_);
+    if (!handle_) ADD_FAILURE() << "cannot load " << path_;
   }
   // The library stays loaded to the end of the process, as in the program.
   bool Loaded() const { return handle_ != nullptr; }
   const std::string& Path() const { return path_; }
-  void* Symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+  void* Symbol(const char* name) const { return platform::library::FindExport(handle_, name); }
 
   template <typename F>
   F Get(const char* name) const {
@@ -32,7 +33,7 @@ class Library {
 
  private:
   std::string path_;
-  void* handle_ = nullptr;
+  platform::library::Handle handle_ = nullptr;
 };
 
 // Binds the export `name` of `lib` to a member of the same name with the declared call shape.
