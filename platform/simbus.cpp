@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 
+#include "platform/clock.h"
 #include "platform/devicewatch.h"
 
 namespace platform::simbus {
@@ -42,6 +43,16 @@ void SimulatedDevice::SendInputReport(const std::vector<uint8_t>& report) {
   }
 }
 
+std::string SimulatedDevice::BusPath() const {
+  std::lock_guard<std::mutex> lock(pathMutex_);
+  return busPath_;
+}
+
+void SimulatedDevice::SetBusPath(const std::string& path) {
+  std::lock_guard<std::mutex> lock(pathMutex_);
+  busPath_ = path;
+}
+
 namespace {
 
 struct Slot {
@@ -52,6 +63,12 @@ struct Slot {
 std::mutex g_busMutex;
 std::map<int, Slot> g_slots;  // by bus number; unplugged slots are erased
 int g_nextNumber = 0;
+
+struct PendingReturn {
+  std::shared_ptr<SimulatedDevice> device;
+  uint64_t returnTickMs;
+};
+std::vector<PendingReturn> g_pending;  // guarded by g_busMutex
 
 std::string PathOf(int number) { return "sim:" + std::to_string(number); }
 
@@ -84,7 +101,9 @@ bool IsPlugged(int number, const SimulatedDevice* device) {
 class SimHandle : public hid::Device {
  public:
   SimHandle(int number, std::shared_ptr<SimulatedDevice> device)
-      : number_(number), device_(std::move(device)), info_(InfoOf(number, *device_)),
+      : number_(number),
+        device_(std::move(device)),
+        info_(InfoOf(number, *device_)),
         queue_(std::make_shared<HandleQueue>()) {
     auto q = device_->queues();
     std::lock_guard<std::mutex> lock(q->mutex);
@@ -109,17 +128,15 @@ class SimHandle : public hid::Device {
   hid::Status ReadInput(uint8_t* report, size_t length, size_t* received, int timeoutMs) override {
     if (received) *received = 0;
     std::unique_lock<std::mutex> lock(queue_->mutex);
-    auto ready = [this] {
-      return queue_->cancelled || !queue_->reports.empty() || !IsPlugged(number_, device_.get());
-    };
+    auto ready = [this] { return queue_->cancelled || !queue_->reports.empty() || !IsPlugged(number_, device_.get()); };
     if (timeoutMs < 0) {
       // Wake now and then to notice an unplug, which does not signal this queue.
       while (!ready()) queue_->cv.wait_for(lock, std::chrono::milliseconds(20));
     } else {
       auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
       while (!ready()) {
-        if (queue_->cv.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +
-                                                                std::chrono::milliseconds(20))) ==
+        if (queue_->cv.wait_until(
+                lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(20))) ==
                 std::cv_status::timeout &&
             std::chrono::steady_clock::now() >= deadline) {
           if (!ready()) return hid::Status::TimedOut;
@@ -151,19 +168,37 @@ class SimHandle : public hid::Device {
 
 }  // namespace
 
-std::string Plug(std::shared_ptr<SimulatedDevice> device) {
-  std::string path;
-  {
-    std::lock_guard<std::mutex> lock(g_busMutex);
-    int number = g_nextNumber++;
-    g_slots[number] = Slot{std::move(device), true};
-    path = PathOf(number);
-  }
-  devicewatch::Raise({devicewatch::Change::Arrived, path});
+namespace {
+
+// Plugs `device` in; the caller holds g_busMutex and raises the arrival event after releasing it.
+std::string PlugLocked(std::shared_ptr<SimulatedDevice> device) {
+  int number = g_nextNumber++;
+  std::string path = PathOf(number);
+  device->SetBusPath(path);
+  g_slots[number] = Slot{std::move(device), true};
   return path;
 }
 
-bool Unplug(const std::string& path) {
+// Plugs in the devices whose return time has come.
+void ProcessReturns() {
+  std::vector<std::string> arrived;
+  {
+    std::lock_guard<std::mutex> lock(g_busMutex);
+    if (g_pending.empty()) return;
+    uint64_t now = platform::TickMs();
+    for (auto it = g_pending.begin(); it != g_pending.end();) {
+      if (now >= it->returnTickMs) {
+        arrived.push_back(PlugLocked(std::move(it->device)));
+        it = g_pending.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (const auto& path : arrived) devicewatch::Raise({devicewatch::Change::Arrived, path});
+}
+
+bool UnplugImpl(const std::string& path, bool comesBack, uint64_t returnTickMs) {
   std::shared_ptr<SimulatedDevice> device;
   {
     std::lock_guard<std::mutex> lock(g_busMutex);
@@ -171,6 +206,8 @@ bool Unplug(const std::string& path) {
     if (it == g_slots.end()) return false;
     device = std::move(it->second.device);
     g_slots.erase(it);
+    device->SetBusPath(std::string());
+    if (comesBack) g_pending.push_back({device, returnTickMs});
   }
   // Wake readers blocked on the device's handles; they see it is gone.
   auto q = device->queues();
@@ -188,11 +225,37 @@ bool Unplug(const std::string& path) {
   return true;
 }
 
+}  // namespace
+
+std::string Plug(std::shared_ptr<SimulatedDevice> device) {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(g_busMutex);
+    path = PlugLocked(std::move(device));
+  }
+  devicewatch::Raise({devicewatch::Change::Arrived, path});
+  return path;
+}
+
+bool Unplug(const std::string& path) { return UnplugImpl(path, false, 0); }
+
+bool UnplugUntil(const std::string& path, uint64_t returnTickMs) { return UnplugImpl(path, true, returnTickMs); }
+
 void UnplugAll() {
+  {
+    std::lock_guard<std::mutex> lock(g_busMutex);
+    g_pending.clear();
+  }
   for (const auto& d : Devices()) Unplug(d.path);
 }
 
+size_t PendingReturns() {
+  std::lock_guard<std::mutex> lock(g_busMutex);
+  return g_pending.size();
+}
+
 std::vector<PluggedDevice> Devices() {
+  ProcessReturns();
   std::lock_guard<std::mutex> lock(g_busMutex);
   std::vector<PluggedDevice> out;
   for (const auto& [number, slot] : g_slots) out.push_back({PathOf(number), slot.device});
@@ -200,6 +263,7 @@ std::vector<PluggedDevice> Devices() {
 }
 
 std::shared_ptr<SimulatedDevice> Find(const std::string& model) {
+  ProcessReturns();
   std::lock_guard<std::mutex> lock(g_busMutex);
   for (const auto& [number, slot] : g_slots) {
     if (slot.device->Model() == model) return slot.device;
@@ -208,6 +272,7 @@ std::shared_ptr<SimulatedDevice> Find(const std::string& model) {
 }
 
 std::vector<hid::DeviceInfo> Enumerate() {
+  ProcessReturns();
   std::lock_guard<std::mutex> lock(g_busMutex);
   std::vector<hid::DeviceInfo> out;
   for (const auto& [number, slot] : g_slots) out.push_back(InfoOf(number, *slot.device));
@@ -215,6 +280,7 @@ std::vector<hid::DeviceInfo> Enumerate() {
 }
 
 std::unique_ptr<hid::Device> Open(const std::string& path) {
+  ProcessReturns();
   std::shared_ptr<SimulatedDevice> device;
   int number = NumberOf(path);
   {

@@ -36,13 +36,19 @@ class SimulatedDevice {
   // Queues an input report for every open handle of this device (device side).
   void SendInputReport(const std::vector<uint8_t>& report);
 
+  // The bus path while the device is plugged in ("sim:N"), empty while it is out.
+  std::string BusPath() const;
+
   // Plumbing for the bus; not for device models.
   struct Queues;
   std::shared_ptr<Queues> queues();
+  void SetBusPath(const std::string& path);
 
  private:
   std::mutex queuesMutex_;
   std::shared_ptr<Queues> queues_;
+  mutable std::mutex pathMutex_;
+  std::string busPath_;
 };
 
 // Plugs `device` in and returns its bus path ("sim:N"); raises an arrival event.
@@ -50,8 +56,15 @@ std::string Plug(std::shared_ptr<SimulatedDevice> device);
 // Pulls the device at `path` out; open handles fail from now on; raises a removal event.
 // Returns false when nothing is plugged at that path.
 bool Unplug(const std::string& path);
-// Pulls every simulated device out (tests' tear-down).
+// Pulls the device at `path` out as Unplug does and plugs it in again, at a new path, once the
+// platform clock (platform/clock.h) has reached `returnTickMs`. The bus looks at the clock whenever
+// it is enumerated or a path is opened, so a device restart runs in virtual time in tests.
+// Returns false when nothing is plugged at that path.
+bool UnplugUntil(const std::string& path, uint64_t returnTickMs);
+// Pulls every simulated device out and forgets the ones waiting to come back (tests' tear-down).
 void UnplugAll();
+// Number of devices waiting to come back.
+size_t PendingReturns();
 
 struct PluggedDevice {
   std::string path;

@@ -1,0 +1,212 @@
+// The hidraw backend's enumeration rules and transfers on a fake node folder with fake ioctls.
+#include "platform/hidraw.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/hid.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::hid::Status;
+
+const std::vector<uint8_t> kVendorDescriptor = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x40, 0x75, 0x08, 0x95,
+                                                0x07, 0x09, 0x01, 0xB1, 0x02, 0x85, 0x42, 0x09, 0x03, 0x81, 0x02, 0xC0};
+const std::vector<uint8_t> kMouseDescriptor = {0x75, 0x08, 0x95, 0x04, 0x81, 0x02};
+
+struct FakeNode {
+  uint16_t vendor = 0;
+  uint16_t product = 0;
+  std::vector<uint8_t> descriptor;
+  bool infoFails = false;
+  bool descriptorFails = false;
+};
+
+// Opens the node's file in the fake folder (so a missing or unopenable node fails as open(2)
+// would) and hands out a pipe in its place, whose other end plays the device's input reports.
+class FakeKernel : public platform::hid::hidraw::Syscalls {
+ public:
+  std::map<std::string, FakeNode> nodes;  // by file name
+  std::vector<std::string> opened;
+  std::vector<std::vector<uint8_t>> featureSets;
+  std::map<int, int> writeEnd;  // read fd -> write fd
+  std::map<int, std::string> names;
+  int openCount = 0;
+
+  int Open(const std::string& path) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    opened.push_back(fs::path(path).filename());
+    int probe = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (probe < 0) return -1;
+    ::close(probe);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+    writeEnd[fds[0]] = fds[1];
+    names[fds[0]] = fs::path(path).filename();
+    ++openCount;
+    return fds[0];
+  }
+  void Close(int fd) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ::close(fd);
+    if (writeEnd.count(fd)) ::close(writeEnd[fd]);
+    writeEnd.erase(fd);
+    --openCount;
+  }
+  bool RawInfo(int fd, uint16_t* vendor, uint16_t* product) override {
+    const FakeNode& n = nodes[Name(fd)];
+    if (n.infoFails) return false;
+    *vendor = n.vendor;
+    *product = n.product;
+    return true;
+  }
+  bool ReportDescriptor(int fd, std::vector<uint8_t>* descriptor) override {
+    const FakeNode& n = nodes[Name(fd)];
+    if (n.descriptorFails) return false;
+    *descriptor = n.descriptor;
+    return true;
+  }
+  bool SetFeature(int, const uint8_t* report, size_t length) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    featureSets.emplace_back(report, report + length);
+    return report[0] == 0x40;
+  }
+  bool GetFeature(int, uint8_t* report, size_t length) override {
+    for (size_t i = 1; i < length; ++i) report[i] = static_cast<uint8_t>(i);
+    return true;
+  }
+  int WriteEndOf(int readFd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writeEnd.at(readFd);
+  }
+  std::string Name(int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return names[fd];
+  }
+
+ private:
+  std::mutex mutex_;
+};
+
+class HidrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // One folder per test: ctest runs the tests of this file in parallel processes.
+    folder_ = fs::path(HALBERD_TEST_TMP_DIR) /
+              (std::string("nodes-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    platform::hid::hidraw::SetDeviceFolder(folder_.string());
+    platform::hid::hidraw::SetSyscalls(&kernel_);
+  }
+  void TearDown() override {
+    platform::hid::hidraw::SetSyscalls(nullptr);
+    platform::hid::hidraw::SetDeviceFolder("/dev");
+    fs::remove_all(folder_);
+  }
+  void AddNode(int n, FakeNode node) {
+    std::string name = "hidraw" + std::to_string(n);
+    std::ofstream(folder_ / name).put('\0');
+    kernel_.nodes[name] = std::move(node);
+  }
+
+  fs::path folder_;
+  FakeKernel kernel_;
+};
+
+TEST_F(HidrawTest, EnumerationTriesNodes0To127AndSkipsWhatItCannotIdentify) {
+  AddNode(0, {0x3654, 0x4020, kMouseDescriptor});
+  AddNode(2, {0x3654, 0x4020, kVendorDescriptor});
+  fs::create_directory(folder_ / "hidraw3");  // exists but does not open read-write
+  AddNode(5, {0x1111, 0x2222, kVendorDescriptor, /*infoFails=*/true});
+  AddNode(6, {0x1111, 0x2222, kVendorDescriptor, false, /*descriptorFails=*/true});
+  AddNode(127, {0x046D, 0xC077, kMouseDescriptor});
+  AddNode(128, {0x046D, 0xC077, kMouseDescriptor});
+
+  auto list = platform::hid::EnumerateHidraw();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].path, (folder_ / "hidraw0").string());
+  EXPECT_EQ(list[0].featureReportLength, 0);
+  EXPECT_EQ(list[0].inputReportLength, 5);
+  EXPECT_EQ(list[1].path, (folder_ / "hidraw2").string());
+  EXPECT_EQ(list[1].vendorId, 0x3654);
+  EXPECT_EQ(list[1].productId, 0x4020);
+  EXPECT_EQ(list[1].featureReportLength, 8);
+  EXPECT_EQ(list[1].inputReportLength, 8);
+  EXPECT_EQ(list[2].path, (folder_ / "hidraw127").string());
+
+  ASSERT_EQ(kernel_.opened.size(), 128u);
+  EXPECT_EQ(kernel_.opened.front(), "hidraw0");
+  EXPECT_EQ(kernel_.opened.back(), "hidraw127");
+  EXPECT_EQ(kernel_.openCount, 0);  // every probe was closed
+}
+
+TEST_F(HidrawTest, FeatureReportsAndInputReads) {
+  AddNode(1, {0x3654, 0x4020, kVendorDescriptor});
+  auto device = platform::hid::Open((folder_ / "hidraw1").string());
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->Info().featureReportLength, 8);
+
+  const uint8_t command[8] = {0x40, 0x0D, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(device->SetFeature(command, 8), Status::Ok);
+  const uint8_t other[8] = {0x41};
+  EXPECT_EQ(device->SetFeature(other, 8), Status::Failed);
+  ASSERT_EQ(kernel_.featureSets.size(), 2u);
+  EXPECT_EQ(kernel_.featureSets[0], std::vector<uint8_t>(command, command + 8));
+  uint8_t reply[8] = {0x41};
+  EXPECT_EQ(device->GetFeature(reply, 8), Status::Ok);
+  EXPECT_EQ(reply[0], 0x41);
+  EXPECT_EQ(reply[7], 7);
+
+  int readFd = -1;
+  for (auto& [fd, w] : kernel_.writeEnd) readFd = fd;
+  const uint8_t report[8] = {0x42, 1, 2, 0, 0, 0, 0, 0};
+  ASSERT_EQ(::write(kernel_.WriteEndOf(readFd), report, 8), 8);
+  uint8_t in[8] = {};
+  size_t n = 0;
+  ASSERT_EQ(device->ReadInput(in, 8, &n, 1000), Status::Ok);
+  EXPECT_EQ(n, 8u);
+  EXPECT_EQ(in[0], 0x42);
+  EXPECT_EQ(device->ReadInput(in, 8, &n, 0), Status::TimedOut);
+
+  // A read blocked without end is woken by Cancel from another thread, and stays cancelled.
+  std::atomic<int> result{-1};
+  std::thread reader([&] { result = static_cast<int>(device->ReadInput(in, 8, &n, -1)); });
+  device->Cancel();
+  reader.join();
+  EXPECT_EQ(result.load(), static_cast<int>(Status::Cancelled));
+  EXPECT_EQ(device->ReadInput(in, 8, &n, -1), Status::Cancelled);
+  device.reset();
+  EXPECT_EQ(kernel_.openCount, 0);
+}
+
+TEST_F(HidrawTest, ReadOnAGoneDeviceReportsClosed) {
+  AddNode(4, {0x3654, 0x4020, kVendorDescriptor});
+  auto device = platform::hid::Open((folder_ / "hidraw4").string());
+  ASSERT_NE(device, nullptr);
+  int readFd = kernel_.writeEnd.begin()->first;
+  ::close(kernel_.WriteEndOf(readFd));  // the device end goes away
+  kernel_.writeEnd[readFd] = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  uint8_t in[8];
+  size_t n = 0;
+  EXPECT_EQ(device->ReadInput(in, 8, &n, -1), Status::Closed);
+}
+
+TEST_F(HidrawTest, OpenFailsForNodesThatDoNotOpenOrIdentify) {
+  AddNode(1, {0x3654, 0x4020, kVendorDescriptor, true});
+  EXPECT_EQ(platform::hid::Open((folder_ / "hidraw1").string()), nullptr);
+  EXPECT_EQ(platform::hid::Open((folder_ / "hidraw9").string()), nullptr);
+  EXPECT_EQ(kernel_.openCount, 0);
+}
+
+}  // namespace
