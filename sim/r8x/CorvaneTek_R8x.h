@@ -95,7 +95,7 @@ int Device_Set_Fire_Buffer_R8X(int index, const unsigned char* script, int size)
 // name field (16 big-endian UTF-16 units, then 2 zero bytes) and 256 data bytes (the macro's
 // flag, length byte and length bytes more, then zeros); -1 when the address holds no macro. The
 // setter stores the 32-byte name and the macro's bytes of the 224-byte data field; -1 when the
-// macro would reach past its field or the macro memory (which ends at 1248).
+// macro would reach past its field or the macro memory (which ends at 1280).
 int Device_Get_Marco_Buffer_R8X(int index, unsigned char name[34], unsigned char data[256]);
 int Device_Set_Marco_Buffer_R8X(int index, const unsigned char name[32], const unsigned char data[224]);
 int Device_Get_MCU_LED_Source_R8X(int* source);

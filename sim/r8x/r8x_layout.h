@@ -59,10 +59,10 @@ inline constexpr size_t kChecksumAddress = 255;
 inline constexpr size_t kMacroAreaStart = 256;
 inline constexpr size_t kMacroNameSize = 32;
 
-// R8X rapid-fire records: 10 of 32 bytes from byte 1248: three parameter bytes, the Y axis (a
+// R8X rapid-fire records: 10 of 32 bytes from byte 1280: three parameter bytes, the Y axis (a
 // signed byte), red, green, blue, the 24-byte script, one spare byte.
 inline constexpr int kFireRecordCount = 10;
-inline constexpr size_t kFireAreaAddress = 1248;
+inline constexpr size_t kFireAreaAddress = 1280;
 inline constexpr size_t kFireRecordSize = 32;
 inline constexpr size_t kFireParamOffset = 0;
 inline constexpr size_t kFireYAxisOffset = 3;
@@ -88,8 +88,11 @@ struct FamilyTraits {
   bool currentStageInStartup;    // the current stage is start-up byte 0
 };
 
-inline constexpr FamilyTraits kR8x{"R8X", 2048, 1248, 33, 1, 256, 224, true, false};
-inline constexpr FamilyTraits kR8xDriver{"R8X_Driver", 40960, 40672, 32, 2, 2016, 2016, false, true};
+// The macro memory ends where the program's placement lets the last macro end: a macro whose name
+// starts at position p may have d data bytes while p + d <= 1248 (R8X) or 40672 (R8X_Driver), so
+// its data end at p + 32 + d <= 1280 or 40704.
+inline constexpr FamilyTraits kR8x{"R8X", 2048, 1280, 33, 1, 256, 224, true, false};
+inline constexpr FamilyTraits kR8xDriver{"R8X_Driver", 40960, 40704, 32, 2, 2016, 2016, false, true};
 
 static_assert(FireRecordAddress(kFireRecordCount) <= kR8x.memorySize);
 static_assert(kR8x.macroAreaEnd <= kFireAreaAddress);

@@ -50,7 +50,7 @@ int Device_Set_Pro_File_Data_R8X_Driver(int profile, int button, unsigned char b
 // name field (16 big-endian UTF-16 units, then 2 zero bytes) and the 2016-byte data field (the
 // macro's flag, two length bytes and as many bytes as they give, then zeros); -1 when the address
 // holds no macro. The setter stores the 32-byte name and the macro's bytes of the 2016-byte field;
-// -1 when the macro would reach past its field or the macro memory (which ends at 40672).
+// -1 when the macro would reach past its field or the macro memory (which ends at 40704).
 int Device_Get_Marco_Buffer_R8X_Driver(int index, unsigned char name[34], unsigned char data[2016]);
 int Device_Set_Marco_Buffer_R8X_Driver(int index, const unsigned char name[32], const unsigned char data[2016]);
 // Sets the four start-up bytes in the copy.
