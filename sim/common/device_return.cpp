@@ -44,8 +44,8 @@ class Returner {
         }
       }
       if (!found) pending_.push_back({device, due});
-      if (!thread_.joinable() && !stop_) thread_ = std::thread([this] { Run(); });
     }
+    Start();
     cv_.notify_all();
   }
 
@@ -89,20 +89,26 @@ class Returner {
     }
   }
 
+  void Start() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!thread_.joinable() && !stop_) thread_ = std::thread([this] { Run(); });
+  }
+
  private:
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stop_) {
-      if (pending_.empty()) {
-        cv_.wait(lock, [this] { return stop_ || !pending_.empty(); });
-        continue;
-      }
       lock.unlock();
       ReturnDue();
+      // Devices that restart themselves (the T402 family's firmware) wait on the bus, which brings
+      // them back whenever it is looked at.
+      if (platform::simbus::PendingReturns() > 0) platform::simbus::Devices();
+      bool busy = platform::simbus::PendingReturns() > 0;
       lock.lock();
+      busy = busy || !pending_.empty();
       // Real time, not the platform clock: this thread only looks at the clock and must not
       // move a virtual one.
-      cv_.wait_for(lock, std::chrono::milliseconds(2));
+      cv_.wait_for(lock, std::chrono::milliseconds(busy ? 2 : 20));
     }
   }
 
@@ -134,5 +140,7 @@ void CancelReturn(const SimDevice* device) {
 }
 
 void CancelReturns() { TheReturner().Cancel(nullptr); }
+
+void KeepDevicesReturning() { TheReturner().Start(); }
 
 }  // namespace sim

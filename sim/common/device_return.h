@@ -14,7 +14,7 @@ class SimDevice;
 void ScheduleReturn(std::shared_ptr<SimDevice> device, uint32_t awayMs);
 
 // Plugs in every device whose time away is over. A thread of this library calls it every few
-// milliseconds while a device is away; the stand-in libraries also call it before they look for
+// milliseconds once a device went away; the stand-in libraries also call it before they look for
 // their device, so a caller that sleeps on a virtual clock finds the device back exactly when its
 // time is over.
 void ReturnDueDevices();
@@ -27,5 +27,10 @@ bool ReturnPending(const SimDevice* device);
 
 // Forgets every pending return; the devices stay off the bus (tests' tear-down).
 void CancelReturns();
+
+// Starts the thread that brings devices back on its own, also those that restart themselves by
+// the bus's own return (platform::simbus::UnplugUntil): from then on a device is back within a few
+// milliseconds of its time, whether or not anyone looks at the bus. Simulation mode starts it.
+void KeepDevicesReturning();
 
 }  // namespace sim
