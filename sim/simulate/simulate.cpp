@@ -6,10 +6,13 @@
 #include <functional>
 
 #include "platform/trace.h"
+#include "sim/common/device_return.h"
 #include "sim/k27/k27_device.h"
 #include "sim/r8x/r8x_device.h"
 #include "sim/r8x_driver/r8x_driver_device.h"
-#include "sim/simulate/t402_hook.h"
+#include "sim/t402/mouse.h"
+#include "sim/t417/t417_mouse.h"
+#include "sim/t530/t530_mouse.h"
 
 namespace sim {
 namespace {
@@ -27,7 +30,9 @@ const std::vector<ModelEntry>& Models() {
     m.push_back({"K27", [] { return DevicePtr(MakeK27Device()); }});
     m.push_back({"R8X", [] { return DevicePtr(MakeR8xDevice()); }});
     m.push_back({"R8X_Driver", [] { return DevicePtr(MakeR8xDriverDevice()); }});
-    if (HaveSimulatedT402()) m.push_back({"T402", [] { return MakeSimulatedT402(); }});
+    m.push_back({"T402", [] { return DevicePtr(std::make_shared<t402::T402Mouse>()); }});
+    m.push_back({"T417", [] { return DevicePtr(MakeT417Mouse()); }});
+    m.push_back({"T530", [] { return DevicePtr(MakeT530Mouse()); }});
     return m;
   }();
   return models;
@@ -85,6 +90,8 @@ std::vector<SimulatedPlug> PlugSimulatedDevices(const std::string& list) {
     want(&*it);
   }
   std::vector<SimulatedPlug> plugged;
+  // Simulated devices that restart come back on their own, as real ones do.
+  if (!wanted.empty()) KeepDevicesReturning();
   for (const ModelEntry* m : wanted) {
     DevicePtr device = m->make();
     std::string path = platform::simbus::Plug(device);

@@ -13,17 +13,18 @@ namespace sim {
 struct SimulatedPlug {
   std::string model;  // "K27", "R8X", "R8X_Driver", "T402", "T417" or "T530"
   std::shared_ptr<platform::simbus::SimulatedDevice> device;
-  std::string path;   // bus path at plugging
+  std::string path;  // bus path at plugging
 };
 
-// The models simulation mode can plug, in the order "all" plugs them. T402 is among them when its
-// simulated mouse is part of the build.
+// The models simulation mode can plug, in the order "all" plugs them: K27, R8X, R8X_Driver, T402,
+// T417, T530.
 std::vector<std::string> SimulatedModels();
 
 // Plugs one new simulated device per model named in `list`: model names separated by commas
 // (letter case and blanks around a name do not matter), or "all" for every model. A model named
 // twice is plugged once; an unknown name is traced and skipped. Returns the devices plugged, in
-// the order of the list.
+// the order of the list. Devices that restart come back on their own from then on
+// (sim::KeepDevicesReturning).
 std::vector<SimulatedPlug> PlugSimulatedDevices(const std::string& list);
 
 // PlugSimulatedDevices with the value of HALBERD_SIMULATE; nothing when it is not set.
