@@ -96,8 +96,7 @@ K27_EXPORT int Device_GetMarcoData(int macro, unsigned char name[32], unsigned c
       return true;
     });
   }
-  return sim::Logged(kLibrary, "Device_GetMarcoData", {CallArg::Int(macro), CallArg::Out(name), CallArg::Out(data)},
-                     r);
+  return sim::Logged(kLibrary, "Device_GetMarcoData", {CallArg::Int(macro), CallArg::Out(name), CallArg::Out(data)}, r);
 }
 
 K27_EXPORT int Device_WriteMarcoData(int macro, const unsigned char name[32], const unsigned char data[144]) {
@@ -110,10 +109,10 @@ K27_EXPORT int Device_WriteMarcoData(int macro, const unsigned char name[32], co
       return d.WriteMemory(layout::MacroAddress(macro), slot, sizeof slot);
     });
   }
-  return sim::Logged(kLibrary, "Device_WriteMarcoData",
-                     {CallArg::Int(macro), CallArg::Bytes(name, layout::kMacroNameSize),
-                      CallArg::Bytes(data, layout::kMacroDataSize)},
-                     r);
+  return sim::Logged(
+      kLibrary, "Device_WriteMarcoData",
+      {CallArg::Int(macro), CallArg::Bytes(name, layout::kMacroNameSize), CallArg::Bytes(data, layout::kMacroDataSize)},
+      r);
 }
 
 K27_EXPORT int Device_GetProFileIndex(int* profile) {
@@ -170,10 +169,10 @@ K27_EXPORT int Device_GetLedData(int profile, unsigned char* mode, unsigned char
       return true;
     });
   }
-  return sim::Logged(kLibrary, "Device_GetLedData",
-                     {CallArg::Int(profile), CallArg::Out(mode), CallArg::Out(speed), CallArg::Out(brightness),
-                      CallArg::Out(sync)},
-                     r);
+  return sim::Logged(
+      kLibrary, "Device_GetLedData",
+      {CallArg::Int(profile), CallArg::Out(mode), CallArg::Out(speed), CallArg::Out(brightness), CallArg::Out(sync)},
+      r);
 }
 
 K27_EXPORT int Device_WriteLedData(int profile, unsigned char mode, unsigned char speed, unsigned char brightness,
@@ -185,8 +184,8 @@ K27_EXPORT int Device_WriteLedData(int profile, unsigned char mode, unsigned cha
       return d.WriteMemory(layout::LedBlockAddress(profile), block, sizeof block);
     });
   }
-  return sim::Logged(kLibrary, "Device_WriteLedData",
-                     {CallArg::Int(profile), CallArg::Int(mode), CallArg::Int(speed), CallArg::Int(brightness),
-                      CallArg::Int(sync)},
-                     r);
+  return sim::Logged(
+      kLibrary, "Device_WriteLedData",
+      {CallArg::Int(profile), CallArg::Int(mode), CallArg::Int(speed), CallArg::Int(brightness), CallArg::Int(sync)},
+      r);
 }

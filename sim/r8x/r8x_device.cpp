@@ -24,8 +24,8 @@ std::vector<uint8_t> R8xFamilyDevice::DefaultImage(const FamilyTraits& traits, i
   static const uint8_t kCounts[3] = {5, 4, 7};
   static const uint8_t kValues[3][kCpiStageCount] = {
       {2, 4, 6, 8, 10, 12, 14}, {1, 3, 5, 7, 9, 11, 13}, {3, 5, 7, 9, 11, 13, 15}};
-  static const uint8_t kPalette[kCpiStageCount][3] = {
-      {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {255, 255, 255}};
+  static const uint8_t kPalette[kCpiStageCount][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},    {255, 255, 0},
+                                                      {0, 255, 255}, {255, 0, 255}, {255, 255, 255}};
   m[kCpiCountAddress] = kCounts[variant];
   m[kCurrentCpiAddress] = 1;
   for (int s = 0; s < kCpiStageCount; ++s) {
@@ -117,7 +117,8 @@ int R8xFamilyDevice::CurrentStage() const {
 }
 
 void R8xFamilyDevice::CorruptStoredConfiguration() {
-  ChangeMemory([](std::vector<uint8_t>& m) { m[kChecksumAddress] = static_cast<uint8_t>(~SettingsChecksum(m.data())); });
+  ChangeMemory(
+      [](std::vector<uint8_t>& m) { m[kChecksumAddress] = static_cast<uint8_t>(~SettingsChecksum(m.data())); });
 }
 
 std::shared_ptr<R8xFamilyDevice> MakeR8xDevice() { return std::make_shared<R8xFamilyDevice>(kR8x); }

@@ -166,7 +166,8 @@ int FamilyLibrary::GetMacro(int address, uint8_t* name, uint8_t* data) {
     if (empty) return false;
     std::memset(name, 0, kMacroNameSize + 2);
     std::memcpy(name, m.data() + n, kMacroNameSize);
-    size_t length = std::min({MacroLength(m, d, traits_.macroLengthBytes), traits_.macroReadSize, traits_.macroAreaEnd - d});
+    size_t length =
+        std::min({MacroLength(m, d, traits_.macroLengthBytes), traits_.macroReadSize, traits_.macroAreaEnd - d});
     std::memset(data, 0, traits_.macroReadSize);
     std::memcpy(data, m.data() + d, length);
     return true;

@@ -39,7 +39,7 @@ inline constexpr size_t kKeyCountAddress = 53;  // buttons per profile
 inline constexpr int kCpiStageCount = 7;
 inline constexpr int kMaxButtons = 16;
 inline constexpr int kProfileCount = 2;
-inline constexpr size_t kKeyRecordSize = 3;    // class, flags, value
+inline constexpr size_t kKeyRecordSize = 3;     // class, flags, value
 inline constexpr size_t kKeyTableAddress = 64;  // profile p at 64 + 48p
 inline constexpr size_t kKeyTableSize = kMaxButtons * kKeyRecordSize;
 
@@ -77,15 +77,15 @@ constexpr size_t FireRecordAddress(int index) { return kFireAreaAddress + kFireR
 
 // What sets the two models apart.
 struct FamilyTraits {
-  const char* model;             // model name on the simulated bus
+  const char* model;  // model name on the simulated bus
   size_t memorySize;
-  size_t macroAreaEnd;           // the macro memory is [kMacroAreaStart, macroAreaEnd)
-  size_t macroAddressOffset;     // address = name position + this
-  size_t macroLengthBytes;       // 1: byte 1 holds the length; 2: bytes 1 and 2, big-endian
-  size_t macroReadSize;          // data bytes the getter fills
-  size_t macroWriteSize;         // data bytes the setter takes
+  size_t macroAreaEnd;        // the macro memory is [kMacroAreaStart, macroAreaEnd)
+  size_t macroAddressOffset;  // address = name position + this
+  size_t macroLengthBytes;    // 1: byte 1 holds the length; 2: bytes 1 and 2, big-endian
+  size_t macroReadSize;       // data bytes the getter fills
+  size_t macroWriteSize;      // data bytes the setter takes
   bool hasFireRecords;
-  bool currentStageInStartup;    // the current stage is start-up byte 0
+  bool currentStageInStartup;  // the current stage is start-up byte 0
 };
 
 // The macro memory ends where the program's placement lets the last macro end: a macro whose name

@@ -54,7 +54,7 @@ bool ValidFire(int index) { return InRange(index, 0, kFireRecordCount - 1); }
 }  // namespace
 
 // Getters and setters of one byte of the copy.
-#define R8X_BYTE_FIELD(Getter, Setter, address, lo, hi)                                                 \
+#define R8X_BYTE_FIELD(Getter, Setter, address, lo, hi)                                                      \
   R8X_EXPORT int Getter(int* value) { return Log(#Getter, {CallArg::Out(value)}, GetByte(address, value)); } \
   R8X_EXPORT int Setter(int value) { return Log(#Setter, {CallArg::Int(value)}, SetByte(address, value, lo, hi)); }
 
@@ -72,14 +72,14 @@ R8X_BYTE_FIELD(Device_Get_Key_Mode_R8X, Device_Set_Key_Mode_R8X, kKeyModeAddress
 
 R8X_EXPORT int Device_Get_CPI_RGB_R8X(int* red, int* green, int* blue, int stage) {
   int r = InRange(stage, 1, kCpiStageCount) ? GetColor(kCpiColorAddress + 3 * (stage - 1), red, green, blue) : kFailed;
-  return Log("Device_Get_CPI_RGB_R8X", {CallArg::Out(red), CallArg::Out(green), CallArg::Out(blue), CallArg::Int(stage)},
-             r);
+  return Log("Device_Get_CPI_RGB_R8X",
+             {CallArg::Out(red), CallArg::Out(green), CallArg::Out(blue), CallArg::Int(stage)}, r);
 }
 
 R8X_EXPORT int Device_Set_CPI_RGB_R8X(int red, int green, int blue, int stage) {
   int r = InRange(stage, 1, kCpiStageCount) ? SetColor(kCpiColorAddress + 3 * (stage - 1), red, green, blue) : kFailed;
-  return Log("Device_Set_CPI_RGB_R8X", {CallArg::Int(red), CallArg::Int(green), CallArg::Int(blue), CallArg::Int(stage)},
-             r);
+  return Log("Device_Set_CPI_RGB_R8X",
+             {CallArg::Int(red), CallArg::Int(green), CallArg::Int(blue), CallArg::Int(stage)}, r);
 }
 
 R8X_BYTE_FIELD(Device_Get_MCULED_Control_R8X, Device_Set_MCULED_Control_R8X, kLedLightAllAddress, 0, 1)
@@ -146,8 +146,8 @@ R8X_EXPORT int Device_Get_Fire_Macro_Data_R8X(int index, unsigned char* a, unsig
       return true;
     });
   }
-  return Log("Device_Get_Fire_Macro_Data_R8X",
-             {CallArg::Int(index), CallArg::Out(a), CallArg::Out(b), CallArg::Out(c)}, r);
+  return Log("Device_Get_Fire_Macro_Data_R8X", {CallArg::Int(index), CallArg::Out(a), CallArg::Out(b), CallArg::Out(c)},
+             r);
 }
 
 R8X_EXPORT int Device_Set_Fire_Macro_Data_R8X(int index, unsigned char a, unsigned char b, unsigned char c) {
@@ -161,8 +161,8 @@ R8X_EXPORT int Device_Set_Fire_Macro_Data_R8X(int index, unsigned char a, unsign
       return true;
     });
   }
-  return Log("Device_Set_Fire_Macro_Data_R8X",
-             {CallArg::Int(index), CallArg::Int(a), CallArg::Int(b), CallArg::Int(c)}, r);
+  return Log("Device_Set_Fire_Macro_Data_R8X", {CallArg::Int(index), CallArg::Int(a), CallArg::Int(b), CallArg::Int(c)},
+             r);
 }
 
 R8X_EXPORT int Device_Get_Fire_YAxis_R8X(int index, int* y) {
@@ -189,14 +189,14 @@ R8X_EXPORT int Device_Set_Fire_YAxis_R8X(int index, int y) {
 
 R8X_EXPORT int Device_Get_Fire_RGB_R8X(int* red, int* green, int* blue, int index) {
   int r = ValidFire(index) ? GetColor(FireRecordAddress(index) + kFireColorOffset, red, green, blue) : kFailed;
-  return Log("Device_Get_Fire_RGB_R8X", {CallArg::Out(red), CallArg::Out(green), CallArg::Out(blue), CallArg::Int(index)},
-             r);
+  return Log("Device_Get_Fire_RGB_R8X",
+             {CallArg::Out(red), CallArg::Out(green), CallArg::Out(blue), CallArg::Int(index)}, r);
 }
 
 R8X_EXPORT int Device_Set_Fire_RGB_R8X(int red, int green, int blue, int index) {
   int r = ValidFire(index) ? SetColor(FireRecordAddress(index) + kFireColorOffset, red, green, blue) : kFailed;
-  return Log("Device_Set_Fire_RGB_R8X", {CallArg::Int(red), CallArg::Int(green), CallArg::Int(blue), CallArg::Int(index)},
-             r);
+  return Log("Device_Set_Fire_RGB_R8X",
+             {CallArg::Int(red), CallArg::Int(green), CallArg::Int(blue), CallArg::Int(index)}, r);
 }
 
 R8X_EXPORT int Device_Get_Fire_Buffer_R8X(int index, unsigned char* script, int size) {

@@ -22,8 +22,7 @@
 extern "C" {
 #endif
 
-int InitMCUDevice_R8X_Driver(int vid, int pid, unsigned char b0, unsigned char b1, unsigned char b2,
-                             unsigned char b3);
+int InitMCUDevice_R8X_Driver(int vid, int pid, unsigned char b0, unsigned char b1, unsigned char b2, unsigned char b3);
 // Closes the mouse and forgets the copy; always 0.
 int CloseMCUDevice_R8X_Driver(void);
 int ReadMCUDevice_R8X_Driver(void);
@@ -44,8 +43,7 @@ int Device_Get_CPI_Value_R8X_Driver(int* value, int stage);  // stage 0 to 6
 int Device_Set_CPI_Value_R8X_Driver(int value, int stage);
 int Device_Get_Pro_File_Data_R8X_Driver(int profile, int button, unsigned char* b0, unsigned char* b1,
                                         unsigned char* b2);
-int Device_Set_Pro_File_Data_R8X_Driver(int profile, int button, unsigned char b0, unsigned char b1,
-                                        unsigned char b2);
+int Device_Set_Pro_File_Data_R8X_Driver(int profile, int button, unsigned char b0, unsigned char b1, unsigned char b2);
 // The macro at a macro-memory address (the buffer index the button records hold, 288 on): a 34-byte
 // name field (16 big-endian UTF-16 units, then 2 zero bytes) and the 2016-byte data field (the
 // macro's flag, two length bytes and as many bytes as they give, then zeros); -1 when the address

@@ -27,19 +27,19 @@ bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 }  // namespace
 
-#define DRIVER_BYTE_FIELD(Getter, Setter, address, lo, hi)                                                      \
+#define DRIVER_BYTE_FIELD(Getter, Setter, address, lo, hi)                                                            \
   DRIVER_EXPORT int Getter(int* value) { return Log(#Getter, {CallArg::Out(value)}, Lib().GetByte(address, value)); } \
-  DRIVER_EXPORT int Setter(int value) {                                                                         \
-    return Log(#Setter, {CallArg::Int(value)}, Lib().SetByte(address, value, lo, hi));                          \
+  DRIVER_EXPORT int Setter(int value) {                                                                               \
+    return Log(#Setter, {CallArg::Int(value)}, Lib().SetByte(address, value, lo, hi));                                \
   }
 
 DRIVER_EXPORT int InitMCUDevice_R8X_Driver(int vid, int pid, unsigned char b0, unsigned char b1, unsigned char b2,
                                            unsigned char b3) {
   const uint8_t startup[kStartupSize] = {b0, b1, b2, b3};
-  return Log("InitMCUDevice_R8X_Driver",
-             {CallArg::Int(vid), CallArg::Int(pid), CallArg::Int(b0), CallArg::Int(b1), CallArg::Int(b2),
-              CallArg::Int(b3)},
-             Lib().Open(vid, pid, startup));
+  return Log(
+      "InitMCUDevice_R8X_Driver",
+      {CallArg::Int(vid), CallArg::Int(pid), CallArg::Int(b0), CallArg::Int(b1), CallArg::Int(b2), CallArg::Int(b3)},
+      Lib().Open(vid, pid, startup));
 }
 
 DRIVER_EXPORT int CloseMCUDevice_R8X_Driver(void) { return Log("CloseMCUDevice_R8X_Driver", {}, Lib().Close()); }
@@ -48,8 +48,7 @@ DRIVER_EXPORT int ReadMCUDevice_R8X_Driver(void) { return Log("ReadMCUDevice_R8X
 
 DRIVER_EXPORT int WriteMCUDevice_R8X_Driver(void) { return Log("WriteMCUDevice_R8X_Driver", {}, Lib().Write()); }
 
-DRIVER_BYTE_FIELD(Device_Get_Key_Mode_R8X_Driver, Device_Set_Key_Mode_R8X_Driver, kKeyModeAddress, 0,
-                  kProfileCount - 1)
+DRIVER_BYTE_FIELD(Device_Get_Key_Mode_R8X_Driver, Device_Set_Key_Mode_R8X_Driver, kKeyModeAddress, 0, kProfileCount - 1)
 
 DRIVER_EXPORT int Device_Get_CPI_RGB_R8X_Driver(int* red, int* green, int* blue, int stage) {
   int r = InRange(stage, 1, kCpiStageCount) ? Lib().GetColor(kCpiColorAddress + 3 * (stage - 1), red, green, blue)
@@ -67,8 +66,7 @@ DRIVER_EXPORT int Device_Set_CPI_RGB_R8X_Driver(int red, int green, int blue, in
 
 DRIVER_BYTE_FIELD(Device_Get_Fire_Count_R8X_Driver, Device_Set_Fire_Count_R8X_Driver, kFireCountAddress, 0, 255)
 DRIVER_BYTE_FIELD(Device_Get_Fire_Time_R8X_Driver, Device_Set_Fire_Time_R8X_Driver, kFireTimeAddress, 0, 255)
-DRIVER_BYTE_FIELD(Device_Get_CPI_Step_R8X_Driver, Device_Set_CPI_Step_R8X_Driver, kCpiCountAddress, 1,
-                  kCpiStageCount)
+DRIVER_BYTE_FIELD(Device_Get_CPI_Step_R8X_Driver, Device_Set_CPI_Step_R8X_Driver, kCpiCountAddress, 1, kCpiStageCount)
 DRIVER_BYTE_FIELD(Device_Get_Current_CPI_R8X_Driver, Device_Set_Current_CPI_R8X_Driver, kStartupAddress, 0, 255)
 
 DRIVER_EXPORT int Device_Get_CPI_Value_R8X_Driver(int* value, int stage) {
@@ -102,10 +100,10 @@ DRIVER_EXPORT int Device_Get_Marco_Buffer_R8X_Driver(int index, unsigned char na
 
 DRIVER_EXPORT int Device_Set_Marco_Buffer_R8X_Driver(int index, const unsigned char name[32],
                                                      const unsigned char data[2016]) {
-  return Log("Device_Set_Marco_Buffer_R8X_Driver",
-             {CallArg::Int(index), CallArg::Bytes(name, kMacroNameSize),
-              CallArg::Bytes(data, kR8xDriver.macroWriteSize)},
-             Lib().SetMacro(index, name, data));
+  return Log(
+      "Device_Set_Marco_Buffer_R8X_Driver",
+      {CallArg::Int(index), CallArg::Bytes(name, kMacroNameSize), CallArg::Bytes(data, kR8xDriver.macroWriteSize)},
+      Lib().SetMacro(index, name, data));
 }
 
 DRIVER_EXPORT int Device_WriteLedCPIData_R8X_Driver(unsigned char b0, unsigned char b1, unsigned char b2,
@@ -129,7 +127,8 @@ DRIVER_EXPORT int Device_Get_Device_Data_R8X_Driver(unsigned char* image, int si
 DRIVER_EXPORT int Device_Set_Device_Data_R8X_Driver(const unsigned char* image, int size, int flag) {
   size_t logged = size > 0 && static_cast<size_t>(size) <= kR8xDriver.memorySize ? static_cast<size_t>(size) : 0;
   return Log("Device_Set_Device_Data_R8X_Driver",
-             {CallArg::Bytes(image, logged), CallArg::Int(size), CallArg::Int(flag)}, Lib().SetImage(image, size, flag));
+             {CallArg::Bytes(image, logged), CallArg::Int(size), CallArg::Int(flag)},
+             Lib().SetImage(image, size, flag));
 }
 
 DRIVER_EXPORT int Device_Set_Led_LCPI_R8X_Driver(int on) {

@@ -157,7 +157,8 @@ TEST_F(K27StandinTest, ImageExportsAndImportsWholeAndReloadIsCounted) {
   EXPECT_EQ(keyboard_->Memory(), image);
   unsigned char table[216];
   ASSERT_EQ(k.Device_GetProFileData(0, table), 0);
-  EXPECT_EQ(std::vector<uint8_t>(table, table + 216), std::vector<uint8_t>(image.begin() + 0x50, image.begin() + 0x128));
+  EXPECT_EQ(std::vector<uint8_t>(table, table + 216),
+            std::vector<uint8_t>(image.begin() + 0x50, image.begin() + 0x128));
 
   EXPECT_EQ(keyboard_->ReloadCount(), 0);
   EXPECT_EQ(k.Device_ReloadDevice(), 0);
@@ -228,12 +229,12 @@ TEST(K27DefaultImage, HoldsTheDefaultKeysOfBothProfilesWhereTheKeyMapsReadThem) 
   ASSERT_EQ(image.size(), 2048u);
   for (size_t table : {size_t{0x50}, size_t{0x130}}) {
     SCOPED_TRACE(table);
-    EXPECT_EQ(image[table + 0], 0x29);          // KB_00: Esc
-    EXPECT_EQ(image[table + 0x3A], 0x39);       // KB_3A: Caps Lock, first of its row
-    EXPECT_EQ(image[table + 0x3B], 0x04);       // KB_3B: A
-    EXPECT_EQ(image[table + 94], 0x2C);         // KB_5E: the space bar
-    EXPECT_EQ(image[table + 103], 0x63);        // KB_67: keypad decimal point, the last key
-    EXPECT_EQ(image[table + 104], 0x00);        // no key 104
+    EXPECT_EQ(image[table + 0], 0x29);     // KB_00: Esc
+    EXPECT_EQ(image[table + 0x3A], 0x39);  // KB_3A: Caps Lock, first of its row
+    EXPECT_EQ(image[table + 0x3B], 0x04);  // KB_3B: A
+    EXPECT_EQ(image[table + 94], 0x2C);    // KB_5E: the space bar
+    EXPECT_EQ(image[table + 103], 0x63);   // KB_67: keypad decimal point, the last key
+    EXPECT_EQ(image[table + 104], 0x00);   // no key 104
     for (int j = 0; j < 12; ++j) EXPECT_EQ(image[table + 184 + j], 160 + j);
   }
   EXPECT_EQ(image[0x04], 0);  // profile 0 active

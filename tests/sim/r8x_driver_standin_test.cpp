@@ -136,9 +136,9 @@ TEST_F(R8xDriverStandinTest, MacroBuffersCarryASixteenBitLengthInTheWholeField) 
   ASSERT_EQ(l.Device_Set_Marco_Buffer_R8X_Driver(288, name, data.data()), 0);
   ASSERT_EQ(l.WriteMCUDevice_R8X_Driver(), 0);
   std::vector<uint8_t> m = mouse_->Memory();
-  EXPECT_EQ(m[256 + 1], 'D');                       // name 32 bytes before the address
+  EXPECT_EQ(m[256 + 1], 'D');                                                // name 32 bytes before the address
   EXPECT_EQ(std::vector<uint8_t>(m.begin() + 288, m.begin() + 592), macro);  // data at the address
-  EXPECT_EQ(m[592], 0);                             // the rest of the field was not stored
+  EXPECT_EQ(m[592], 0);                                                      // the rest of the field was not stored
 
   std::vector<uint8_t> back(2016, 0xEE);
   unsigned char nameBack[34];

@@ -284,8 +284,8 @@ TEST_F(R8xStandinTest, MacroBuffersOutsideTheMacroMemoryAreRefused) {
   std::vector<uint8_t> m16 = Macro(16, 1);
   std::memset(data, 0, sizeof data);
   std::memcpy(data, m16.data(), m16.size());
-  EXPECT_EQ(l.Device_Set_Marco_Buffer_R8X(288, name, data), -1);   // name would start before 256
-  data[1] = 240;                                                   // 242 bytes: beyond the 224-byte field
+  EXPECT_EQ(l.Device_Set_Marco_Buffer_R8X(288, name, data), -1);  // name would start before 256
+  data[1] = 240;                                                  // 242 bytes: beyond the 224-byte field
   EXPECT_EQ(l.Device_Set_Marco_Buffer_R8X(289, name, data), -1);
   EXPECT_EQ(l.Device_Set_Marco_Buffer_R8X(289, nullptr, data), -1);
 }
@@ -364,8 +364,8 @@ TEST_F(R8xStandinTest, ButtonsOnTheMouseAreReportedThroughTheCallbackOnTheLibrar
   EXPECT_EQ(mode, 1);
   EXPECT_EQ(stage, 2);
   ASSERT_EQ(l.Device_Get_Change_Data_R8X(&change), 0);
-  EXPECT_EQ(change & 0xFF, 0x04);        // report id
-  EXPECT_EQ(change >> 8 & 0xFF, 1);      // profile changed
+  EXPECT_EQ(change & 0xFF, 0x04);    // report id
+  EXPECT_EQ(change >> 8 & 0xFF, 1);  // profile changed
 
   // After the mouse was pulled out and plugged in again, a new open watches it again.
   mouse_->Unplug();

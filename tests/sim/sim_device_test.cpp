@@ -1,6 +1,8 @@
 // The simulated-device base: restarts timed on the platform clock, fault injection, transfers and
 // the call log.
 
+#include "sim/common/sim_device.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,7 +12,6 @@
 #include "platform/devicewatch.h"
 #include "sim/common/call_log.h"
 #include "sim/common/device_return.h"
-#include "sim/common/sim_device.h"
 #include "sim/common/standin_support.h"
 #include "sim_test_fixture.h"
 

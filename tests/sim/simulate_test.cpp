@@ -1,16 +1,18 @@
 // Simulation mode and the data files generated from the simulated devices.
 
+#include "sim/simulate/simulate.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 
+#include "devicelib/memory_map.h"
 #include "platform/simbus.h"
 #include "platform/trace.h"
 #include "productline/device_ids.h"
 #include "sim/r8x/r8x_layout.h"
 #include "sim/simulate/data_files.h"
-#include "sim/simulate/simulate.h"
 #include "sim_test_fixture.h"
 #include "standin_library.h"
 
@@ -24,13 +26,7 @@ std::vector<std::string> Models(const std::vector<sim::SimulatedPlug>& plugs) {
   return models;
 }
 
-std::vector<std::string> AllModels() {
-  std::vector<std::string> all = {"K27", "R8X", "R8X_Driver"};
-#ifdef HALBERD_HAVE_SIM_T402
-  all.push_back("T402");
-#endif
-  return all;
-}
+std::vector<std::string> AllModels() { return {"K27", "R8X", "R8X_Driver", "T402", "T417", "T530"}; }
 
 using SimulationModeTest = SimTest;
 
@@ -89,6 +85,23 @@ TEST(GeneratedDataFiles, FactoryProfilesAreValidImagesOfTheirModelsAndDiffer) {
     for (const auto& image : images) {
       ASSERT_EQ(image.size(), model.size);
       EXPECT_EQ(image[sim::r8x::kChecksumAddress], sim::r8x::SettingsChecksum(image.data()));
+    }
+    EXPECT_NE(images[0], images[1]);
+    EXPECT_NE(images[1], images[2]);
+  }
+  struct TModel {
+    const char* prefix;
+    bool newLayout;
+  };
+  for (TModel model : {TModel{"VTRQT417BData_Cfg", false}, TModel{"VTRQT5X9C1Data_Cfg", true}}) {
+    std::vector<std::vector<uint8_t>> images;
+    for (const sim::DataFile& file : sim::ProgramDataFiles()) {
+      if (file.name.rfind(model.prefix, 0) == 0) images.push_back(file.bytes);
+    }
+    ASSERT_EQ(images.size(), 3u) << model.prefix;
+    for (const auto& image : images) {
+      ASSERT_EQ(image.size(), 2048u);
+      EXPECT_FALSE(::t402::ValidateImage(image.data(), model.newLayout).has_value()) << model.prefix;
     }
     EXPECT_NE(images[0], images[1]);
     EXPECT_NE(images[1], images[2]);

@@ -1,6 +1,7 @@
 #pragma once
 // Test support: loads a stand-in device library from the program folder by absolute path with the
-// program's own loader (platform/library.h), resolves its exports, and lists the symbols its dynamic symbol table defines.
+// program's own loader (platform/library.h), resolves its exports, and lists the symbols its dynamic symbol table
+// defines.
 
 #include <gtest/gtest.h>
 
