@@ -154,6 +154,11 @@ class KitWidget : public QWidget {
     return flags;
   }
 
+  // A disabled kit window takes no input; unlike QWidget::setEnabled this leaves the windows it owns
+  // (a modal dialog over it) alone.
+  void SetInputEnabled(bool enabled) { m_inputEnabled = enabled; }
+  bool IsInputEnabled() const { return m_inputEnabled; }
+
   // The kit window stopped existing: the widget only waits to be deleted.
   void Orphan() {
     m_hWnd = nullptr;
@@ -212,6 +217,9 @@ class KitWidget : public QWidget {
  protected:
   LRESULT Send(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (m_hWnd == nullptr) return 0;
+    bool input = (msg >= WM_KEYDOWN && msg <= WM_SYSKEYUP) || (msg >= WM_MOUSEMOVE && msg <= WM_XBUTTONUP) ||
+                 msg == WM_NCLBUTTONDBLCLK;
+    if (input && !m_inputEnabled) return 0;
     return runtime::DispatchWindowMessage(m_hWnd, msg, wParam, lParam);
   }
 
@@ -247,7 +255,8 @@ class KitWidget : public QWidget {
     LPARAM pt = PointParam(e->position());
     switch (e->button()) {
       case Qt::LeftButton:
-        if (InCaption(e->position().toPoint()) && windowHandle() != nullptr && windowHandle()->startSystemMove()) {
+        if (m_inputEnabled && InCaption(e->position().toPoint()) && windowHandle() != nullptr &&
+            windowHandle()->startSystemMove()) {
           return;
         }
         Send(WM_LBUTTONDOWN, 1, pt);
@@ -368,6 +377,7 @@ class KitWidget : public QWidget {
   QtBackend& m_backend;
   HWND m_hWnd;
   bool m_layered = false;
+  bool m_inputEnabled = true;
   int m_wheel = 0;
   QLineEdit* m_edit = nullptr;
   CEditUI* m_editing = nullptr;
@@ -416,9 +426,9 @@ class QtNativeWindow : public NativeWindow {
     if (m_widget) m_widget->update(rc.left, rc.top, rc.GetWidth(), rc.GetHeight());
   }
   void SetEnabled(bool enabled) override {
-    if (m_widget) m_widget->setEnabled(enabled);
+    if (m_widget) m_widget->SetInputEnabled(enabled);
   }
-  bool IsEnabled() const override { return m_widget && m_widget->isEnabled(); }
+  bool IsEnabled() const override { return m_widget && m_widget->IsInputEnabled(); }
   void Minimize() override {
     if (m_widget) m_widget->showMinimized();
   }
