@@ -390,7 +390,8 @@ class QtNativeWindow : public NativeWindow {
   QtNativeWindow(QtBackend& backend, HWND hWnd, KitWidget* widget)
       : m_backend(backend), m_hWnd(hWnd), m_widget(widget) {}
   ~QtNativeWindow() override {
-    m_backend.WindowGone(m_hWnd);
+    // A window may outlive the backend (destroyed after QtApplication ended).
+    if (QtBackend::Live() == &m_backend) m_backend.WindowGone(m_hWnd);
     if (m_widget) {
       m_widget->Orphan();
       m_widget->hide();
@@ -452,7 +453,14 @@ class QtNativeWindow : public NativeWindow {
 
 // ---- QtBackend ----
 
+namespace {
+QtBackend* g_liveBackend = nullptr;
+}  // namespace
+
+QtBackend* QtBackend::Live() { return g_liveBackend; }
+
 QtBackend::QtBackend() {
+  g_liveBackend = this;
   m_dispatcher = new QObject;
   m_timer = new QTimer(m_dispatcher);
   m_timer->setSingleShot(true);
@@ -466,6 +474,7 @@ QtBackend::QtBackend() {
 }
 
 QtBackend::~QtBackend() {
+  if (g_liveBackend == this) g_liveBackend = nullptr;
   if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeEventFilter(m_inputFilter);
   delete m_dispatcher;
 }
