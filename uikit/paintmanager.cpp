@@ -595,11 +595,10 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       }
       SetHover(hit, pt);
       if (hit->GetManager() != this) return false;
-      if (hit->IsFocusable()) {
-        SetFocus(hit);
-      } else {
-        SetFocus(nullptr);
-      }
+      // The control, or the nearest parent that takes the focus (a list for its rows), gets it.
+      CControlUI* focusable = hit;
+      while (focusable != nullptr && !focusable->IsFocusable()) focusable = focusable->GetParent();
+      SetFocus(focusable);
       if (hit->GetManager() != this) return false;
       m_pEventClick = hit;
       TEventUI event = makeEvent(uMsg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK, hit, pt);

@@ -201,15 +201,20 @@ TEST_F(Notifications, ListRowsGiveItemClickThenItemSelectAndTheListGivesMenu) {
   host.Click(window->Find(u"row1"));
   EXPECT_EQ(window->Only({"itemclick", "itemselect"}), (Log{"itemclick:row1", "itemselect:list"}));
   EXPECT_EQ(list->GetCurSel(), 1);
+  // The list took the focus from its row: arrow keys move the selection.
+  EXPECT_EQ(pm().GetFocus(), list);
+  host.KeyDown(window->GetHWND(), VK_DOWN);
+  EXPECT_EQ(list->GetCurSel(), 2);
 
   window->log.clear();
   UiPoint at;
   window->onNotify = [&](TNotifyUI& msg) {
     if (msg.sType == u"menu") at = msg.ptMouse;
   };
-  host.RightClick(window->Find(u"row2"));
+  host.RightClick(window->Find(u"row0"));
   EXPECT_EQ(window->Only({"itemselect", "menu"}), (Log{"itemselect:list", "menu:list"}));
-  EXPECT_EQ(at, HeadlessHost::CenterOf(window->Find(u"row2")));
+  EXPECT_EQ(list->GetCurSel(), 0);
+  EXPECT_EQ(at, HeadlessHost::CenterOf(window->Find(u"row0")));
 
   // Removing the selected row selects the row that takes its place, else the one before.
   list->SelectItem(1, false);

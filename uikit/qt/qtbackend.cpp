@@ -154,6 +154,11 @@ class KitWidget : public QWidget {
     return flags;
   }
 
+  // A disabled kit window takes no input; unlike QWidget::setEnabled this leaves the windows it owns
+  // (a modal dialog over it) alone.
+  void SetInputEnabled(bool enabled) { m_inputEnabled = enabled; }
+  bool IsInputEnabled() const { return m_inputEnabled; }
+
   // The kit window stopped existing: the widget only waits to be deleted.
   void Orphan() {
     m_hWnd = nullptr;
@@ -212,6 +217,9 @@ class KitWidget : public QWidget {
  protected:
   LRESULT Send(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (m_hWnd == nullptr) return 0;
+    bool input = (msg >= WM_KEYDOWN && msg <= WM_SYSKEYUP) || (msg >= WM_MOUSEMOVE && msg <= WM_XBUTTONUP) ||
+                 msg == WM_NCLBUTTONDBLCLK;
+    if (input && !m_inputEnabled) return 0;
     return runtime::DispatchWindowMessage(m_hWnd, msg, wParam, lParam);
   }
 
@@ -247,7 +255,8 @@ class KitWidget : public QWidget {
     LPARAM pt = PointParam(e->position());
     switch (e->button()) {
       case Qt::LeftButton:
-        if (InCaption(e->position().toPoint()) && windowHandle() != nullptr && windowHandle()->startSystemMove()) {
+        if (m_inputEnabled && InCaption(e->position().toPoint()) && windowHandle() != nullptr &&
+            windowHandle()->startSystemMove()) {
           return;
         }
         Send(WM_LBUTTONDOWN, 1, pt);
@@ -368,6 +377,7 @@ class KitWidget : public QWidget {
   QtBackend& m_backend;
   HWND m_hWnd;
   bool m_layered = false;
+  bool m_inputEnabled = true;
   int m_wheel = 0;
   QLineEdit* m_edit = nullptr;
   CEditUI* m_editing = nullptr;
@@ -380,7 +390,8 @@ class QtNativeWindow : public NativeWindow {
   QtNativeWindow(QtBackend& backend, HWND hWnd, KitWidget* widget)
       : m_backend(backend), m_hWnd(hWnd), m_widget(widget) {}
   ~QtNativeWindow() override {
-    m_backend.WindowGone(m_hWnd);
+    // A window may outlive the backend (destroyed after QtApplication ended).
+    if (QtBackend::Live() == &m_backend) m_backend.WindowGone(m_hWnd);
     if (m_widget) {
       m_widget->Orphan();
       m_widget->hide();
@@ -416,9 +427,9 @@ class QtNativeWindow : public NativeWindow {
     if (m_widget) m_widget->update(rc.left, rc.top, rc.GetWidth(), rc.GetHeight());
   }
   void SetEnabled(bool enabled) override {
-    if (m_widget) m_widget->setEnabled(enabled);
+    if (m_widget) m_widget->SetInputEnabled(enabled);
   }
-  bool IsEnabled() const override { return m_widget && m_widget->isEnabled(); }
+  bool IsEnabled() const override { return m_widget && m_widget->IsInputEnabled(); }
   void Minimize() override {
     if (m_widget) m_widget->showMinimized();
   }
@@ -442,7 +453,14 @@ class QtNativeWindow : public NativeWindow {
 
 // ---- QtBackend ----
 
+namespace {
+QtBackend* g_liveBackend = nullptr;
+}  // namespace
+
+QtBackend* QtBackend::Live() { return g_liveBackend; }
+
 QtBackend::QtBackend() {
+  g_liveBackend = this;
   m_dispatcher = new QObject;
   m_timer = new QTimer(m_dispatcher);
   m_timer->setSingleShot(true);
@@ -456,6 +474,7 @@ QtBackend::QtBackend() {
 }
 
 QtBackend::~QtBackend() {
+  if (g_liveBackend == this) g_liveBackend = nullptr;
   if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeEventFilter(m_inputFilter);
   delete m_dispatcher;
 }

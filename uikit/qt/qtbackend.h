@@ -47,6 +47,8 @@ class QtBackend : public Backend {
   CDuiString ShowFileDialog(const FileDialogRequest& request) override;
   void SetCursorPos(UiPoint screen) override;
 
+  // The backend in force, or null once it is gone.
+  static QtBackend* Live();
   // The widget of a live kit window, or null.
   QWidget* WidgetOf(HWND hWnd) const;
   // Kit-internal: the native window of `hWnd` is going away.
