@@ -298,6 +298,8 @@ void CContainerUI::EndDown() { SetScrollPos(UiSize{0, m_szScrollRange.cy}); }
 
 void CContainerUI::EnsureVisible(CControlUI* pControl) {
   if (pControl == nullptr || !m_bVScrollEnabled) return;
+  // Rows added since the last layout have no place yet.
+  if (m_pManager != nullptr && m_pManager->IsUpdateNeeded()) m_pManager->UpdateLayout();
   UiRect content = ContentRect();
   const UiRect& r = pControl->GetPos();
   if (r.top < content.top) {

@@ -144,7 +144,10 @@ bool Attach(BuildContext& ctx, const pugi::xml_node& node, CControlUI* control, 
   if (auto* container = dynamic_cast<IContainerUI*>(parent)) {
     if (container->Add(control)) return true;
   }
-  TraceAt(ctx, node, "\"" + std::string(node.name()) + "\" cannot be placed in its parent; skipped");
+  std::string what = "\"";
+  what += node.name();
+  what += "\" cannot be placed in its parent; skipped";
+  TraceAt(ctx, node, what);
   delete control;
   return false;
 }

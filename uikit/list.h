@@ -56,6 +56,7 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
  public:
   CListUI();
   LPCTSTR GetClass() const override;
+  bool IsFocusable() const override { return true; }
 
   bool Add(CControlUI* pControl) override;
   bool AddAt(CControlUI* pControl, int iIndex) override;

@@ -89,7 +89,10 @@ DWORD ParseColor(std::u16string_view text) {
   } else if (text.size() > 1 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
     digitsStart = 2;
   }
-  if (digitsStart < 0) return static_cast<DWORD>(ParseInt(text));
+  if (digitsStart < 0) {
+    size_t k = 0;
+    return static_cast<DWORD>(static_cast<unsigned long long>(ParseNumberAt(text, k)) & 0xFFFFFFFFull);
+  }
   DWORD value = 0;
   int digits = 0;
   for (size_t k = static_cast<size_t>(digitsStart); k < text.size(); ++k) {
@@ -138,11 +141,17 @@ std::vector<std::pair<CDuiString, CDuiString>> ParseAttributeList(std::u16string
     }
     size_t end = list.find(closing, i);
     if (end == std::u16string_view::npos) break;
-    CDuiString value(list.substr(i, end - i));
+    std::u16string_view raw = list.substr(i, end - i);
     // An escaped list may itself hold escaped quotes one level down; turn them into plain quotes.
-    if (closing != kQuot) {
-      size_t q;
-      while ((q = value.find(kQuot)) != CDuiString::npos) value.replace(q, kQuot.size(), u"\"");
+    CDuiString value;
+    value.reserve(raw.size());
+    for (size_t k = 0; k < raw.size();) {
+      if (closing != kQuot && raw.substr(k, kQuot.size()) == kQuot) {
+        value.push_back(u'"');
+        k += kQuot.size();
+      } else {
+        value.push_back(raw[k++]);
+      }
     }
     i = end + closing.size();
     if (!name.empty()) out.emplace_back(std::move(name), std::move(value));
