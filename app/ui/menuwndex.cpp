@@ -109,17 +109,25 @@ uikit::UiPoint CMenuWndEx::PlaceInWorkArea(uikit::UiPoint point, uikit::UiSize s
   return placed;
 }
 
+CShadowWnd* CMenuWndEx::GetShadow() const { return uikit::IsWindow(m_hShadow) ? m_pShadow : nullptr; }
+
 void CMenuWndEx::Init(uikit::CControlUI* owner, int x, int y) {
-  if (owner == nullptr) return;
+  if (owner == nullptr) {
+    // Nobody else could free a menu that never became a window.
+    if (GetHWND() == nullptr) delete this;
+    return;
+  }
   m_ptBase = uikit::UiPoint{x, y};
   m_pOwner = owner;
   uikit::HWND ownerWindow = owner->GetManager() != nullptr ? owner->GetManager()->GetPaintWindow() : nullptr;
-  if (m_pShadow == nullptr) {
+  if (GetShadow() == nullptr) {
+    // A shadow that cannot be made frees itself.
     m_pShadow = new CShadowWnd();
-    if (m_pShadow->Create(ownerWindow, u"", kShadowStyle, kShadowExStyle) == nullptr) m_pShadow = nullptr;
+    m_hShadow = m_pShadow->Create(ownerWindow, u"", kShadowStyle, kShadowExStyle);
   }
   if (Create(ownerWindow, nullptr, kMenuStyle, uikit::WS_EX_TOOLWINDOW) == nullptr) {
-    if (m_pShadow != nullptr) m_pShadow->DestroyWindow();
+    // The menu has freed itself; its shadow goes too.
+    if (uikit::CWindowWnd* shadow = uikit::WindowFromHandle(m_hShadow)) shadow->DestroyWindow();
     return;
   }
   ShowWindow(true);
@@ -151,29 +159,29 @@ void CMenuWndEx::OnCreate() {
 }
 
 uikit::LRESULT CMenuWndEx::HandleMessage(uikit::UINT uMsg, uikit::WPARAM wParam, uikit::LPARAM lParam) {
-  const bool shadowAlive = m_pShadow != nullptr && uikit::IsWindow(m_pShadow->GetHWND());
+  CShadowWnd* shadow = GetShadow();
   switch (uMsg) {
     case uikit::WM_CREATE:
       OnCreate();
       return 0;
     case uikit::WM_SIZE:
-      if (wParam != kSizeMinimized && shadowAlive) {
+      if (wParam != kSizeMinimized && shadow != nullptr) {
         const uikit::UiRect menu = GetWindowRect();
-        const uikit::UiRect shadow = m_pShadow->GetWindowRect();
-        m_pShadow->MoveWindow(shadow.left, shadow.top, menu.GetWidth(), menu.GetHeight(), true);
+        const uikit::UiRect under = shadow->GetWindowRect();
+        shadow->MoveWindow(under.left, under.top, menu.GetWidth(), menu.GetHeight(), true);
       }
       break;
     case uikit::WM_MOVE:
-      if (shadowAlive) {
+      if (shadow != nullptr) {
         const uikit::UiRect menu = GetWindowRect();
-        const uikit::UiRect shadow = m_pShadow->GetWindowRect();
-        m_pShadow->MoveWindow(menu.left, menu.top, shadow.GetWidth(), shadow.GetHeight(), true);
+        const uikit::UiRect under = shadow->GetWindowRect();
+        shadow->MoveWindow(menu.left, menu.top, under.GetWidth(), under.GetHeight(), true);
       }
       break;
     case uikit::WM_KILLFOCUS: {
       // wParam: the window that gets the focus.
       const auto gaining = reinterpret_cast<uikit::HWND>(wParam);
-      if (shadowAlive && gaining == m_pShadow->GetHWND()) {
+      if (shadow != nullptr && gaining == m_hShadow) {
         if (uikit::NativeWindow* native = GetNativeWindow()) native->Activate();
         return 0;
       }
@@ -181,7 +189,7 @@ uikit::LRESULT CMenuWndEx::HandleMessage(uikit::UINT uMsg, uikit::WPARAM wParam,
       return 0;
     }
     case uikit::WM_CLOSE:
-      if (shadowAlive) m_pShadow->Close();
+      if (shadow != nullptr) shadow->Close();
       return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
     case uikit::WM_KEYDOWN:
       if (wParam == uikit::VK_ESCAPE) {

@@ -38,7 +38,7 @@ class CMenuWndEx : public uikit::CWindowWnd, public uikit::INotifyUI {
   CMenuWndEx();
 
   // Opens the menu for the list `owner` at the screen point (x, y): creates the shadow and the menu
-  // window and shows the menu. Nothing happens without an owner.
+  // window and shows the menu. Without an owner nothing opens and the menu frees itself at once.
   void Init(uikit::CControlUI* owner, int x, int y);
 
   uikit::LPCTSTR GetWindowClassName() const override;  // "MenuWnd"
@@ -47,7 +47,8 @@ class CMenuWndEx : public uikit::CWindowWnd, public uikit::INotifyUI {
   void Notify(uikit::TNotifyUI& msg) override;
 
   uikit::CPaintManagerUI& GetPaintManager() { return m_pm; }
-  CShadowWnd* GetShadow() const { return m_pShadow; }
+  // The shadow while its window exists, else null.
+  CShadowWnd* GetShadow() const;
 
   // The layout of the menu opened by a list of this name: "XML\MarcoNameMenu.xml",
   // "XML\MarcoContentMenu.xml", or empty for an empty menu.
@@ -65,4 +66,5 @@ class CMenuWndEx : public uikit::CWindowWnd, public uikit::INotifyUI {
   uikit::CControlUI* m_pOwner = nullptr;
   uikit::UiPoint m_ptBase;
   CShadowWnd* m_pShadow = nullptr;
+  uikit::HWND m_hShadow = nullptr;
 };
