@@ -1,0 +1,40 @@
+#pragma once
+// Where the program's files live: the program folder (the executable's folder: device libraries,
+// shipped defaults, factory profiles) and the per-user macro data folder (MacroDataRoot).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The folder of the running executable (empty when it cannot be found).
+std::filesystem::path ExecutableFolder();
+
+// The per-user macro data folder for the given environment values (either may be null):
+// $XDG_DATA_HOME/Corvane_MacroBin when XDG_DATA_HOME is an absolute path, else
+// $HOME/.local/share/Corvane_MacroBin. Empty when neither gives an absolute path.
+std::filesystem::path DefaultMacroDataRoot(const char* xdgDataHome, const char* home);
+
+// Sets MacroDataRoot to `root` and creates it (and missing parents) with mode 0700.
+// True when the folder exists afterwards.
+bool InitMacroDataRoot(const std::filesystem::path& root);
+// The same with DefaultMacroDataRoot of the process environment.
+bool InitMacroDataRoot();
+
+// Sets ProgramFolder to the executable's folder.
+void InitProgramFolder();
+
+// True when `name` can be used as one file or folder name inside a folder of the program: not
+// empty, not "." or "..", no "..", no path separator ('/' or '\'), no control character, no
+// character that a file name cannot hold on the desktop systems the files travel between
+// (< > : " | ? *) and no unpaired surrogate. Typed macro and file names are checked with this
+// before they become part of a path.
+bool IsSafeFileName(std::u16string_view name);
+
+// MacroDataRoot / the pieces of `subFolder` / `fileName`. `subFolder` is a constant sub-folder part
+// written with backslashes or slashes ("\", "\MacroMouseT402Data\"); every piece and the file name
+// must pass IsSafeFileName (an empty file name gives the folder itself). nullopt when refused.
+std::optional<std::filesystem::path> MacroDataPath(std::u16string_view subFolder, std::u16string_view fileName);
+
+// ProgramFolder / name (one safe name); nullopt when refused.
+std::optional<std::filesystem::path> ProgramFilePath(std::u16string_view name);
