@@ -7,6 +7,7 @@
 #include "uikit/button.h"
 #include "uikit/dialogbuilder.h"
 #include "uikit/paintmanager.h"
+#include "uikit/strutil.h"
 
 namespace keyedit {
 
@@ -95,7 +96,7 @@ int TModelFireKeyEdit::EditValue(std::u16string_view base, int gun) const {
 }
 
 void TModelFireKeyEdit::SetEditValue(std::u16string_view base, int gun, int value) {
-  if (CControlUI* edit = GunControl(base, gun)) edit->SetText(std::to_u16string(value));
+  if (CControlUI* edit = GunControl(base, gun)) edit->SetText(uikit::IntToString(value));
 }
 
 void TModelFireKeyEdit::ShowDefaultFireKey() {
