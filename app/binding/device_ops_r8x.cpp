@@ -16,27 +16,27 @@ constexpr std::size_t kMacroNameRead = 34;   // 17 UTF-16 units
 constexpr std::size_t kMacroNameWrite = 32;  // 16 UTF-16 units
 
 // The exports and stores both R8X-family models have.
-#define HALBERD_R8X_FAMILY_ACCESSORS(S, SETTINGS, BUFFERS)                                   \
-  static auto& Settings() { return SETTINGS; }                                                \
-  static auto& Buffers() { return BUFFERS; }                                                  \
-  static auto& GetFireCount(M& m) { return m.Device_Get_Fire_Count##S; }                      \
-  static auto& SetFireCount(M& m) { return m.Device_Set_Fire_Count##S; }                      \
-  static auto& GetFireTime(M& m) { return m.Device_Get_Fire_Time##S; }                        \
-  static auto& SetFireTime(M& m) { return m.Device_Set_Fire_Time##S; }                        \
-  static auto& GetKeyMode(M& m) { return m.Device_Get_Key_Mode##S; }                          \
-  static auto& SetKeyMode(M& m) { return m.Device_Set_Key_Mode##S; }                          \
-  static auto& GetCpiStep(M& m) { return m.Device_Get_CPI_Step##S; }                          \
-  static auto& SetCpiStep(M& m) { return m.Device_Set_CPI_Step##S; }                          \
-  static auto& GetCurrentCpi(M& m) { return m.Device_Get_Current_CPI##S; }                    \
-  static auto& SetCurrentCpi(M& m) { return m.Device_Set_Current_CPI##S; }                    \
-  static auto& GetCpiValue(M& m) { return m.Device_Get_CPI_Value##S; }                        \
-  static auto& SetCpiValue(M& m) { return m.Device_Set_CPI_Value##S; }                        \
-  static auto& GetCpiRgb(M& m) { return m.Device_Get_CPI_RGB##S; }                            \
-  static auto& SetCpiRgb(M& m) { return m.Device_Set_CPI_RGB##S; }                            \
-  static auto& GetProfileKey(M& m) { return m.Device_Get_Pro_File_Data##S; }                  \
-  static auto& SetProfileKey(M& m) { return m.Device_Set_Pro_File_Data##S; }                  \
-  static auto& GetMacroBuffer(M& m) { return m.Device_Get_Marco_Buffer##S; }                  \
-  static auto& SetMacroBuffer(M& m) { return m.Device_Set_Marco_Buffer##S; }                  \
+#define HALBERD_R8X_FAMILY_ACCESSORS(S, SETTINGS, BUFFERS)                   \
+  static auto& Settings() { return SETTINGS; }                               \
+  static auto& Buffers() { return BUFFERS; }                                 \
+  static auto& GetFireCount(M& m) { return m.Device_Get_Fire_Count##S; }     \
+  static auto& SetFireCount(M& m) { return m.Device_Set_Fire_Count##S; }     \
+  static auto& GetFireTime(M& m) { return m.Device_Get_Fire_Time##S; }       \
+  static auto& SetFireTime(M& m) { return m.Device_Set_Fire_Time##S; }       \
+  static auto& GetKeyMode(M& m) { return m.Device_Get_Key_Mode##S; }         \
+  static auto& SetKeyMode(M& m) { return m.Device_Set_Key_Mode##S; }         \
+  static auto& GetCpiStep(M& m) { return m.Device_Get_CPI_Step##S; }         \
+  static auto& SetCpiStep(M& m) { return m.Device_Set_CPI_Step##S; }         \
+  static auto& GetCurrentCpi(M& m) { return m.Device_Get_Current_CPI##S; }   \
+  static auto& SetCurrentCpi(M& m) { return m.Device_Set_Current_CPI##S; }   \
+  static auto& GetCpiValue(M& m) { return m.Device_Get_CPI_Value##S; }       \
+  static auto& SetCpiValue(M& m) { return m.Device_Set_CPI_Value##S; }       \
+  static auto& GetCpiRgb(M& m) { return m.Device_Get_CPI_RGB##S; }           \
+  static auto& SetCpiRgb(M& m) { return m.Device_Set_CPI_RGB##S; }           \
+  static auto& GetProfileKey(M& m) { return m.Device_Get_Pro_File_Data##S; } \
+  static auto& SetProfileKey(M& m) { return m.Device_Set_Pro_File_Data##S; } \
+  static auto& GetMacroBuffer(M& m) { return m.Device_Get_Marco_Buffer##S; } \
+  static auto& SetMacroBuffer(M& m) { return m.Device_Set_Marco_Buffer##S; } \
   static auto& Commit(M& m) { return m.WriteMCUDevice##S; }
 
 struct R8xTraits {

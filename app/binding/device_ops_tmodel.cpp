@@ -21,28 +21,28 @@ constexpr std::size_t kMacroAreaSize = 512;
 constexpr int kMaxDeviceMacros = static_cast<int>(kMacroAreaSize);
 constexpr int kUartLedColors = 32;
 
-#define HALBERD_TMODEL_ACCESSORS(S, SETTINGS, MACROS)                                  \
-  static auto& Settings() { return SETTINGS; }                                          \
-  static auto& DeviceMacros() { return MACROS; }                                        \
-  static auto& GetKeyMode(M& m) { return m.Devcie_Get_Key_Mode##S; }                    \
-  static auto& SetKeyMode(M& m) { return m.Devcie_Set_Key_Mode##S; }                    \
-  static auto& GetReportRate(M& m) { return m.Devcie_Get_Report_Rate##S; }              \
-  static auto& SetReportRate(M& m) { return m.Devcie_Set_Report_Rate##S; }              \
-  static auto& GetFireKey(M& m) { return m.Device_Get_Fire_Key_Data##S; }               \
-  static auto& SetFireKey(M& m) { return m.Device_Set_Fire_Key_Data##S; }               \
-  static auto& GetMacroKey(M& m) { return m.Devcie_Get_Macro_Key##S; }                  \
-  static auto& SetMacroKey(M& m) { return m.Devcie_Set_Macro_Key##S; }                  \
-  static auto& GetGear(M& m) { return m.Device_Get_Current_CPI_Gear##S; }               \
-  static auto& SetGear(M& m) { return m.Device_Set_Current_CPI_Gear##S; }               \
-  static auto& GetCpiCount(M& m) { return m.Device_Get_Number_CPI##S; }                 \
-  static auto& SetCpiCount(M& m) { return m.Device_Set_Number_CPI##S; }                 \
-  static auto& GetCpiValue(M& m) { return m.Device_Get_CPI_Value##S; }                  \
-  static auto& SetCpiValue(M& m) { return m.Device_Set_CPI_Value##S; }                  \
-  static auto& GetCpiColor(M& m) { return m.Device_Get_CPI_Color##S; }                  \
-  static auto& SetCpiColor(M& m) { return m.Device_Set_CPI_Color##S; }                  \
-  static auto& GetFireMacro(M& m) { return m.Device_Get_Fire_Macro_Data##S; }           \
-  static auto& SetFireMacro(M& m) { return m.Device_Set_Fire_Macro_Data##S; }           \
-  static auto& GetMacroData(M& m) { return m.Device_Get_Macro_Data##S; }                \
+#define HALBERD_TMODEL_ACCESSORS(S, SETTINGS, MACROS)                         \
+  static auto& Settings() { return SETTINGS; }                                \
+  static auto& DeviceMacros() { return MACROS; }                              \
+  static auto& GetKeyMode(M& m) { return m.Devcie_Get_Key_Mode##S; }          \
+  static auto& SetKeyMode(M& m) { return m.Devcie_Set_Key_Mode##S; }          \
+  static auto& GetReportRate(M& m) { return m.Devcie_Get_Report_Rate##S; }    \
+  static auto& SetReportRate(M& m) { return m.Devcie_Set_Report_Rate##S; }    \
+  static auto& GetFireKey(M& m) { return m.Device_Get_Fire_Key_Data##S; }     \
+  static auto& SetFireKey(M& m) { return m.Device_Set_Fire_Key_Data##S; }     \
+  static auto& GetMacroKey(M& m) { return m.Devcie_Get_Macro_Key##S; }        \
+  static auto& SetMacroKey(M& m) { return m.Devcie_Set_Macro_Key##S; }        \
+  static auto& GetGear(M& m) { return m.Device_Get_Current_CPI_Gear##S; }     \
+  static auto& SetGear(M& m) { return m.Device_Set_Current_CPI_Gear##S; }     \
+  static auto& GetCpiCount(M& m) { return m.Device_Get_Number_CPI##S; }       \
+  static auto& SetCpiCount(M& m) { return m.Device_Set_Number_CPI##S; }       \
+  static auto& GetCpiValue(M& m) { return m.Device_Get_CPI_Value##S; }        \
+  static auto& SetCpiValue(M& m) { return m.Device_Set_CPI_Value##S; }        \
+  static auto& GetCpiColor(M& m) { return m.Device_Get_CPI_Color##S; }        \
+  static auto& SetCpiColor(M& m) { return m.Device_Set_CPI_Color##S; }        \
+  static auto& GetFireMacro(M& m) { return m.Device_Get_Fire_Macro_Data##S; } \
+  static auto& SetFireMacro(M& m) { return m.Device_Set_Fire_Macro_Data##S; } \
+  static auto& GetMacroData(M& m) { return m.Device_Get_Macro_Data##S; }      \
   static auto& SetMacroData(M& m) { return m.Device_Set_Macro_Data##S; }
 
 struct T402Traits {
@@ -275,7 +275,7 @@ struct TModelFamily {
     if (name != nullptr) std::memcpy(header, name, kMacroHeader);
     SwapUtf16ByteOrder(header, static_cast<int>(kMacroHeader));
     Lock library(m.LibraryMutex(T::kModel));
-    return T::SetMacroData(m)(index, header, data, std::max(length, 0)) == 0;
+    return T::SetMacroData(m)(index, header, data, data == nullptr ? 0 : std::max(length, 0)) == 0;
   }
 };
 
@@ -285,22 +285,22 @@ using T530 = TModelFamily<T530Traits>;
 
 }  // namespace
 
-#define HALBERD_TMODEL_DEFINITIONS(S, F)                                                                          \
-  bool M::ReadKeyMode##S() { return F::ReadKeyMode(*this); }                                                      \
-  bool M::WriteKeyMode##S() { return F::WriteKeyMode(*this); }                                                    \
-  bool M::ReadReportRate##S() { return F::ReadReportRate(*this); }                                                \
-  bool M::WriteReportRate##S() { return F::WriteReportRate(*this); }                                              \
-  bool M::ReadFireKeys##S() { return F::ReadFireKeys(*this); }                                                    \
-  bool M::WriteFireKey##S(int k) { return F::WriteFireKey(*this, k); }                                            \
-  bool M::ReadProfileKeys##S(int profile, int count) { return F::ReadProfileKeys(*this, profile, count); }         \
-  bool M::WriteProfileKey##S(int profile, int key) { return F::WriteProfileKey(*this, profile, key); }            \
-  bool M::ReadCpiSettings##S() { return F::ReadCpiSettings(*this); }                                              \
-  bool M::WriteCpiSettings##S(int stage) { return F::WriteCpiSettings(*this, stage); }                            \
-  bool M::ReadFireMacro##S(int index) { return F::ReadFireMacro(*this, index); }                                  \
-  bool M::WriteFireMacro##S(int index) { return F::WriteFireMacro(*this, index); }                                \
-  bool M::ReadMacros##S() { return F::ReadMacros(*this); }                                                        \
-  bool M::SetMacroData##S(int index, const uint8_t* name, const uint8_t* data, int length) {                      \
-    return F::SetMacroData(*this, index, name, data, length);                                                     \
+#define HALBERD_TMODEL_DEFINITIONS(S, F)                                                                   \
+  bool M::ReadKeyMode##S() { return F::ReadKeyMode(*this); }                                               \
+  bool M::WriteKeyMode##S() { return F::WriteKeyMode(*this); }                                             \
+  bool M::ReadReportRate##S() { return F::ReadReportRate(*this); }                                         \
+  bool M::WriteReportRate##S() { return F::WriteReportRate(*this); }                                       \
+  bool M::ReadFireKeys##S() { return F::ReadFireKeys(*this); }                                             \
+  bool M::WriteFireKey##S(int k) { return F::WriteFireKey(*this, k); }                                     \
+  bool M::ReadProfileKeys##S(int profile, int count) { return F::ReadProfileKeys(*this, profile, count); } \
+  bool M::WriteProfileKey##S(int profile, int key) { return F::WriteProfileKey(*this, profile, key); }     \
+  bool M::ReadCpiSettings##S() { return F::ReadCpiSettings(*this); }                                       \
+  bool M::WriteCpiSettings##S(int stage) { return F::WriteCpiSettings(*this, stage); }                     \
+  bool M::ReadFireMacro##S(int index) { return F::ReadFireMacro(*this, index); }                           \
+  bool M::WriteFireMacro##S(int index) { return F::WriteFireMacro(*this, index); }                         \
+  bool M::ReadMacros##S() { return F::ReadMacros(*this); }                                                 \
+  bool M::SetMacroData##S(int index, const uint8_t* name, const uint8_t* data, int length) {               \
+    return F::SetMacroData(*this, index, name, data, length);                                              \
   }
 
 HALBERD_TMODEL_DEFINITIONS(_T402, T402)

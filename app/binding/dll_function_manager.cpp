@@ -65,6 +65,34 @@ std::vector<const char*> DLLFunctionManager::ExportNames(DeviceModel model) {
   return names;
 }
 
+std::vector<const char*> DLLFunctionManager::UnboundExports(DeviceModel model) const {
+  std::vector<const char*> names;
+#define HALBERD_UNBOUND_NAME(name, signature) \
+  if (!name.IsBound()) names.push_back(#name);
+  switch (model) {
+    case DeviceModel::K27:
+      HALBERD_K27_EXPORTS(HALBERD_UNBOUND_NAME)
+      break;
+    case DeviceModel::R8X:
+      HALBERD_R8X_EXPORTS(HALBERD_UNBOUND_NAME)
+      break;
+    case DeviceModel::R8X_Driver:
+      HALBERD_R8X_DRIVER_EXPORTS(HALBERD_UNBOUND_NAME)
+      break;
+    case DeviceModel::T402:
+      HALBERD_T402_EXPORTS(HALBERD_UNBOUND_NAME)
+      break;
+    case DeviceModel::T417:
+      HALBERD_T417_EXPORTS(HALBERD_UNBOUND_NAME)
+      break;
+    case DeviceModel::T530:
+      HALBERD_T530_EXPORTS(HALBERD_UNBOUND_NAME)
+      break;
+  }
+#undef HALBERD_UNBOUND_NAME
+  return names;
+}
+
 int DLLFunctionManager::LoadDeviceLibraries() {
   // The order in which the libraries are loaded and bound.
   static constexpr DeviceModel kOrder[] = {DeviceModel::K27,  DeviceModel::R8X,  DeviceModel::R8X_Driver,
@@ -104,8 +132,8 @@ void DLLFunctionManager::Resolve(DeviceModel model) {
 // one export called without it: it blocks for up to about 51 seconds while the library reopens the
 // restarted mouse and then calls back into the program on the same thread; holding the mutex
 // meanwhile would stall every other caller of the T402 library (the library guards its own device).
-#define HALBERD_BIND_EXPORT(name, signature)                                              \
-  name.Bind(app::ResolveDeviceExport(handle, #name),                                      \
+#define HALBERD_BIND_EXPORT(name, signature)         \
+  name.Bind(app::ResolveDeviceExport(handle, #name), \
             std::strcmp(#name, "Device_SetResetCallBack_T402") == 0 ? nullptr : mutex);
 
 void DLLFunctionManager::ResolveFunctions_K27() {

@@ -23,20 +23,20 @@
 #include "app/stores/device_model.h"
 
 // The T-model operations, declared once per model suffix.
-#define HALBERD_TMODEL_OPERATIONS(S)                                                       \
-  bool ReadKeyMode##S();                                                                   \
-  bool WriteKeyMode##S();                                                                  \
-  bool ReadReportRate##S();                                                                \
-  bool WriteReportRate##S();                                                               \
-  bool ReadFireKeys##S();                                                                  \
-  bool WriteFireKey##S(int k);                                                             \
-  bool ReadProfileKeys##S(int profile, int count);                                         \
-  bool WriteProfileKey##S(int profile, int key);                                           \
-  bool ReadCpiSettings##S();                                                               \
-  bool WriteCpiSettings##S(int stage);                                                     \
-  bool ReadFireMacro##S(int index);                                                        \
-  bool WriteFireMacro##S(int index);                                                       \
-  bool ReadMacros##S();                                                                    \
+#define HALBERD_TMODEL_OPERATIONS(S)               \
+  bool ReadKeyMode##S();                           \
+  bool WriteKeyMode##S();                          \
+  bool ReadReportRate##S();                        \
+  bool WriteReportRate##S();                       \
+  bool ReadFireKeys##S();                          \
+  bool WriteFireKey##S(int k);                     \
+  bool ReadProfileKeys##S(int profile, int count); \
+  bool WriteProfileKey##S(int profile, int key);   \
+  bool ReadCpiSettings##S();                       \
+  bool WriteCpiSettings##S(int stage);             \
+  bool ReadFireMacro##S(int index);                \
+  bool WriteFireMacro##S(int index);               \
+  bool ReadMacros##S();                            \
   bool SetMacroData##S(int index, const uint8_t* name, const uint8_t* data, int length);
 
 class DLLFunctionManager {
@@ -65,6 +65,8 @@ class DLLFunctionManager {
   // The names bound from a model's library, in the order they are resolved.
   static std::vector<const char*> ExportNames(DeviceModel model);
   bool IsLibraryLoaded(DeviceModel model) const { return handles_[ModelIndex(model)] != nullptr; }
+  // The names of a model's list that are not bound (all of them when its library is missing).
+  std::vector<const char*> UnboundExports(DeviceModel model) const;
   // The mutex that serializes calls into a model's library. Device operations hold it for their
   // whole run, so a read or write of several calls is not interleaved with another thread's calls.
   std::recursive_mutex& LibraryMutex(DeviceModel model) { return mutexes_[ModelIndex(model)]; }

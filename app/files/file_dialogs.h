@@ -12,13 +12,13 @@ struct FileFilter {
 };
 
 struct FileDialogRequest {
-  bool save = false;              // a save chooser (else an open chooser)
-  FileFilter filter;              // the one filter, selected
-  std::u16string title;           // caption
-  std::u16string initialFolder;   // empty: the chooser's own choice
+  bool save = false;                // a save chooser (else an open chooser)
+  FileFilter filter;                // the one filter, selected
+  std::u16string title;             // caption
+  std::u16string initialFolder;     // empty: the chooser's own choice
   std::u16string defaultExtension;  // save only: added to a typed name without extension ("bin", "hex")
-  bool confirmOverwrite = false;  // save: ask before replacing an existing file
-  bool fileMustExist = false;     // open: only existing files
+  bool confirmOverwrite = false;    // save: ask before replacing an existing file
+  bool fileMustExist = false;       // open: only existing files
 };
 
 // Shows one chooser; returns the chosen path, or the empty text when the user cancelled.

@@ -12,7 +12,7 @@ bool ReadBinaryFile(std::u16string_view path, uint8_t* buffer, std::size_t capac
   if (buffer != nullptr && capacity > 0) {
     std::memset(buffer, 0, capacity);
     size = std::min(capacity, bytes->size());
-    std::memcpy(buffer, bytes->data(), size);
+    if (size > 0) std::memcpy(buffer, bytes->data(), size);
   } else {
     size = 0;
   }

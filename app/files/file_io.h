@@ -1,6 +1,6 @@
 #pragma once
-// Small file-system helpers of the program's data layer: whole-file reads, atomic writes and the
-// folder operations the macro stores need. Paths are native (UTF-8) paths.
+// The file-system operations of the program's data layer on std::filesystem paths, over the
+// platform's file service (platform/files.h). Paths are native (UTF-8) paths.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,20 +15,19 @@ namespace app {
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path);
 
 // Writes `bytes` to a temporary file beside `path` and renames it over `path`, so a reader sees
-// the old or the new content, never a part. An existing file keeps its permission bits; a new
-// one gets the usual ones (0666 less the umask). False when anything failed; `path` is then unchanged.
+// the old or the new content, never a part. False when anything failed; `path` is then unchanged.
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 // True when a directory entry of that name exists (file, folder or anything else).
 bool PathExists(const std::filesystem::path& path);
 bool IsFolder(const std::filesystem::path& path);
 
-// Creates `path` and its missing parents with mode `mode`. True when it exists as a folder afterwards.
+// Creates `path` and its missing parents with `mode` (less the umask). True when it is a folder afterwards.
 bool CreateFolderTree(const std::filesystem::path& path, unsigned mode = 0700);
 
-// The names of the regular files in `folder` whose names end in `extension` (".hex"), sorted by
-// code unit. Empty when the folder cannot be listed.
-std::vector<std::u16string> ListFilesWithExtension(const std::filesystem::path& folder, std::u16string_view extension);
+// The names of the regular files in `folder` whose names end in ".hex" (in any case), sorted.
+// Empty when the folder cannot be listed.
+std::vector<std::u16string> ListHexFileNames(const std::filesystem::path& folder);
 
 // Copies a regular file; fails, changing nothing, when `to` exists.
 bool CopyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to);

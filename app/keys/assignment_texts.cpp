@@ -263,8 +263,8 @@ enum class R8xModel { R8X, R8X_Driver };
 
 std::u16string R8xMacroName(R8xModel model, int address) {
   DLLFunctionManager* manager = DLLFunctionManager::GetInstance();
-  const bool ok = model == R8xModel::R8X ? manager->ReadMacroBuffer_R8X(address)
-                                         : manager->ReadMacroBuffer_R8X_Driver(address);
+  const bool ok =
+      model == R8xModel::R8X ? manager->ReadMacroBuffer_R8X(address) : manager->ReadMacroBuffer_R8X_Driver(address);
   if (!ok) return {};
   auto buffers = (model == R8xModel::R8X ? DeviceMacroBuffers_R8X : DeviceMacroBuffers_R8X_Driver).Lock();
   auto it = buffers->find(address);

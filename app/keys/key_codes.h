@@ -6,21 +6,10 @@
 #include <span>
 #include <string>
 
+#include "platform/inputhook.h"
+
 // Mouse button bits: 1 left, 2 right, 4 middle, 8 and 16 the two side buttons.
 enum MouseButtonBit : int { kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 4, kMouseSide8 = 8, kMouseSide16 = 16 };
-
-// Mouse messages of the low-level mouse hook, and the side buttons' numbers in the high word of
-// the hook record's mouse data.
-inline constexpr unsigned kWmLButtonDown = 0x201;
-inline constexpr unsigned kWmLButtonUp = 0x202;
-inline constexpr unsigned kWmRButtonDown = 0x204;
-inline constexpr unsigned kWmRButtonUp = 0x205;
-inline constexpr unsigned kWmMButtonDown = 0x207;
-inline constexpr unsigned kWmMButtonUp = 0x208;
-inline constexpr unsigned kWmXButtonDown = 0x20B;
-inline constexpr unsigned kWmXButtonUp = 0x20C;
-inline constexpr unsigned kXButton1 = 1;
-inline constexpr unsigned kXButton2 = 2;
 
 // True while the alternative keyboard layout is chosen: the current language's name equals,
 // without regard to case, the current text of "*200". Tested anew on every call.
@@ -31,10 +20,12 @@ int VirtualKeyToKeyCode(int virtualKey);
 // The display name of a key code; the empty text when it has none.
 std::u16string GetKeyName(int code);
 
-// The button bit / step code of a mouse message; `mouseData` is the hook record's mouse data (its
-// high word names the side button). 0 for other messages.
-int GetMouseButtonBit(unsigned message, uint32_t mouseData);
-int GetMouseStepCode(unsigned message, uint32_t mouseData);
+// The button bit / step code of a mouse message of the low-level mouse hook (platform::input
+// message numbers); the high word of the record's mouse data names the side button. The two give
+// the side buttons opposite bits: GetMouseStepCode 8 (0xA8) for XBUTTON1, GetMouseButtonBit 16.
+// 0 for other messages.
+int GetMouseButtonBit(uint32_t message, const platform::inputhook::MouseHookData& record);
+int GetMouseStepCode(uint32_t message, const platform::inputhook::MouseHookData& record);
 // Language texts of a button bit and of a button step code; empty for other values.
 std::u16string GetMouseButtonName(int bit);
 std::u16string GetMouseStepName(int stepCode);

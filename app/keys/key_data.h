@@ -9,10 +9,10 @@
 #include "app/macros/macro_item.h"
 
 struct KeyData {
-  int32_t defaultCode = 0;  // the key's code in the keyboard defaults image
-  int32_t currentCode = 0;  // key code, special function 160..183, device macro 192..197 or combination 224..239
-  int32_t type = 0;         // 0 key, 1 macro, 2 special function, 4 combination
-  MacroItemPtr macro;       // the assigned macro (type 1), an item of KeyboardDeviceMacros
+  int32_t defaultCode = 0;     // the key's code in the keyboard defaults image
+  int32_t currentCode = 0;     // key code, special function 160..183, device macro 192..197 or combination 224..239
+  int32_t type = 0;            // 0 key, 1 macro, 2 special function, 4 combination
+  MacroItemPtr macro;          // the assigned macro (type 1), an item of KeyboardDeviceMacros
   std::u16string text;         // display text of the current assignment
   std::u16string defaultText;  // display text of the default code
 };

@@ -117,13 +117,13 @@ void DataFileManager::LoadMacroFolder(DeviceModel model, std::u16string_view fol
   auto defaultFolder = ProgramFilePath(folderName);
   if (!dataFolder || !defaultFolder) return;
   if (app::PathExists(*dataFolder)) {
-    for (const std::u16string& name : app::ListFilesWithExtension(*dataFolder, u".hex")) {
+    for (const std::u16string& name : app::ListHexFileNames(*dataFolder)) {
       LoadMacroFolderFile(model, app::FromPath(*dataFolder / app::ToPath(name)), name);
     }
     return;
   }
   // First run: seed the folder from the program folder's defaults, never overwriting a file.
-  const std::vector<std::u16string> names = app::ListFilesWithExtension(*defaultFolder, u".hex");
+  const std::vector<std::u16string> names = app::ListHexFileNames(*defaultFolder);
   if (!app::CreateFolderTree(*dataFolder, 0700)) return;
   for (const std::u16string& name : names) {
     const std::filesystem::path source = *defaultFolder / app::ToPath(name);
@@ -187,7 +187,7 @@ bool DataFileManager::SaveDriverTempData(std::u16string_view name) {
 
 void ListHexFiles(std::u16string_view folder, std::vector<std::u16string>& names) {
   if (folder.empty()) return;
-  for (std::u16string& name : app::ListFilesWithExtension(app::ToPath(folder), u".hex")) {
+  for (std::u16string& name : app::ListHexFileNames(app::ToPath(folder))) {
     names.push_back(std::move(name));
   }
 }

@@ -33,13 +33,21 @@ class DataFileManager {
   // else in the program folder; with isImport true `name` is a path. A readable file replaces the
   // model's MacroFileList_<model>; an unreadable one leaves it unchanged (false).
   bool LoadMacroFile(DeviceModel model, std::u16string_view name, bool isImport);
-  bool LoadMacroFile_R8X(std::u16string_view name, bool isImport) { return LoadMacroFile(DeviceModel::R8X, name, isImport); }
+  bool LoadMacroFile_R8X(std::u16string_view name, bool isImport) {
+    return LoadMacroFile(DeviceModel::R8X, name, isImport);
+  }
   bool LoadMacroFile_R8X_Driver(std::u16string_view name, bool isImport) {
     return LoadMacroFile(DeviceModel::R8X_Driver, name, isImport);
   }
-  bool LoadMacroFile_T402(std::u16string_view name, bool isImport) { return LoadMacroFile(DeviceModel::T402, name, isImport); }
-  bool LoadMacroFile_T417(std::u16string_view name, bool isImport) { return LoadMacroFile(DeviceModel::T417, name, isImport); }
-  bool LoadMacroFile_T530(std::u16string_view name, bool isImport) { return LoadMacroFile(DeviceModel::T530, name, isImport); }
+  bool LoadMacroFile_T402(std::u16string_view name, bool isImport) {
+    return LoadMacroFile(DeviceModel::T402, name, isImport);
+  }
+  bool LoadMacroFile_T417(std::u16string_view name, bool isImport) {
+    return LoadMacroFile(DeviceModel::T417, name, isImport);
+  }
+  bool LoadMacroFile_T530(std::u16string_view name, bool isImport) {
+    return LoadMacroFile(DeviceModel::T530, name, isImport);
+  }
 
   // Appends the macros of the file at `path` to the list under `key` of the model's folder store.
   // The key holds a list afterwards even when the file cannot be read (false then).
@@ -65,7 +73,9 @@ class DataFileManager {
   // folder's default folder of the same name, whose files are then loaded.
   void LoadMacroFolder(DeviceModel model, std::u16string_view folderName);
   void LoadMacroFolder_R8X(std::u16string_view folderName) { LoadMacroFolder(DeviceModel::R8X, folderName); }
-  void LoadMacroFolder_R8X_Driver(std::u16string_view folderName) { LoadMacroFolder(DeviceModel::R8X_Driver, folderName); }
+  void LoadMacroFolder_R8X_Driver(std::u16string_view folderName) {
+    LoadMacroFolder(DeviceModel::R8X_Driver, folderName);
+  }
   void LoadMacroFolder_T402(std::u16string_view folderName) { LoadMacroFolder(DeviceModel::T402, folderName); }
   void LoadMacroFolder_T417(std::u16string_view folderName) { LoadMacroFolder(DeviceModel::T417, folderName); }
   void LoadMacroFolder_T530(std::u16string_view folderName) { LoadMacroFolder(DeviceModel::T530, folderName); }

@@ -148,8 +148,8 @@ MacroList DecodeMacroRecords(std::span<const uint8_t> bytes, const MacroRecordFo
   return list;
 }
 
-bool SaveMacroFile(const MacroList* list, std::u16string_view fileName, bool inDataRoot,
-                   std::u16string_view subFolder, std::size_t dataLen, std::size_t nameLen) {
+bool SaveMacroFile(const MacroList* list, std::u16string_view fileName, bool inDataRoot, std::u16string_view subFolder,
+                   std::size_t dataLen, std::size_t nameLen) {
   if (list == nullptr) return false;
   std::filesystem::path path;
   if (inDataRoot) {
@@ -196,5 +196,6 @@ bool IsMacroFileNameInStore(std::u16string_view name, const MacroFolderStore& st
 }
 
 bool IsMacroNameInStore(std::u16string_view name, const MacroFolderStore& store) {
-  return std::any_of(store.begin(), store.end(), [&](const auto& entry) { return IsMacroNameInList(name, entry.second); });
+  return std::any_of(store.begin(), store.end(),
+                     [&](const auto& entry) { return IsMacroNameInList(name, entry.second); });
 }

@@ -59,8 +59,8 @@ std::size_t TerminatedMacroLength(std::span<const uint8_t> data);
 // `inDataRoot` (fileName must be a safe file name, subFolder a backslash-separated sub-folder like
 // "\" or "\MacroMouseT402Data\"), else to the path fileName as given. The file is replaced
 // atomically. False when nothing was written: no list, a refused name or a failed write.
-bool SaveMacroFile(const MacroList* list, std::u16string_view fileName, bool inDataRoot,
-                   std::u16string_view subFolder, std::size_t dataLen, std::size_t nameLen);
+bool SaveMacroFile(const MacroList* list, std::u16string_view fileName, bool inDataRoot, std::u16string_view subFolder,
+                   std::size_t dataLen, std::size_t nameLen);
 inline bool SaveMacroFile(const MacroList& list, std::u16string_view fileName, bool inDataRoot,
                           std::u16string_view subFolder, std::size_t dataLen, std::size_t nameLen) {
   return SaveMacroFile(&list, fileName, inDataRoot, subFolder, dataLen, nameLen);
@@ -73,8 +73,7 @@ bool ExportMacroItem(const MacroItem* item, std::size_t dataLen, std::size_t nam
 // becomes " "; the data field is cut by `trimMode` (0 TrimMacroData_R8X, 1 to 3 TrimMacroData,
 // other values keep the whole field). False, with the list unchanged, when the file cannot be
 // read or is shorter than one record.
-bool ImportMacroItem(std::u16string_view path, MacroList& list, std::size_t dataLen, std::size_t nameLen,
-                     int trimMode);
+bool ImportMacroItem(std::u16string_view path, MacroList& list, std::size_t dataLen, std::size_t nameLen, int trimMode);
 
 // Exact name tests (every code unit counts, case included).
 bool IsMacroNameInList(std::u16string_view name, const MacroList& list);

@@ -83,7 +83,8 @@ void ApplyMouseSystemSettings(platform::PointerSettings& settings) {
   if (ValidLevel(r.doubleClickLevel)) {
     mouse.emplace_back("DoubleClickSpeed", std::to_string(DoubleClickTimeForLevel(r.doubleClickLevel)));
   }
-  if (ValidLevel(r.speedLevel)) mouse.emplace_back("MouseSensitivity", std::to_string(PointerSpeedForLevel(r.speedLevel)));
+  if (ValidLevel(r.speedLevel))
+    mouse.emplace_back("MouseSensitivity", std::to_string(PointerSpeedForLevel(r.speedLevel)));
   settings.values.Write(kMouseKey, mouse);
   settings.values.Write(kDesktopKey, {{"WheelScrollLines", std::to_string(wheelLines)}});
 

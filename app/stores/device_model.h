@@ -10,7 +10,8 @@ enum class DeviceModel { K27 = 0, R8X = 1, R8X_Driver = 2, T402 = 3, T417 = 4, T
 inline constexpr std::size_t kDeviceModelCount = 6;
 
 inline constexpr std::array<DeviceModel, kDeviceModelCount> kAllDeviceModels = {
-    DeviceModel::K27, DeviceModel::R8X, DeviceModel::R8X_Driver, DeviceModel::T402, DeviceModel::T417, DeviceModel::T530};
+    DeviceModel::K27,  DeviceModel::R8X,  DeviceModel::R8X_Driver,
+    DeviceModel::T402, DeviceModel::T417, DeviceModel::T530};
 
 inline constexpr std::size_t ModelIndex(DeviceModel model) { return static_cast<std::size_t>(model); }
 

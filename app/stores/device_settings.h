@@ -139,7 +139,7 @@ struct DeviceSettingsR8XDriver {
 // What the three T-models share.
 template <class FireRecord>
 struct TModelSettings {
-  int KeyMode = 0;          // active profile, 0-based
+  int KeyMode = 0;  // active profile, 0-based
   int CpiStageCount = 0;
   int CurrentCpiStage = 0;  // 1-based
   int ReportRate = 0;

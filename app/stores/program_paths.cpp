@@ -1,12 +1,9 @@
 #include "app/stores/program_paths.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <system_error>
-
 #include "app/files/file_io.h"
 #include "app/stores/shared_stores.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -35,21 +32,12 @@ std::optional<std::filesystem::path> Join(std::filesystem::path base, std::u16st
 
 }  // namespace
 
-std::filesystem::path ExecutableFolder() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  return exe.parent_path();
-}
+std::filesystem::path ExecutableFolder() { return std::filesystem::path(platform::paths::ProgramFolder()); }
 
-std::filesystem::path DefaultMacroDataRoot(const char* xdgDataHome, const char* home) {
-  if (xdgDataHome != nullptr && xdgDataHome[0] == '/') {
-    return std::filesystem::path(xdgDataHome) / kMacroFolderName;
-  }
-  if (home != nullptr && home[0] == '/') {
-    return std::filesystem::path(home) / ".local" / "share" / kMacroFolderName;
-  }
-  return {};
+std::filesystem::path DefaultMacroDataRoot() {
+  const std::string userData = platform::paths::UserDataFolder();
+  if (userData.empty()) return {};
+  return std::filesystem::path(platform::paths::JoinPath(userData, std::string_view(kMacroFolderName)));
 }
 
 bool InitMacroDataRoot(const std::filesystem::path& root) {
@@ -57,24 +45,14 @@ bool InitMacroDataRoot(const std::filesystem::path& root) {
   return !root.empty() && app::CreateFolderTree(root, 0700);
 }
 
-bool InitMacroDataRoot() { return InitMacroDataRoot(DefaultMacroDataRoot(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))); }
+bool InitMacroDataRoot() { return InitMacroDataRoot(DefaultMacroDataRoot()); }
 
 void InitProgramFolder() { ProgramFolder.Set(ExecutableFolder()); }
 
 bool IsSafeFileName(std::u16string_view name) {
-  if (name.empty() || name == u"." || name.find(u"..") != std::u16string_view::npos) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    char16_t c = name[i];
-    if (c < 0x20 || c == 0x7F) return false;
-    if (std::u16string_view(u"/\\<>:\"|?*").find(c) != std::u16string_view::npos) return false;
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 >= name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF) return false;
-      ++i;
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      return false;
-    }
-  }
-  return true;
+  if (!platform::files::IsSafeFileName(name) || name.find(u"..") != std::u16string_view::npos) return false;
+  // The characters a file name cannot hold on the other desktop system the files travel to.
+  return name.find_first_of(u"<>:\"|?*") == std::u16string_view::npos;
 }
 
 std::optional<std::filesystem::path> MacroDataPath(std::u16string_view subFolder, std::u16string_view fileName) {

@@ -10,10 +10,9 @@
 // The folder of the running executable (empty when it cannot be found).
 std::filesystem::path ExecutableFolder();
 
-// The per-user macro data folder for the given environment values (either may be null):
-// $XDG_DATA_HOME/Corvane_MacroBin when XDG_DATA_HOME is an absolute path, else
-// $HOME/.local/share/Corvane_MacroBin. Empty when neither gives an absolute path.
-std::filesystem::path DefaultMacroDataRoot(const char* xdgDataHome, const char* home);
+// The per-user macro data folder: "Corvane_MacroBin" in the per-user data folder
+// ($XDG_DATA_HOME, else ~/.local/share). Empty when that folder is unknown.
+std::filesystem::path DefaultMacroDataRoot();
 
 // Sets MacroDataRoot to `root` and creates it (and missing parents) with mode 0700.
 // True when the folder exists afterwards.
@@ -24,11 +23,11 @@ bool InitMacroDataRoot();
 // Sets ProgramFolder to the executable's folder.
 void InitProgramFolder();
 
-// True when `name` can be used as one file or folder name inside a folder of the program: not
-// empty, not "." or "..", no "..", no path separator ('/' or '\'), no control character, no
-// character that a file name cannot hold on the desktop systems the files travel between
-// (< > : " | ? *) and no unpaired surrogate. Typed macro and file names are checked with this
-// before they become part of a path.
+// True when `name` can be used as one file or folder name inside a folder of the program: a safe
+// name for the platform (not empty, not "." or "..", no path separator '/' or '\', no control
+// character, no unpaired surrogate), without "..", and without the characters a file name cannot
+// hold on the other desktop system the macro files travel to (< > : " | ? *). Typed macro and file names are checked
+// with this before they become part of a path.
 bool IsSafeFileName(std::u16string_view name);
 
 // MacroDataRoot / the pieces of `subFolder` / `fileName`. `subFolder` is a constant sub-folder part

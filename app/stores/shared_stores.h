@@ -97,16 +97,22 @@ extern Guarded<KeyMap> KeyMapProfile0;
 extern Guarded<KeyMap> KeyMapProfile1;
 extern Guarded<KeyMap> FnKeyMapProfile0;
 extern Guarded<KeyMap> FnKeyMapProfile1;
-extern Guarded<std::vector<int>> KeyComboList;                // two-byte combination entries, at most 16
+extern Guarded<std::vector<int>> KeyComboList;                 // two-byte combination entries, at most 16
 extern Guarded<std::vector<std::u16string>> KeyComboTextList;  // their texts, same order
 
 // Program-wide values.
 extern Guarded<std::filesystem::path> MacroDataRoot;  // the per-user macro data folder
 extern Guarded<std::filesystem::path> ProgramFolder;  // the folder of the executable
-extern Guarded<std::u16string> CurrentLanguageName;    // display name of the chosen language
+extern Guarded<std::u16string> CurrentLanguageName;   // display name of the chosen language
 
 // Ctrl, Alt, Shift, left Win, right Win in the current language ("*015", "*016", "*017", "*195", "*196").
-enum ModifierKeyNameIndex { kModifierCtrl = 0, kModifierAlt = 1, kModifierShift = 2, kModifierLeftWin = 3, kModifierRightWin = 4 };
+enum ModifierKeyNameIndex {
+  kModifierCtrl = 0,
+  kModifierAlt = 1,
+  kModifierShift = 2,
+  kModifierLeftWin = 3,
+  kModifierRightWin = 4
+};
 extern Guarded<std::array<std::u16string, 5>> ModifierKeyNames;
 
 // Font index -> font of the language options, taken when the main window is set up.

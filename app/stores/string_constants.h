@@ -27,16 +27,18 @@ struct DeviceNotifyNames {
 struct MacroDataNames {
   static constexpr std::u16string_view KeyboardMacroFile = u"MacroKeyBoardData_R8x.hex";
   // Per mouse model, indexed with ModelIndex (the K27 entry is empty: the keyboard has its own file).
-  static constexpr std::array<std::u16string_view, kDeviceModelCount> MacroListFile = {
-      u"",
-      u"MacroMouseR8xData.hex",
-      u"MacroMouseR8xDriverData.hex",
-      u"MacroMouseT402Data.hex",
-      u"MacroMouseT417Data.hex",
-      u"MacroMouseT530Data.hex"};
-  static constexpr std::array<std::u16string_view, kDeviceModelCount> MacroFolder = {
-      u"", u"MacroMouseR8XData", u"MacroMouseR8XDriverData", u"MacroMouseT402Data", u"MacroMouseT417Data",
-      u"MacroMouseT530Data"};
+  static constexpr std::array<std::u16string_view, kDeviceModelCount> MacroListFile = {u"",
+                                                                                       u"MacroMouseR8xData.hex",
+                                                                                       u"MacroMouseR8xDriverData.hex",
+                                                                                       u"MacroMouseT402Data.hex",
+                                                                                       u"MacroMouseT417Data.hex",
+                                                                                       u"MacroMouseT530Data.hex"};
+  static constexpr std::array<std::u16string_view, kDeviceModelCount> MacroFolder = {u"",
+                                                                                     u"MacroMouseR8XData",
+                                                                                     u"MacroMouseR8XDriverData",
+                                                                                     u"MacroMouseT402Data",
+                                                                                     u"MacroMouseT417Data",
+                                                                                     u"MacroMouseT530Data"};
   static constexpr std::u16string_view DriverTempFile = u"DriverTempCPIAndLedData.bin";
 };
 
@@ -45,9 +47,27 @@ inline constexpr std::array<std::u16string_view, 12> FnKeyNames = {
     u"FN_1", u"FN_2", u"FN_3", u"FN_4", u"FN_5", u"FN_6", u"FN_7", u"FN_8", u"FN_9", u"FN_10", u"FN_11", u"FN_12"};
 
 // Entry n names the special function with keyboard code 160 + n. Two entries end in a blank.
-inline constexpr std::array<std::u16string_view, 24> MediaKeyNames = {
-    u"Scan Next Track",  u"Scan Previous Track", u"Stop",          u"Play/Pause ",      u"Mute",
-    u"Bass Boost",       u"Loudness",            u"Volume Increment", u"Volume Decrement", u"Bass Increment",
-    u"Bass Decrement",   u"Treble Increment",    u"Treble Decrement", u"Media Select",     u"Mail",
-    u"Calculator",       u"My Computer",         u"WWW Search ",   u"WWW Home",         u"WWW Back",
-    u"WWW Forward",      u"WWW Stop",            u"WWW Refresh",   u"WWW Favorites"};
+inline constexpr std::array<std::u16string_view, 24> MediaKeyNames = {u"Scan Next Track",
+                                                                      u"Scan Previous Track",
+                                                                      u"Stop",
+                                                                      u"Play/Pause ",
+                                                                      u"Mute",
+                                                                      u"Bass Boost",
+                                                                      u"Loudness",
+                                                                      u"Volume Increment",
+                                                                      u"Volume Decrement",
+                                                                      u"Bass Increment",
+                                                                      u"Bass Decrement",
+                                                                      u"Treble Increment",
+                                                                      u"Treble Decrement",
+                                                                      u"Media Select",
+                                                                      u"Mail",
+                                                                      u"Calculator",
+                                                                      u"My Computer",
+                                                                      u"WWW Search ",
+                                                                      u"WWW Home",
+                                                                      u"WWW Back",
+                                                                      u"WWW Forward",
+                                                                      u"WWW Stop",
+                                                                      u"WWW Refresh",
+                                                                      u"WWW Favorites"};

@@ -1,10 +1,11 @@
 // Button assignment texts of every class of both record forms, and what the T-model texts note in
 // the model's settings.
 
+#include "app/keys/assignment_texts.h"
+
 #include <gtest/gtest.h>
 
 #include "app/binding/dll_function_manager.h"
-#include "app/keys/assignment_texts.h"
 #include "app/stores/shared_stores.h"
 #include "app_test_support.h"
 
@@ -170,13 +171,20 @@ TEST_F(R8xAssignmentTextsTest, Classes) {
     std::u16string text;
   };
   const RCase cases[] = {
-      {0, 0, 0, u"[*095]"},    {1, 8, 0, u"[*079]"},     {2, 0, 0x04, u"A"},         {2, 0x05, 0x04, u"Ctrl+Alt+A"},
-      {2, 0x02, 0, u"Shift"},  {2, 0, 0, u""},           {2, 8, 7, u"[*099]"},       {3, 0x02, 0x27, u"[*035]"},
-      {3, 0x00, 0x01, u""},    {4, 0, 0, u""},           {5, 0, 0, u"[*089]"},       {6, 0, 0xF0, u"[*097]"},
-      {14, 0, 0xF0, u"[*097]"}, {6, 0x01, 0x05, u"Spray"}, {14, 0x01, 0x06, u""},     {7, 0, 0, u"[*090]"},
-      {8, 0, 0, u"[*091]"},    {9, 0, 0, u"[*092]"},     {10, 0, 0, u"[*093]"},      {11, 0, 0, u""},
-      {12, 1, 0, u"[*100]"},   {12, 7, 0, u"[*105]"},    {12, 10, 0, u"[*106]"},     {12, 11, 0, u""},
-      {13, 0, 0, u"[*098]"},   {15, 0, 0, u"[*096]"},    {16, 0, 0, u"[*094]"},      {17, 0, 0, u""},
+      {0, 0, 0, u"[*095]"},     {1, 8, 0, u"[*079]"},
+      {2, 0, 0x04, u"A"},       {2, 0x05, 0x04, u"Ctrl+Alt+A"},
+      {2, 0x02, 0, u"Shift"},   {2, 0, 0, u""},
+      {2, 8, 7, u"[*099]"},     {3, 0x02, 0x27, u"[*035]"},
+      {3, 0x00, 0x01, u""},     {4, 0, 0, u""},
+      {5, 0, 0, u"[*089]"},     {6, 0, 0xF0, u"[*097]"},
+      {14, 0, 0xF0, u"[*097]"}, {6, 0x01, 0x05, u"Spray"},
+      {14, 0x01, 0x06, u""},    {7, 0, 0, u"[*090]"},
+      {8, 0, 0, u"[*091]"},     {9, 0, 0, u"[*092]"},
+      {10, 0, 0, u"[*093]"},    {11, 0, 0, u""},
+      {12, 1, 0, u"[*100]"},    {12, 7, 0, u"[*105]"},
+      {12, 10, 0, u"[*106]"},   {12, 11, 0, u""},
+      {13, 0, 0, u"[*098]"},    {15, 0, 0, u"[*096]"},
+      {16, 0, 0, u"[*094]"},    {17, 0, 0, u""},
   };
   for (const RCase& c : cases) {
     EXPECT_EQ(GetMacroKeyText_R8X(c.cls, c.flags, c.value), c.text) << c.cls << " " << c.flags << " " << c.value;

@@ -1,8 +1,9 @@
 // Key codes, names, the alternative layout, mouse step codes and combination texts.
 
+#include "app/keys/key_codes.h"
+
 #include <gtest/gtest.h>
 
-#include "app/keys/key_codes.h"
 #include "app/stores/language_text.h"
 #include "app/stores/shared_stores.h"
 #include "app_test_support.h"
@@ -26,12 +27,41 @@ TEST_F(KeyCodesTest, VirtualKeysToKeyCodes) {
     int code;
   };
   const Case cases[] = {
-      {'A', 0x04},  {'Z', 0x1D},  {'1', 0x1E},  {'9', 0x26},  {'0', 0x27},  {0x70, 0x3A}, {0x7B, 0x45},
-      {0x7C, 0x68}, {0x87, 0x73}, {0x61, 0x59}, {0x69, 0x61}, {0x60, 0x62}, {0x08, 0x2A}, {0x0D, 0x28},
-      {0x11, 0x91}, {0x12, 0xE2}, {0xA2, 0x81}, {0xA3, 0x91}, {0xA0, 0x82}, {0xA1, 0x92}, {0x5B, 0x88},
-      {0x5C, 0x98}, {0xB3, 0xC3}, {0xB5, 0xD1}, {0xDE, 0x34}, {0xC0, 0x35}, {0xBC, 0x36},
+      {'A', 0x04},
+      {'Z', 0x1D},
+      {'1', 0x1E},
+      {'9', 0x26},
+      {'0', 0x27},
+      {0x70, 0x3A},
+      {0x7B, 0x45},
+      {0x7C, 0x68},
+      {0x87, 0x73},
+      {0x61, 0x59},
+      {0x69, 0x61},
+      {0x60, 0x62},
+      {0x08, 0x2A},
+      {0x0D, 0x28},
+      {0x11, 0x91},
+      {0x12, 0xE2},
+      {0xA2, 0x81},
+      {0xA3, 0x91},
+      {0xA0, 0x82},
+      {0xA1, 0x92},
+      {0x5B, 0x88},
+      {0x5C, 0x98},
+      {0xB3, 0xC3},
+      {0xB5, 0xD1},
+      {0xDE, 0x34},
+      {0xC0, 0x35},
+      {0xBC, 0x36},
       // No code: Shift, the Alt keys as the hook reports them, OEM 8 and OEM 102, unknown keys.
-      {0x10, 0},    {0xA4, 0},    {0xA5, 0},    {0xDF, 0},    {0xE2, 0},    {0x00, 0},    {0xFF, 0},
+      {0x10, 0},
+      {0xA4, 0},
+      {0xA5, 0},
+      {0xDF, 0},
+      {0xE2, 0},
+      {0x00, 0},
+      {0xFF, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(VirtualKeyToKeyCode(c.vk), c.code) << "vk " << c.vk;
 }
@@ -79,9 +109,9 @@ TEST_F(KeyCodesTest, AlternativeLayoutChangesTenCodesAndNames) {
     std::u16string name;
   };
   const Case cases[] = {
-      {'A', 0x14, u"A"},          {'Q', 0x04, u"Q"},          {'W', 0x1D, u"W"},       {'Z', 0x1A, u"Z"},
-      {'M', 0x33, u"M"},          {0xBC, 0x10, u"OEM_COMMA"}, {0xBE, 0x36, u"OEM_Period"}, {0xBF, 0x37, u"OEM_2"},
-      {0xDF, 0x38, u"OEM_8"},     {0xC0, 0x34, u"OEM_3"},     {'B', 0x05, u"B"},
+      {'A', 0x14, u"A"},      {'Q', 0x04, u"Q"},          {'W', 0x1D, u"W"},           {'Z', 0x1A, u"Z"},
+      {'M', 0x33, u"M"},      {0xBC, 0x10, u"OEM_COMMA"}, {0xBE, 0x36, u"OEM_Period"}, {0xBF, 0x37, u"OEM_2"},
+      {0xDF, 0x38, u"OEM_8"}, {0xC0, 0x34, u"OEM_3"},     {'B', 0x05, u"B"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(VirtualKeyToKeyCode(c.vk), c.code) << "vk " << c.vk;
@@ -98,22 +128,25 @@ TEST_F(KeyCodesTest, NoLanguageChosenIsNoAlternativeLayout) {
 }
 
 TEST_F(KeyCodesTest, MouseMessages) {
+  using namespace platform::input;
   struct Case {
-    unsigned message;
+    uint32_t message;
     uint32_t mouseData;
     int bit;
     int step;
   };
   const Case cases[] = {
-      {kWmLButtonDown, 0, 1, 0xA1},          {kWmLButtonUp, 0, 1, 0x21},           {kWmRButtonDown, 0, 2, 0xA2},
-      {kWmRButtonUp, 0, 2, 0x22},            {kWmMButtonDown, 0, 4, 0xA4},         {kWmMButtonUp, 0, 4, 0x24},
-      {kWmXButtonDown, 1u << 16, 16, 0xA8},  {kWmXButtonUp, 1u << 16, 16, 0x28},   {kWmXButtonDown, 2u << 16, 8, 0xB0},
-      {kWmXButtonUp, 2u << 16, 8, 0x30},     {kWmXButtonDown, 3u << 16, 16, 0xB0}, {0x200, 0, 0, 0},
-      {0x20A, 0, 0, 0},
+      {WM_LBUTTONDOWN, 0, 1, 0xA1},         {WM_LBUTTONUP, 0, 1, 0x21},           {WM_RBUTTONDOWN, 0, 2, 0xA2},
+      {WM_RBUTTONUP, 0, 2, 0x22},           {WM_MBUTTONDOWN, 0, 4, 0xA4},         {WM_MBUTTONUP, 0, 4, 0x24},
+      {WM_XBUTTONDOWN, 1u << 16, 16, 0xA8}, {WM_XBUTTONUP, 1u << 16, 16, 0x28},   {WM_XBUTTONDOWN, 2u << 16, 8, 0xB0},
+      {WM_XBUTTONUP, 2u << 16, 8, 0x30},    {WM_XBUTTONDOWN, 3u << 16, 16, 0xB0}, {WM_MOUSEMOVE, 0, 0, 0},
+      {WM_MOUSEWHEEL, 1u << 16, 0, 0},      {WM_LBUTTONDBLCLK, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(GetMouseButtonBit(c.message, c.mouseData), c.bit) << std::hex << c.message;
-    EXPECT_EQ(GetMouseStepCode(c.message, c.mouseData), c.step) << std::hex << c.message;
+    platform::inputhook::MouseHookData record;
+    record.mouseData = c.mouseData;
+    EXPECT_EQ(GetMouseButtonBit(c.message, record), c.bit) << std::hex << c.message;
+    EXPECT_EQ(GetMouseStepCode(c.message, record), c.step) << std::hex << c.message;
   }
   // The first side button: step 0xA8 named by "*078", button bit 16 named by "*079".
   EXPECT_EQ(GetMouseStepName(0xA8), u"[*078]");

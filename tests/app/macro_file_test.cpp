@@ -1,9 +1,10 @@
 // Macro records and files: exact bytes of the name and data fields, trims, single export and
 // import, whole-file saves and the name tests.
 
+#include "app/macros/macro_file.h"
+
 #include <gtest/gtest.h>
 
-#include "app/macros/macro_file.h"
 #include "app/stores/shared_stores.h"
 #include "app_test_support.h"
 
@@ -35,8 +36,9 @@ TEST(MacroRecord, NameFieldIsBigEndianCutToTheFieldWithoutTerminatorWhenFull) {
       {u"ABCDEFGHIJ", 16, Bytes({0, 'A', 0, 'B', 0, 'C', 0, 'D', 0, 'E', 0, 'F', 0, 'G', 0, 'H'}), u"ABCDEFGH"},
       {u"\u00e9\u4e2d", 16, Concat(Bytes({0x00, 0xE9, 0x4E, 0x2D}), Zeros(12)), u"\u00e9\u4e2d"},
       {u"", 32, Zeros(32), u""},
-      {std::u16string(17, u'x'), 32, std::vector<uint8_t>{0, 'x', 0, 'x', 0, 'x', 0, 'x', 0, 'x', 0, 'x', 0, 'x', 0, 'x',
-                                                         0, 'x', 0, 'x', 0, 'x', 0, 'x', 0, 'x', 0, 'x', 0, 'x', 0, 'x'},
+      {std::u16string(17, u'x'), 32,
+       std::vector<uint8_t>{0, 'x', 0, 'x', 0, 'x', 0, 'x', 0, 'x', 0, 'x', 0, 'x', 0, 'x',
+                            0, 'x', 0, 'x', 0, 'x', 0, 'x', 0, 'x', 0, 'x', 0, 'x', 0, 'x'},
        std::u16string(16, u'x')},
   };
   for (const Case& c : cases) {
@@ -118,8 +120,8 @@ TEST(MacroRecord, SwapUtf16ByteOrder) {
 
 TEST(MacroRecord, DecodingSkipsUnnamedRecordsAndAShortTail) {
   const MacroRecordFormat format{4, 4, MacroTrimRule::kKeepAll};
-  auto bytes = Bytes({0, 'A', 0, 0, 1, 2, 3, 4,  //
-                      0, 0, 0, 'X', 5, 6, 7, 8,  // first unit zero: the empty name
+  auto bytes = Bytes({0, 'A', 0, 0,   1, 2, 3, 4,  //
+                      0, 0,   0, 'X', 5, 6, 7, 8,  // first unit zero: the empty name
                       0, 'B', 0, 'C', 9, 9, 9, 9, 0, 'D'});
   MacroList list = DecodeMacroRecords(bytes, format);
   ASSERT_EQ(list.size(), 2u);
@@ -246,9 +248,9 @@ TEST(MacroFormats, RecordSizesOfEveryModel) {
     size_t name, data;
     int importMode;
   };
-  const Case cases[] = {{DeviceModel::K27, 32, 144, 5},       {DeviceModel::R8X, 32, 224, 0},
+  const Case cases[] = {{DeviceModel::K27, 32, 144, 5},         {DeviceModel::R8X, 32, 224, 0},
                         {DeviceModel::R8X_Driver, 32, 2016, 5}, {DeviceModel::T402, 16, 224, 1},
-                        {DeviceModel::T417, 16, 224, 1},       {DeviceModel::T530, 16, 488, 3}};
+                        {DeviceModel::T417, 16, 224, 1},        {DeviceModel::T530, 16, 488, 3}};
   for (const Case& c : cases) {
     EXPECT_EQ(MacroFormatOf(c.model).nameLen, c.name);
     EXPECT_EQ(MacroFormatOf(c.model).dataLen, c.data);

@@ -10,6 +10,7 @@
 #include "app/stores/shared_stores.h"
 #include "app/stores/string_constants.h"
 #include "app_test_support.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -264,13 +265,11 @@ TEST_F(StoreLoadingTest, StartupBytesAreSavedToTheDataFolder) {
   EXPECT_FALSE(files().SaveDriverTempData(u"../x.bin"));
 }
 
-TEST(MacroDataRootTest, FollowsXdgDataHomeElseHome) {
-  EXPECT_EQ(DefaultMacroDataRoot("/x/data", "/home/u"), std::filesystem::path("/x/data/Corvane_MacroBin"));
-  EXPECT_EQ(DefaultMacroDataRoot("relative", "/home/u"), std::filesystem::path("/home/u/.local/share/Corvane_MacroBin"));
-  EXPECT_EQ(DefaultMacroDataRoot("", "/home/u"), std::filesystem::path("/home/u/.local/share/Corvane_MacroBin"));
-  EXPECT_EQ(DefaultMacroDataRoot(nullptr, "/home/u"), std::filesystem::path("/home/u/.local/share/Corvane_MacroBin"));
-  EXPECT_TRUE(DefaultMacroDataRoot(nullptr, nullptr).empty());
-  EXPECT_TRUE(DefaultMacroDataRoot(nullptr, "rel").empty());
+TEST_F(StoreLoadingTest, TheDataFolderLiesInTheUsersDataFolder) {
+  platform::paths::ScopedFolderOverride userData(platform::paths::Folder::UserData, (root_ / "share").string());
+  EXPECT_EQ(DefaultMacroDataRoot(), root_ / "share" / "Corvane_MacroBin");
+  ASSERT_TRUE(InitMacroDataRoot());
+  EXPECT_TRUE(std::filesystem::is_directory(root_ / "share" / "Corvane_MacroBin"));
 }
 
 TEST_F(StoreLoadingTest, TheDataFolderIsCreatedPrivate) {
