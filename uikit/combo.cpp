@@ -159,8 +159,10 @@ void CComboDropBody::Choose(int row) {
   if (item == nullptr || !item->IsEnabled()) return;
   CComboUI* owner = m_pOwner;
   HWND wnd = m_pManager != nullptr ? m_pManager->GetPaintWindow() : nullptr;
-  owner->SelectItem(row, true);
+  // The close is queued first, so whatever a receiver queues on "itemselect" arrives after the
+  // drop-down has closed; "itemselect" itself comes while it is still open.
   if (CWindowWnd* w = WindowFromHandle(wnd)) w->Close(IDOK);
+  owner->SelectItem(row, true);
 }
 
 // ---- CComboUI ----

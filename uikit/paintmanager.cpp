@@ -231,11 +231,13 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool bAsync) {
   msg.ptMouse = m_ptLastMousePos;
   msg.dwTimestamp = static_cast<DWORD>(platform::TickMs());
   if (bAsync) {
+    uint64_t seq;
     {
       std::lock_guard lock(m_asyncMutex);
-      m_aAsyncNotify.push_back(msg);
+      seq = ++m_asyncSeq;
+      m_aAsyncNotify.push_back(QueuedNotify{msg, seq});
     }
-    if (m_hWndPaint != nullptr) runtime::Post(m_hWndPaint, kMsgAsyncNotify, 0, 0);
+    if (m_hWndPaint != nullptr) runtime::Post(m_hWndPaint, kMsgAsyncNotify, static_cast<WPARAM>(seq), 0);
     return;
   }
   if (msg.pSender != nullptr && !msg.pSender->OnNotify.empty()) msg.pSender->OnNotify(msg);
@@ -256,18 +258,21 @@ void CPaintManagerUI::SendNotify(CControlUI* pControl, const CDuiString& type, W
   SendNotify(msg, bAsync);
 }
 
-void CPaintManagerUI::ProcessAsyncNotify() {
-  std::vector<TNotifyUI> items;
+void CPaintManagerUI::ProcessAsyncNotify(uint64_t upTo) {
+  std::vector<QueuedNotify> items;
   {
     std::lock_guard lock(m_asyncMutex);
-    items.swap(m_aAsyncNotify);
+    auto split = std::stable_partition(m_aAsyncNotify.begin(), m_aAsyncNotify.end(),
+                                       [&](const QueuedNotify& q) { return q.seq <= upTo; });
+    items.assign(m_aAsyncNotify.begin(), split);
+    m_aAsyncNotify.erase(m_aAsyncNotify.begin(), split);
   }
-  std::vector<TNotifyUI>* outer = m_pDelivering;
+  std::vector<QueuedNotify>* outer = m_pDelivering;
   m_pDelivering = &items;
   for (size_t i = 0; i < items.size(); ++i) {
     // An entry whose sender left the window meanwhile was emptied by DropQueued.
-    if (items[i].sType.empty()) continue;
-    TNotifyUI msg = items[i];
+    if (items[i].msg.sType.empty()) continue;
+    TNotifyUI msg = items[i].msg;
     if (msg.pSender != nullptr && msg.pSender->GetManager() != this) continue;
     if (msg.pSender != nullptr && !msg.pSender->OnNotify.empty()) msg.pSender->OnNotify(msg);
     auto notifiers = m_aNotifiers;
@@ -281,14 +286,15 @@ void CPaintManagerUI::ProcessAsyncNotify() {
 
 void CPaintManagerUI::DropQueued(const std::function<bool(const CControlUI*)>& gone) {
   std::lock_guard lock(m_asyncMutex);
-  m_aAsyncNotify.erase(std::remove_if(m_aAsyncNotify.begin(), m_aAsyncNotify.end(),
-                                      [&](const TNotifyUI& m) { return m.pSender != nullptr && gone(m.pSender); }),
-                       m_aAsyncNotify.end());
+  m_aAsyncNotify.erase(
+      std::remove_if(m_aAsyncNotify.begin(), m_aAsyncNotify.end(),
+                     [&](const QueuedNotify& q) { return q.msg.pSender != nullptr && gone(q.msg.pSender); }),
+      m_aAsyncNotify.end());
   if (m_pDelivering != nullptr) {
-    for (auto& m : *m_pDelivering) {
-      if (m.pSender != nullptr && gone(m.pSender)) {
-        m.pSender = nullptr;
-        m.sType.clear();
+    for (auto& q : *m_pDelivering) {
+      if (q.msg.pSender != nullptr && gone(q.msg.pSender)) {
+        q.msg.pSender = nullptr;
+        q.msg.sType.clear();
       }
     }
   }

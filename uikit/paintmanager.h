@@ -150,8 +150,10 @@ class CPaintManagerUI {
   // Runs the pre-message filters, then turns mouse, key and focus messages into control events.
   bool PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
   bool MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
-  // Delivers the queued notifications (done by the window when the kit's queue message arrives).
-  void ProcessAsyncNotify();
+  // Delivers the queued notifications up to number `upTo` (done by the window when the kit's queue
+  // message arrives; each queued notification posts one, so they keep their place among the window's
+  // posted messages).
+  void ProcessAsyncNotify(uint64_t upTo = UINT64_MAX);
   // Called by the window when it is destroyed.
   void OnWindowDestroyed();
 
@@ -193,8 +195,13 @@ class CPaintManagerUI {
   std::vector<INotifyUI*> m_aNotifiers;
   std::vector<IMessageFilterUI*> m_aPreMessageFilters;
   std::mutex m_asyncMutex;
-  std::vector<TNotifyUI> m_aAsyncNotify;
-  std::vector<TNotifyUI>* m_pDelivering = nullptr;
+  struct QueuedNotify {
+    TNotifyUI msg;
+    uint64_t seq;
+  };
+  std::vector<QueuedNotify> m_aAsyncNotify;
+  uint64_t m_asyncSeq = 0;
+  std::vector<QueuedNotify>* m_pDelivering = nullptr;
   std::vector<CControlUI*> m_aDelayedCleanup;
   mutable std::unordered_map<CDuiString, CControlUI*> m_mNameHash;
   mutable bool m_bNameHashValid = false;

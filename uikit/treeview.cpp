@@ -41,7 +41,7 @@ class CTreeExpanderUI : public CCheckBoxUI {
 CTreeNodeUI::CTreeNodeUI(CTreeNodeUI* pParentNode) {
   m_pIndent = new CLabelUI;
   m_pIndent->SetMouseEnabled(false);
-  m_pIndent->SetFixedWidth(0);
+  m_pIndent->SetVisible(false);  // level 0 has no indent (a width of 0 would mean "take what is left")
   m_pFolderButton = new CTreeExpanderUI;
   m_pFolderButton->SetFixedWidth(16);
   m_pCheckBox = new CCheckBoxUI;
@@ -195,6 +195,7 @@ void CTreeNodeUI::SetVisibleCheckBtn(bool visible) { m_pCheckBox->SetVisible(vis
 void CTreeNodeUI::SetTreeLevel(int level) {
   m_iTreeLevel = level;
   m_pIndent->SetFixedWidth(level * 16);
+  m_pIndent->SetVisible(level > 0);
   for (CTreeNodeUI* child : m_aTreeNodes) child->SetTreeLevel(level + 1);
 }
 

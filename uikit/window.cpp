@@ -235,7 +235,7 @@ void CWindowWnd::OnFinalMessage(HWND) {}
 
 LRESULT CWindowWnd::DeliverMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == kMsgAsyncNotify) {
-    if (m_pPaintManager != nullptr) m_pPaintManager->ProcessAsyncNotify();
+    if (m_pPaintManager != nullptr) m_pPaintManager->ProcessAsyncNotify(static_cast<uint64_t>(wParam));
     return 0;
   }
   if (uMsg == kMsgWindowInit) {

@@ -27,6 +27,12 @@ class LayoutWindow : public WindowImplBase {
     if (onNotify) onNotify(msg);
   }
   CControlUI* CreateControl(const CDuiString& className) override { return factory ? factory(className) : nullptr; }
+  // The program's own messages (WM_USER and up) are logged as "msg:<number>".
+  LRESULT HandleCustomMessage(UINT uMsg, WPARAM, LPARAM, bool& bHandled) override {
+    bHandled = false;
+    if (uMsg >= WM_USER && uMsg < 0xBF00) log.push_back("msg:" + std::to_string(uMsg));
+    return 0;
+  }
   void InitWindow() override {
     if (onInit) onInit();
   }
