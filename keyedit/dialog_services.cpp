@@ -2,7 +2,9 @@
 
 #include <mutex>
 
-#include "platform/trace.h"
+#include "app/stores/language_text.h"
+#include "app/ui/warrningmessage.h"
+#include "pages/color/color_picker.h"
 
 namespace keyedit {
 namespace {
@@ -33,7 +35,7 @@ void ShowWarning(uikit::HWND owner, std::u16string_view textId) {
     presenter(owner, textId);
     return;
   }
-  platform::Trace(u"keyedit: warning " + std::u16string(textId));
+  (new WarrningMessage(owner, LanguageText(textId)))->ShowMessage();
 }
 
 bool ChooseColor(uikit::HWND owner, uint32_t* argb) {
@@ -44,7 +46,7 @@ bool ChooseColor(uikit::HWND owner, uint32_t* argb) {
     chooser = g_chooser;
   }
   if (chooser) return chooser(owner, argb);
-  return false;
+  return (new pages::ColorPicker(owner))->ShowColorDialog(argb);
 }
 
 }  // namespace keyedit

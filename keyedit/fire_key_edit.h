@@ -11,6 +11,7 @@
 
 #include "keyedit/fire_script.h"
 #include "keyedit/tmodel.h"
+#include "pages/common/subpages.h"
 #include "uikit/container.h"
 #include "uikit/notify.h"
 
@@ -25,7 +26,10 @@ struct FireKeyEditTraits {
   bool traceNotify;            // every notification is traced (T530)
 };
 
-class TModelFireKeyEdit : public uikit::CContainerUI, public uikit::INotifyUI, public uikit::IDialogBuilderCallback {
+class TModelFireKeyEdit : public uikit::CContainerUI,
+                          public uikit::INotifyUI,
+                          public uikit::IDialogBuilderCallback,
+                          public pages::IFireKeyPanel {
  public:
   TModelFireKeyEdit(const FireKeyEditTraits& traits, uikit::HWND owner);
   ~TModelFireKeyEdit() override;
@@ -35,9 +39,9 @@ class TModelFireKeyEdit : public uikit::CContainerUI, public uikit::INotifyUI, p
   uikit::CControlUI* CreateControl(const uikit::CDuiString&) override { return nullptr; }
 
   // Shows slot 0 when no slot is shown yet (the page's rapid-fire tab was opened).
-  void ShowDefaultFireKey();
+  void ShowDefaultFireKey() override;
   // Shows no slot (after a device read).
-  void ResetCurrentFireKey() { m_iCurFireKey = -1; }
+  void ResetCurrentFireKey() override { m_iCurFireKey = -1; }
   void ShowFireKey(int slot);
   // Writes the shown slot's records from the edits (values held to their ranges).
   void ApplyFireKey();

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "pages/common/subpages.h"
 #include "pages/lightstrip/led_fields.h"
 #include "uikit/container.h"
 #include "uikit/notify.h"
@@ -18,7 +19,10 @@ namespace uikit {
 class COptionUI;
 }
 
-class UartLedEdit_T402 : public uikit::CContainerUI, public uikit::INotifyUI, public uikit::IDialogBuilderCallback {
+class UartLedEdit_T402 : public uikit::CContainerUI,
+                         public uikit::INotifyUI,
+                         public uikit::IDialogBuilderCallback,
+                         public pages::ILightStripPanel {
  public:
   explicit UartLedEdit_T402(uikit::HWND owner);
   ~UartLedEdit_T402() override;
@@ -28,10 +32,10 @@ class UartLedEdit_T402 : public uikit::CContainerUI, public uikit::INotifyUI, pu
   uikit::CControlUI* CreateControl(const uikit::CDuiString&) override { return nullptr; }
 
   // Shows the store's light-strip settings (the page's light-strip tab was opened).
-  void ShowPanel();
+  void ShowPanel() override;
   void ShowEffect();
   // The entry being edited (the effect of the current LED mode), which write kind 12 writes.
-  int CurrentEffect() const { return m_iEffect; }
+  int CurrentEffect() const override { return m_iEffect; }
 
   static UartLedEdit_T402* s_pInstance;
 
