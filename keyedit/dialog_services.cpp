@@ -46,7 +46,7 @@ bool ChooseColor(uikit::HWND owner, uint32_t* argb) {
     chooser = g_chooser;
   }
   if (chooser) return chooser(owner, argb);
-  return (new pages::ColorPicker(owner))->ShowColorDialog(argb);
+  return (new ::ColorPicker(owner))->ShowColorDialog(argb);
 }
 
 }  // namespace keyedit
