@@ -1,6 +1,6 @@
 #pragma once
 // CDialogMouseT402Setting: the settings page of the T402 mouse, made by the main window's page
-// factory for the layout class name "MousePageT402" (registered in t402_page.cpp). The page itself
+// factory for the layout class name "MousePageT402" (registered in pages/registration.cpp). The page itself
 // is the T-model page with the T402's traits.
 
 #include "pages/t402/t402_traits.h"
