@@ -17,6 +17,21 @@
 // Every change is written at once: the page sends the queued notification of its model
 // ("WRITE_T402DATA") with a write kind, and the main window starts a write job that calls
 // WriteToDevice(kind).
+//
+// What a model's traits give (see T402Traits for one complete set):
+// - names: kModel, kSuffix (control names carry it), kLayout, kResetButton (the factory profile
+//   buttons' pattern), kLedModes (the lighting mode options in mode order), kFireTabItem and
+//   kLedTabItem (items of "Setting_switch_<model>");
+// - features: kHasLightStrip (the T402's light-strip tab and kinds), kHasResetHandshake (the
+//   library reopens a restarted mouse and calls back; without it the panel stays disabled after
+//   a restart until the mouse arrives again);
+// - stores: Settings(), DeviceMacros(), ResetPending(), and on the store ProfileCount,
+//   ProfileList, ProfileLists, LightAll/SetLightAll, ClearBeforeRead, StoreLayout;
+// - device calls: Ids, LoadMacroStores, InitMCUDevice, ReadDeviceData, SetCallBack,
+//   SetResetCallBack, SaveImage, WriteImage, GetFireKey, the Read... and Write... operations,
+//   ReadLayoutParts and ReadLighting (what a read adds after the profiles), WriteModelKind (the
+//   model's own kinds above 11), FactoryProfileOfKind / FactoryWriteKind, RestartsMouse;
+// - KeyText: the model's button assignment text.
 
 #include <array>
 #include <atomic>

@@ -6,6 +6,7 @@
 
 #include "app/keys/assignment_texts.h"
 #include "page_fixture.h"
+#include "uikit/resources.h"
 
 namespace pagetest {
 namespace {
@@ -239,6 +240,31 @@ TEST_F(T402PageTest, ConnectErrorAndReadBroadcasts) {
   Pump();
   EXPECT_EQ(page_->m_iConnected, 1);
   EXPECT_TRUE(PanelEnabled());
+}
+
+TEST_F(T402PageTest, LanguageSwitchRedrawsTheButtonTexts) {
+  OpenConnected();
+  uikit::CResourceManager::GetInstance()->LoadLanguage(u"Languages\\Germany.xml");
+  window_->GetPaintManager().SendNotify(nullptr, u"Change_Language_Profile");
+  Pump();
+  EXPECT_EQ(Text("profile_key_T402_1"), "Linke Taste");
+  uikit::CResourceManager::GetInstance()->LoadLanguage(u"Languages\\English.xml");
+  window_->GetPaintManager().SendNotify(nullptr, u"Change_Language_Profile");
+  Pump();
+  EXPECT_EQ(Text("profile_key_T402_1"), "Left Button");
+}
+
+TEST_F(T402PageTest, LedPreviewPlaysWhileHovered) {
+  OpenConnected();
+  auto* gif = Find<uikit::CGifAnimUI>("mouse_led_gif_T402");
+  ASSERT_NE(gif, nullptr);
+  EXPECT_FALSE(gif->IsPlaying());
+  window_->GetPaintManager().SendNotify(Find("mouse_led_gif_button_T402"), u"mouseenter");
+  EXPECT_TRUE(gif->IsPlaying());
+  host_->AdvanceMs(500);
+  window_->GetPaintManager().SendNotify(Find("mouse_led_gif_button_T402"), u"mouseleave");
+  EXPECT_FALSE(gif->IsPlaying());
+  EXPECT_EQ(gif->GetFrameIndex(), 0);
 }
 
 }  // namespace
