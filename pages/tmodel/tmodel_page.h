@@ -11,7 +11,7 @@
 // job's thread runs ReadAllFromDevice and WriteToDevice (and, inside the write, the reset
 // callback); the library's watcher thread runs the change callback. Those threads change the
 // model's store and call the device library, and hand every control change to the UI thread
-// through the page's task queue. A device arrival runs ReadAllFromDevice on the UI thread; its
+// (PostUi). A device arrival runs ReadAllFromDevice on the UI thread; its
 // redraw is queued the same way.
 //
 // Every change is written at once: the page sends the queued notification of its model
@@ -36,6 +36,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -99,10 +100,6 @@ class TModelPage : public DevicePage {
   void ShowLighting();
   void HoverKeyIcon(bool entering, int i);
 
-  // Runs the tasks other threads queued for the UI thread (tests call it after a device call made
-  // on their own thread; the kit runs them through the page's queued notification).
-  void RunUiTasks() { m_tasks.RunAll(); }
-
   int KeyCount() const { return m_iKeyCount; }
   const std::vector<std::u16string>& DpiValueTable() const { return m_aDpiValueTable; }
   bool SingleProfileTab() const { return m_bSingleProfileTab; }
@@ -157,6 +154,8 @@ class TModelPage : public DevicePage {
 
   // The window that owns the page's dialogs and sub-pages.
   uikit::HWND OwnerWindow() const;
+  // Any thread: runs `task` later on the UI thread, after the work posted before it.
+  void PostUi(std::function<void()> task);
 
   UiTaskQueue m_tasks{*this};
 

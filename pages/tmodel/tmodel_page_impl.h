@@ -52,6 +52,17 @@ template <class Traits>
 TModelPage<Traits>::TModelPage(MainFrame* owner) : DevicePage(owner, Traits::kModel) {}
 
 template <class Traits>
+void TModelPage<Traits>::PostUi(std::function<void()> task) {
+  // In the program the main window runs the work; a page hosted by a window of its own (tests)
+  // runs it through its own queue.
+  if (m_pOwner != nullptr) {
+    RunOnUiThread(std::move(task));
+  } else {
+    m_tasks.Post(std::move(task));
+  }
+}
+
+template <class Traits>
 uikit::HWND TModelPage<Traits>::OwnerWindow() const {
   if (m_pOwner != nullptr) return m_pOwner->GetHWND();
   return m_pManager != nullptr ? m_pManager->GetPaintWindow() : nullptr;
@@ -227,7 +238,7 @@ bool TModelPage<Traits>::ReadAllFromDevice() {
   const int fireTab = Traits::Settings().Lock()->FireTabVisible;
   if (Traits::InitMCUDevice(dll, vid, pid, fireTab) != 0) {
     m_iConnected = 0;
-    m_tasks.Post([this] { RefreshPage(); });
+    PostUi([this] { RefreshPage(); });
     return false;
   }
   Traits::DeviceMacros().Lock()->clear();
@@ -245,7 +256,7 @@ bool TModelPage<Traits>::ReadAllFromDevice() {
     // Not read (no answer, or damaged again after a restore): the page shows no mouse rather than
     // an empty store.
     m_iConnected = 0;
-    m_tasks.Post([this] { RefreshPage(); });
+    PostUi([this] { RefreshPage(); });
     return false;
   }
   m_bFactoryRestoreTried = false;
@@ -262,13 +273,13 @@ bool TModelPage<Traits>::ReadAllFromDevice() {
   Traits::ReadReportRate(dll);
   Traits::ReadLighting(dll);
 
-  m_tasks.Post([this] {
+  PostUi([this] {
     if (m_pFirePanel != nullptr) m_pFirePanel->ResetCurrentFireKey();
   });
   m_iConnected = 1;
   Traits::SetCallBack(dll, &TModelPage::OnDeviceEvent, this);
   m_bCallbackRegistered = true;
-  m_tasks.Post([this] { RefreshPage(); });
+  PostUi([this] { RefreshPage(); });
   return true;
 }
 
@@ -289,7 +300,7 @@ void TModelPage<Traits>::HandleDeviceEvent(int keyMode, int cpiStage) {
     }
   }
   if (profileChanged) {
-    m_tasks.Post([this] {
+    PostUi([this] {
       ResetTabLabels();
       ShowProfile();
     });
@@ -304,7 +315,7 @@ void TModelPage<Traits>::HandleDeviceEvent(int keyMode, int cpiStage) {
   }
   if (stageChanged) {
     platform::SleepMs(100);
-    m_tasks.Post([this] { ShowCpiStages(); });
+    PostUi([this] { ShowCpiStages(); });
   }
 }
 
@@ -1009,7 +1020,7 @@ void TModelPage<Traits>::ChooseCpiColor(int n) {
 
 template <class Traits>
 bool TModelPage<Traits>::WriteToDevice(int kind) {
-  m_tasks.Post([this] { SetPanelEnabled(false); });
+  PostUi([this] { SetPanelEnabled(false); });
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   bool result = true;
   const int factory = Traits::FactoryProfileOfKind(kind);
@@ -1059,7 +1070,7 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
       Traits::SetResetCallBack(dll, &TModelPage::OnDeviceReset, this);
     }
   } else {
-    m_tasks.Post([this] { SetPanelEnabled(true); });
+    PostUi([this] { SetPanelEnabled(true); });
   }
   return result;
 }
@@ -1077,7 +1088,7 @@ void TModelPage<Traits>::HandleDeviceReset(int failed) {
   if (m_bRateResetPending.exchange(false)) {
     Traits::ReadReportRate(*DLLFunctionManager::GetInstance());
     const int code = Traits::Settings().Lock()->ReportRate;
-    m_tasks.Post([this, code] {
+    PostUi([this, code] {
       ShowReportRate(code);
       SetPanelEnabled(true);
     });
