@@ -82,6 +82,13 @@ Device& Device::Instance() {
   return device;
 }
 
+Device::Device(const ModelMaps& maps) : maps_(maps) {
+  copy_.fireMacrosNew.assign(static_cast<size_t>(maps.newLayout.fireMacros.length), 0);
+  copy_.fireMacrosOld.assign(static_cast<size_t>(maps.oldLayout.fireMacros.length), 0);
+  copy_.macroAreaNew.assign(static_cast<size_t>(maps.newLayout.macroArea.length), 0);
+  copy_.macroAreaOld.assign(static_cast<size_t>(maps.oldLayout.macroArea.length), 0);
+}
+
 Device::~Device() {
   Scope scope(*this);
   StopWatcherLocked();
@@ -247,7 +254,7 @@ Result Device::ReadAll(int* isNewLayout) {
   if (!take(kKeyTable[1], copy_.keyTables[1].data())) return kDamagedData;
   if (!newLayout && !take(kKeyTable[2], copy_.keyTables[2].data())) return kDamagedData;
 
-  const LayoutMap& map = MapOf(newLayout);
+  const LayoutMap& map = maps_.Of(newLayout);
   auto copyRegion = [m](Region region, uint8_t* into) {
     std::memcpy(into, m + region.address, static_cast<size_t>(region.length));
   };
@@ -668,14 +675,14 @@ int Device::SetFireKey(int which, int value, int number) {
   f[0] = Low(value);
   f[1] = Low(number >> 8);
   f[2] = Low(number);
-  const LayoutMap& map = MapOf(transport_.NewLayout());
+  const LayoutMap& map = maps_.Of(transport_.NewLayout());
   return ToExport(transport_.BlockWrite(map.fireKeys.address, map.fireKeys.length, copy_.fireKeys.data()));
 }
 
 int Device::GetFireMacro(int slot, unsigned char* record, int* p1, int* p2, int* r, int* g, int* b) {
   if (!record || !p1 || !p2 || !r || !g || !b) return -1;
   Scope scope(*this);
-  const LayoutMap& map = MapOf(transport_.NewLayout());
+  const LayoutMap& map = maps_.Of(transport_.NewLayout());
   if (slot < 0 || slot >= map.fireMacroSlots) return -1;
   *p1 = copy_.blockB[static_cast<size_t>(kFireParam1Address - kBlockB.address + slot)];
   *p2 = copy_.blockB[static_cast<size_t>(kFireParam2Address - kBlockB.address + slot)];
@@ -683,14 +690,14 @@ int Device::GetFireMacro(int slot, unsigned char* record, int* p1, int* p2, int*
   *r = c[0];
   *g = c[1];
   *b = c[2];
-  std::memcpy(record, FireMacroCopy() + kFireMacroLength * slot, kFireMacroLength);
+  std::memcpy(record, FireMacroCopy() + map.fireMacroLength * slot, static_cast<size_t>(map.fireMacroLength));
   return 0;
 }
 
 int Device::SetFireMacro(int slot, const unsigned char* record, int p1, int p2, int r, int g, int b) {
   if (!record) return -1;
   Scope scope(*this);
-  const LayoutMap& map = MapOf(transport_.NewLayout());
+  const LayoutMap& map = maps_.Of(transport_.NewLayout());
   if (slot < 0 || slot >= map.fireMacroSlots) return -1;
   copy_.blockB[static_cast<size_t>(kFireParam1Address - kBlockB.address + slot)] = Low(p1);
   copy_.blockB[static_cast<size_t>(kFireParam2Address - kBlockB.address + slot)] = Low(p2);
@@ -699,7 +706,7 @@ int Device::SetFireMacro(int slot, const unsigned char* record, int p1, int p2, 
   c[0] = Low(r);
   c[1] = Low(g);
   c[2] = Low(b);
-  std::memcpy(FireMacroCopy() + kFireMacroLength * slot, record, kFireMacroLength);
+  std::memcpy(FireMacroCopy() + map.fireMacroLength * slot, record, static_cast<size_t>(map.fireMacroLength));
 
   Outcome outcome;
   for (int n = 0; n < kUserColors; ++n) {
@@ -862,10 +869,25 @@ int Device::ImportPatch(const unsigned char* patch) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Bytes of a model's own
+
+int Device::ReadBytes(int address, int length, unsigned char* out) {
+  if (!out || address < 0 || length <= 0 || length > kMemorySize - address) return -1;
+  Scope scope(*this);
+  return ToExport(transport_.BlockRead(address, length, out));
+}
+
+int Device::WriteBytes(int address, int length, const unsigned char* data) {
+  if (!data || address < 0 || length <= 0 || length > kMemorySize - address) return -1;
+  Scope scope(*this);
+  return ToExport(transport_.BlockWrite(address, length, data));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Macro area
 
 Result Device::WriteMacroAreaLocked() {
-  const LayoutMap& map = MapOf(transport_.NewLayout());
+  const LayoutMap& map = maps_.Of(transport_.NewLayout());
   uint8_t* area = MacroAreaCopy();
   LayOutMacroArea(macros_, area, map.macroArea.length, map.macroArea.address);
   return transport_.BlockWrite(map.macroArea.address, map.macroArea.length, area);
@@ -885,7 +907,7 @@ int Device::GetMacro(int index, unsigned char* header, unsigned char* data, int*
 
 int Device::SetMacro(int index, const unsigned char* header, const unsigned char* data, int length) {
   Scope scope(*this);
-  const LayoutMap& map = MapOf(transport_.NewLayout());
+  const LayoutMap& map = maps_.Of(transport_.NewLayout());
   if (index == -1) {
     // A macro the parse would not give back as it was sent is refused: a name that ends the
     // list, or steps without their ending 0x00.
@@ -922,9 +944,9 @@ int Device::ImportBaseMacro(const unsigned char* area) {
   if (transport_.NewLayout()) return -1;
   std::memcpy(copy_.macroAreaOld.data(), area, copy_.macroAreaOld.size());
   // Later appends and deletes rebuild the area from the list, so the list follows the import.
-  macros_ = ParseMacroArea(copy_.macroAreaOld.data(), kOldLayout.macroArea.length, kOldLayout.macroArea.address);
-  return ToExport(
-      transport_.BlockWrite(kOldLayout.macroArea.address, kOldLayout.macroArea.length, copy_.macroAreaOld.data()));
+  const Region& old = maps_.oldLayout.macroArea;
+  macros_ = ParseMacroArea(copy_.macroAreaOld.data(), old.length, old.address);
+  return ToExport(transport_.BlockWrite(old.address, old.length, copy_.macroAreaOld.data()));
 }
 
 int Device::ExportBaseMacro(unsigned char* area) {

@@ -26,10 +26,11 @@ struct ConfigCopy {
   std::array<uint8_t, 28> blockB{};
   std::array<std::array<uint8_t, kKeyTableLength>, 3> keyTables{};
   std::array<uint8_t, 12> fireKeys{};
-  std::array<uint8_t, 168> fireMacrosNew{};
-  std::array<uint8_t, 240> fireMacrosOld{};
-  std::array<uint8_t, 424> macroAreaNew{};
-  std::array<uint8_t, 512> macroAreaOld{};
+  // Sized by the model's maps.
+  std::vector<uint8_t> fireMacrosNew;
+  std::vector<uint8_t> fireMacrosOld;
+  std::vector<uint8_t> macroAreaNew;
+  std::vector<uint8_t> macroAreaOld;
   std::array<uint8_t, 96> ledStrip{};
   std::array<uint8_t, 8> ledMode{};
   std::array<uint8_t, 16> ledRecord{};
@@ -38,7 +39,8 @@ struct ConfigCopy {
 class Device {
  public:
   static Device& Instance();
-  Device() = default;
+  // A device object for a mouse whose regions lie as `maps` says (the T402's by default).
+  explicit Device(const ModelMaps& maps = kT402Maps);
   ~Device();
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
@@ -98,6 +100,11 @@ class Device {
   int SetLedModeBytes(const unsigned char* bytes);
   int ImportPatch(const unsigned char* patch);
 
+  // Bytes that only a model's own exports use, outside every region above: read from and
+  // written to the mouse at once (0 / -1).
+  int ReadBytes(int address, int length, unsigned char* out);
+  int WriteBytes(int address, int length, const unsigned char* data);
+
   // Macro area.
   int GetMacro(int index, unsigned char* header, unsigned char* data, int* address, int* size);
   int SetMacro(int index, const unsigned char* header, const unsigned char* data, int length);
@@ -120,6 +127,7 @@ class Device {
   uint8_t* MacroAreaCopy();
   uint8_t* FireMacroCopy();
 
+  const ModelMaps maps_;
   std::mutex mutex_;
   Transport transport_;
   ConfigCopy copy_;

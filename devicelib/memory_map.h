@@ -57,16 +57,26 @@ inline constexpr int kFireParam2Address = 181;
 
 // Regions that differ between the layouts.
 struct LayoutMap {
-  Region fireMacros;  // slots of 24 bytes
+  Region fireMacros;  // slots of fireMacroLength bytes
   int fireMacroSlots;
   Region fireKeys;  // 3 keys of {value, number high, number low}, then 3 carried bytes
   Region macroArea;
   int keyTables;  // tables validated and written together
+  int fireMacroLength;
 };
 inline constexpr int kFireMacroLength = 24;
-inline constexpr LayoutMap kNewLayout{{290, 168}, 7, {458, 12}, {470, 424}, 2};
-inline constexpr LayoutMap kOldLayout{{1808, 240}, 10, {484, 12}, {496, 512}, 3};
+inline constexpr LayoutMap kNewLayout{{290, 168}, 7, {458, 12}, {470, 424}, 2, kFireMacroLength};
+inline constexpr LayoutMap kOldLayout{{1808, 240}, 10, {484, 12}, {496, 512}, 3, kFireMacroLength};
 inline const LayoutMap& MapOf(bool newLayout) { return newLayout ? kNewLayout : kOldLayout; }
+
+// The maps of both layouts as one mouse model keeps them. The T402 keeps the two above; the other
+// T-model mice built on this library (T417, T530) place some regions elsewhere.
+struct ModelMaps {
+  LayoutMap newLayout;
+  LayoutMap oldLayout;
+  const LayoutMap& Of(bool isNew) const { return isNew ? newLayout : oldLayout; }
+};
+inline constexpr ModelMaps kT402Maps{kNewLayout, kOldLayout};
 
 // New layout only.
 inline constexpr Region kLedStrip{896, 96};
