@@ -1,0 +1,249 @@
+// The Qt backend under the offscreen platform: real widgets take Qt's input into the kit, a native
+// line edit follows the focused kit edit, modal runs are nested event loops, posted messages and the
+// quit message go through Qt's queue, and the raw input hook sees every key first.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWindow>
+#include <thread>
+
+#include "fixture.h"
+#include "uikit/qt/keymap.h"
+#include "uikit/qt/qtbackend.h"
+#include "uikit/qt/render.h"
+#include "uikit/runtime.h"
+
+namespace uikit::testing {
+namespace {
+
+using Log = std::vector<std::string>;
+
+const char16_t* kForm =
+    uR"(<Window size="300,200"><VerticalLayout bkcolor="#FF102030">
+  <Button name="btn" height="30" bkcolor="#FF20A040" text="Press"/>
+  <Edit name="edit" height="24" numberonly="true" maxchar="4"/>
+  <Combo name="combo" height="24" itemheight="20"><ListLabelElement text="one"/><ListLabelElement text="two"/></Combo>
+  <Control/>
+</VerticalLayout></Window>)";
+
+class QtKit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qt::EnsureGuiApplication();
+    static int argc = 1;
+    static char name[] = "uikit_qt_tests";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<qt::QtApplication>(argc, argv);
+    runtime::ResetQuit();
+    runtime::ClearPostedMessages();
+  }
+  void TearDown() override {
+    for (LayoutWindow* w : windows) {
+      w->DestroyWindow();
+      delete w;
+    }
+    ProcessEvents();
+    app.reset();
+    SetRawInputHook(nullptr);
+  }
+  LayoutWindow* Open(const char16_t* layout = kForm) {
+    auto* w = new LayoutWindow(layout);
+    windows.push_back(w);
+    w->Create(nullptr, u"form", WS_POPUP | WS_VISIBLE, 0, 10, 10);
+    ProcessEvents();
+    return w;
+  }
+  static void ProcessEvents() {
+    for (int i = 0; i < 4; ++i) {
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  QWidget* WidgetOf(CWindowWnd& w) { return app->Backend().WidgetOf(w.GetHWND()); }
+  static void Click(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    QPointF global = widget->mapToGlobal(QPointF(at));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, button, button, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+  }
+  static QPoint Center(CControlUI* control) {
+    UiPoint p = HeadlessHost::CenterOf(control);
+    return QPoint(p.x, p.y);
+  }
+  static void Key(QObject* target, int key, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+  }
+
+  std::unique_ptr<qt::QtApplication> app;
+  std::vector<LayoutWindow*> windows;
+};
+
+TEST_F(QtKit, AWidgetShowsAndPaintsTheWindowAndTakesClicks) {
+  LayoutWindow* w = Open();
+  QWidget* widget = WidgetOf(*w);
+  ASSERT_NE(widget, nullptr);
+  EXPECT_TRUE(widget->isVisible());
+  EXPECT_TRUE(widget->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(widget->size(), QSize(300, 200));
+  QImage shot = widget->grab().toImage();
+  EXPECT_EQ(shot.pixel(20, 15), qRgb(0x20, 0xA0, 0x40) | 0xFF000000u);
+  EXPECT_EQ(shot.pixel(150, 150), qRgb(0x10, 0x20, 0x30) | 0xFF000000u);
+  Click(widget, Center(w->Find(u"btn")));
+  ProcessEvents();
+  EXPECT_EQ(w->Only({"click"}), (Log{"click:btn"}));
+}
+
+TEST_F(QtKit, ANativeLineEditFollowsTheFocusedKitEdit) {
+  LayoutWindow* w = Open();
+  QWidget* widget = WidgetOf(*w);
+  auto* edit = w->Find<CEditUI>(u"edit");
+  Click(widget, Center(edit));
+  ProcessEvents();
+  auto* line = widget->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->isVisible());
+  EXPECT_EQ(line->maxLength(), 4);
+  EXPECT_EQ(line->geometry().top(), edit->GetPos().top);
+  // The user's typing reaches the kit with "textchanged"; letters are refused.
+  w->log.clear();
+  Key(line, Qt::Key_4, QStringLiteral("4"));
+  Key(line, Qt::Key_X, QStringLiteral("x"));
+  Key(line, Qt::Key_2, QStringLiteral("2"));
+  EXPECT_EQ(edit->GetText(), u"42");
+  EXPECT_EQ(w->Only({"textchanged"}), (Log{"textchanged:edit", "textchanged:edit"}));
+  // Text set by code shows in the line edit and raises nothing.
+  edit->SetText(u"7");
+  EXPECT_EQ(line->text(), QStringLiteral("7"));
+  EXPECT_EQ(w->Only({"textchanged"}).size(), 2u);
+  // Enter gives "return" once; a click elsewhere ends the editing.
+  Key(line, Qt::Key_Return, QStringLiteral("\r"));
+  EXPECT_EQ(w->Only({"return"}), (Log{"return:edit"}));
+  Click(widget, Center(w->Find(u"btn")));
+  ProcessEvents();
+  EXPECT_FALSE(line->isVisible());
+  EXPECT_EQ(w->Only({"killfocus"}), (Log{"killfocus:edit"}));
+}
+
+TEST_F(QtKit, AModalRunIsANestedEventLoopEndingWithTheCloseCode) {
+  LayoutWindow* owner = Open();
+  auto* dialog = new LayoutWindow(kForm);
+  dialog->onNotify = [dialog](TNotifyUI& msg) {
+    if (msg.sType == u"click") dialog->Close(5);
+  };
+  dialog->Create(owner->GetHWND(), u"dialog", WS_POPUP, WS_EX_TOOLWINDOW, 40, 40);
+  bool ownerDisabled = false;
+  QTimer::singleShot(0, [&] {
+    ownerDisabled = !owner->IsWindowEnabled();
+    Click(WidgetOf(*dialog), Center(dialog->Find(u"btn")));
+  });
+  EXPECT_EQ(dialog->ShowModal(), 5u);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(owner->IsWindowEnabled());
+  EXPECT_EQ(WidgetOf(*dialog), nullptr);
+  delete dialog;
+}
+
+TEST_F(QtKit, PostedMessagesAndTheQuitMessageGoThroughQtsQueue) {
+  LayoutWindow* w = Open();
+  HWND h = w->GetHWND();
+  std::thread worker([h] {
+    PostMessage(h, 1001, 0, 20);
+    PostMessage(h, 1002, 0, 100);
+    PostQuitMessage(4);
+  });
+  worker.join();
+  EXPECT_TRUE(w->Only({"msg"}).empty());
+  EXPECT_EQ(CPaintManagerUI::MessageLoop(), 4);
+  EXPECT_EQ(w->Only({"msg"}), (Log{"msg:1001", "msg:1002"}));
+}
+
+TEST_F(QtKit, TheRawInputHookSeesKeysFirstAndMaySwallowThem) {
+  LayoutWindow* w = Open();
+  QWidget* widget = WidgetOf(*w);
+  w->GetPaintManager().SetFocus(w->Find(u"btn"));
+  widget->activateWindow();
+  widget->setFocus();
+  ProcessEvents();
+  std::vector<RawInputEvent> seen;
+  bool swallow = false;
+  SetRawInputHook([&](const RawInputEvent& e) {
+    seen.push_back(e);
+    return swallow;
+  });
+  Key(widget->windowHandle(), Qt::Key_Space, QStringLiteral(" "));
+  ProcessEvents();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].kind, RawInputEvent::Kind::KeyDown);
+  EXPECT_EQ(seen[0].message, WM_KEYDOWN);
+  EXPECT_EQ(seen[0].virtualKey, VK_SPACE);
+  EXPECT_EQ(seen[1].kind, RawInputEvent::Kind::KeyUp);
+  EXPECT_EQ(w->Only({"click"}), (Log{"click:btn"}));
+  swallow = true;
+  Key(widget->windowHandle(), Qt::Key_Space, QStringLiteral(" "));
+  ProcessEvents();
+  EXPECT_EQ(w->Only({"click"}).size(), 1u);
+  EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST_F(QtKit, AComboOpensAPopupAndChoosingClosesIt) {
+  LayoutWindow* w = Open();
+  auto* combo = w->Find<CComboUI>(u"combo");
+  Click(WidgetOf(*w), Center(combo));
+  ProcessEvents();
+  HWND drop = combo->GetDropHWND();
+  ASSERT_NE(drop, nullptr);
+  QWidget* popup = app->Backend().WidgetOf(drop);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->windowType(), Qt::Popup);
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_EQ(popup->geometry().top(), WidgetOf(*w)->geometry().top() + combo->GetPos().bottom);
+  Click(popup, QPoint(10, 30));  // the second row
+  ProcessEvents();
+  EXPECT_EQ(combo->GetCurSel(), 1);
+  EXPECT_EQ(w->Only({"itemselect"}), (Log{"itemselect:combo"}));
+  EXPECT_EQ(combo->GetDropHWND(), nullptr);
+}
+
+TEST(QtKeyMap, QtKeysBecomeVirtualKeys) {
+  struct KeyCase {
+    int key;
+    uint32_t keysym;
+    bool keypad;
+    WPARAM vk;
+  };
+  const KeyCase cases[] = {
+      {Qt::Key_A, 0, false, 'A'},
+      {Qt::Key_7, 0, false, '7'},
+      {Qt::Key_7, 0, true, VK_NUMPAD0 + 7},
+      {Qt::Key_F12, 0, false, VK_F1 + 11},
+      {Qt::Key_Return, 0, false, VK_RETURN},
+      {Qt::Key_Escape, 0, false, VK_ESCAPE},
+      {Qt::Key_Shift, 0xffe2, false, VK_RSHIFT},
+      {Qt::Key_Control, 0xffe3, false, VK_LCONTROL},
+      {Qt::Key_Alt, 0xffea, false, VK_RMENU},
+      {Qt::Key_Meta, 0xffeb, false, VK_LWIN},
+      {Qt::Key_Exclam, 0, false, '1'},
+      {Qt::Key_BracketLeft, 0, false, VK_OEM_4},
+      {Qt::Key_Minus, 0, true, VK_SUBTRACT},
+      {Qt::Key_Minus, 0, false, VK_OEM_MINUS},
+      {Qt::Key_VolumeUp, 0, false, VK_VOLUME_UP},
+      {Qt::Key_unknown, 0, false, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(qt::VirtualKeyFromQt(c.key, c.keysym, c.keypad), c.vk) << std::hex << c.key;
+  }
+}
+
+}  // namespace
+}  // namespace uikit::testing

@@ -1,0 +1,32 @@
+#pragma once
+// CDialogBuilder: builds a control tree from an XML layout of the skin folder.
+//
+// A layout is either a control element or a "Window" element holding "Font" elements
+// (id, name, size, bold, underline, italic, default), "Default" elements (name, value, shared: named
+// attribute lists; a list named after a kit class applies to every control of that class), and the
+// root control. The window's "size", "caption", "roundcorner", "mininfo", "maxinfo",
+// "defaultfontcolor" and "disabledfontcolor" apply when the layout is a window's own layout.
+// Control elements name a kit class ("VerticalLayout", "Button", ...; compared without case) or a
+// class of the program, which the callback makes. "Include" (source, count) builds another layout in
+// place. Texts such as "*088" are language text ids, shown as their language text.
+//
+// A missing or malformed file gives null and a trace line with the file and the line. Unknown
+// attributes are ignored; an element the callback does not make is skipped with its children.
+
+#include "uikit/control.h"
+#include "uikit/notify.h"
+#include "uikit/paintmanager.h"
+
+namespace uikit {
+
+class CDialogBuilder {
+ public:
+  // `xml` is a skin-relative file name ("XML\main_frame.xml"), an absolute path, or XML text
+  // beginning with '<'. With `pParent` (a container) the top-level controls are added to it.
+  CControlUI* Create(const CDuiString& xml, IDialogBuilderCallback* pCallback = nullptr,
+                     CPaintManagerUI* pManager = nullptr, CControlUI* pParent = nullptr);
+  // The kit control of a class name (without regard to case), or null.
+  static CControlUI* CreateKitControl(const CDuiString& className);
+};
+
+}  // namespace uikit

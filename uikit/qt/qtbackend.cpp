@@ -1,0 +1,588 @@
+#include "uikit/qt/qtbackend.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include "platform/clock.h"
+#include "uikit/edit.h"
+#include "uikit/list.h"
+#include "uikit/paintmanager.h"
+#include "uikit/qt/keymap.h"
+#include "uikit/qt/qtpainter.h"
+#include "uikit/rawinput.h"
+#include "uikit/runtime.h"
+#include "uikit/slider.h"
+#include "uikit/window.h"
+
+namespace uikit::qt {
+
+namespace {
+
+LPARAM PointParam(const QPointF& p) { return MakeLParam(static_cast<int>(p.x()), static_cast<int>(p.y())); }
+
+QString FilterText(const FileDialogRequest& r) {
+  QString name = r.filterName.empty() ? QStringLiteral("Bin File") : ToQString(r.filterName);
+  QString pattern = r.filterPattern.empty() ? QStringLiteral("*.bin") : ToQString(r.filterPattern);
+  pattern.replace(';', ' ');
+  return name + QStringLiteral(" (") + pattern + QStringLiteral(")");
+}
+
+// Sees every key and mouse event once (at its window) and hands it to the raw input hook.
+class InputFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!watched->isWindowType()) return false;
+    RawInputEvent raw;
+    raw.timeMs = platform::TickMs();
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: {
+        auto* e = static_cast<QKeyEvent*>(event);
+        bool down = event->type() == QEvent::KeyPress;
+        raw.kind = down ? RawInputEvent::Kind::KeyDown : RawInputEvent::Kind::KeyUp;
+        bool alt = (e->modifiers() & Qt::AltModifier) != 0;
+        raw.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        raw.virtualKey = VirtualKeyFromQt(e->key(), e->nativeVirtualKey(), (e->modifiers() & Qt::KeypadModifier) != 0);
+        raw.scanCode = e->nativeScanCode();
+        break;
+      }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        bool down = event->type() != QEvent::MouseButtonRelease;
+        raw.kind = down ? RawInputEvent::Kind::ButtonDown : RawInputEvent::Kind::ButtonUp;
+        switch (e->button()) {
+          case Qt::LeftButton:
+            raw.button = 1;
+            raw.message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+            break;
+          case Qt::RightButton:
+            raw.button = 2;
+            raw.message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+            break;
+          case Qt::MiddleButton:
+            raw.button = 3;
+            raw.message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+            break;
+          case Qt::BackButton:
+            raw.button = 4;
+            raw.message = down ? WM_XBUTTONDOWN : WM_XBUTTONUP;
+            break;
+          case Qt::ForwardButton:
+            raw.button = 5;
+            raw.message = down ? WM_XBUTTONDOWN : WM_XBUTTONUP;
+            break;
+          default:
+            return false;
+        }
+        QPoint g = e->globalPosition().toPoint();
+        raw.screen = UiPoint{g.x(), g.y()};
+        break;
+      }
+      case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        raw.kind = RawInputEvent::Kind::MouseMove;
+        raw.message = WM_MOUSEMOVE;
+        QPoint g = e->globalPosition().toPoint();
+        raw.screen = UiPoint{g.x(), g.y()};
+        break;
+      }
+      case QEvent::Wheel: {
+        auto* e = static_cast<QWheelEvent*>(event);
+        raw.kind = RawInputEvent::Kind::Wheel;
+        raw.message = WM_MOUSEWHEEL;
+        raw.wheelDelta = e->angleDelta().y();
+        QPoint g = e->globalPosition().toPoint();
+        raw.screen = UiPoint{g.x(), g.y()};
+        break;
+      }
+      default:
+        return false;
+    }
+    return DispatchRawInput(raw);
+  }
+};
+
+}  // namespace
+
+// ---- the widget of one kit window ----
+
+class KitWidget : public QWidget {
+ public:
+  KitWidget(QtBackend& backend, HWND hWnd, const NativeWindowParams& params, QWidget* owner)
+      : QWidget(owner, WindowFlagsFor(params)), m_backend(backend), m_hWnd(hWnd) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    m_layered = (params.exStyle & WS_EX_LAYERED) != 0;
+    if (m_layered) setAttribute(Qt::WA_TranslucentBackground);
+    setWindowTitle(ToQString(params.title));
+    if (!params.rect.IsEmpty()) {
+      setGeometry(params.rect.left, params.rect.top, params.rect.GetWidth(), params.rect.GetHeight());
+    } else {
+      move(params.rect.left, params.rect.top);
+    }
+    m_backend.RegisterWidget(hWnd, this);
+  }
+
+  static Qt::WindowFlags WindowFlagsFor(const NativeWindowParams& p) {
+    Qt::WindowFlags flags = Qt::FramelessWindowHint;
+    if (p.dropDown) {
+      flags |= Qt::Popup;
+    } else if (p.exStyle & WS_EX_TOOLWINDOW) {
+      flags |= Qt::Tool;
+    } else {
+      flags |= Qt::Window;
+    }
+    if (p.exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+    return flags;
+  }
+
+  // A disabled kit window takes no input; unlike QWidget::setEnabled this leaves the windows it owns
+  // (a modal dialog over it) alone.
+  void SetInputEnabled(bool enabled) { m_inputEnabled = enabled; }
+  bool IsInputEnabled() const { return m_inputEnabled; }
+
+  // The kit window stopped existing: the widget only waits to be deleted.
+  void Orphan() {
+    m_hWnd = nullptr;
+    m_editing = nullptr;
+  }
+  HWND Handle() const { return m_hWnd; }
+
+  bool BeginEdit(CEditUI* edit) {
+    if (m_edit == nullptr) {
+      m_edit = new QLineEdit(this);
+      m_edit->setFrame(false);
+      QObject::connect(m_edit, &QLineEdit::textEdited, m_edit, [this](const QString& text) {
+        if (m_editing != nullptr) m_editing->OnNativeTextChanged(FromQString(text));
+      });
+    }
+    m_editing = edit;
+    UpdateEdit(edit);
+    m_edit->show();
+    m_edit->setFocus();
+    m_edit->end(false);
+    return true;
+  }
+
+  void UpdateEdit(CEditUI* edit) {
+    if (m_edit == nullptr || edit != m_editing) return;
+    UiRect rc = edit->GetPos();
+    const UiRect& pad = edit->GetTextPadding();
+    rc.Deflate(UiRect{edit->Scale(pad.left), edit->Scale(pad.top), edit->Scale(pad.right), edit->Scale(pad.bottom)});
+    if (rc.GetHeight() < 4) rc = edit->GetPos();
+    m_edit->setGeometry(rc.left, rc.top, rc.GetWidth(), rc.GetHeight());
+    m_edit->setFont(QtPainter::FontOf(edit->ResolveFont(edit->GetFont())));
+    m_edit->setMaxLength(static_cast<int>(edit->GetMaxChar()));
+    m_edit->setEchoMode(edit->IsPasswordMode() ? QLineEdit::Password : QLineEdit::Normal);
+    if (edit->IsNumberOnly()) {
+      QString pattern = edit->IsLeadingMinusAllowed() ? QStringLiteral("-?[0-9]*") : QStringLiteral("[0-9]*");
+      m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), m_edit));
+    } else {
+      m_edit->setValidator(nullptr);
+    }
+    QPalette palette = m_edit->palette();
+    palette.setColor(QPalette::Base, QColor::fromRgba(edit->GetNativeEditBkColor()));
+    palette.setColor(QPalette::Text, QColor::fromRgba(edit->ResolveTextColor(edit->GetTextColor())));
+    m_edit->setPalette(palette);
+    QString text = ToQString(edit->GetText());
+    if (m_edit->text() != text) m_edit->setText(text);
+  }
+
+  void EndEdit(CEditUI* edit) {
+    if (m_edit == nullptr || edit != m_editing) return;
+    m_editing = nullptr;
+    bool hadFocus = m_edit->hasFocus();
+    m_edit->hide();
+    if (hadFocus) setFocus();
+  }
+
+ protected:
+  LRESULT Send(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (m_hWnd == nullptr) return 0;
+    bool input = (msg >= WM_KEYDOWN && msg <= WM_SYSKEYUP) || (msg >= WM_MOUSEMOVE && msg <= WM_XBUTTONUP) ||
+                 msg == WM_NCLBUTTONDBLCLK;
+    if (input && !m_inputEnabled) return 0;
+    return runtime::DispatchWindowMessage(m_hWnd, msg, wParam, lParam);
+  }
+
+  CPaintManagerUI* Manager() const {
+    CWindowWnd* w = runtime::Lookup(m_hWnd);
+    return w != nullptr ? w->GetPaintManager() : nullptr;
+  }
+
+  // A press in the layout's caption area, away from the controls, moves the window.
+  bool InCaption(const QPoint& p) const {
+    CPaintManagerUI* pm = Manager();
+    if (pm == nullptr) return false;
+    const UiRect& cap = pm->GetCaptionRect();
+    if (cap.bottom <= cap.top) return false;
+    if (p.x() < cap.left || p.x() >= width() - cap.right || p.y() < cap.top || p.y() >= cap.bottom) return false;
+    CControlUI* hit = pm->FindControl(UiPoint{p.x(), p.y()});
+    if (hit == nullptr) return true;
+    return !hit->IsFocusable() && dynamic_cast<CSliderUI*>(hit) == nullptr &&
+           dynamic_cast<IListItemUI*>(hit) == nullptr;
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    if (!m_layered) painter.fillRect(event->rect(), Qt::white);
+    CPaintManagerUI* pm = Manager();
+    if (pm == nullptr) return;
+    QtPainter kitPainter(painter);
+    QRect r = event->rect();
+    pm->Paint(kitPainter, UiRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+  }
+
+  void mousePressEvent(QMouseEvent* e) override {
+    LPARAM pt = PointParam(e->position());
+    switch (e->button()) {
+      case Qt::LeftButton:
+        if (m_inputEnabled && InCaption(e->position().toPoint()) && windowHandle() != nullptr &&
+            windowHandle()->startSystemMove()) {
+          return;
+        }
+        Send(WM_LBUTTONDOWN, 1, pt);
+        break;
+      case Qt::RightButton:
+        Send(WM_RBUTTONDOWN, 2, pt);
+        break;
+      case Qt::MiddleButton:
+        Send(WM_MBUTTONDOWN, 0x10, pt);
+        break;
+      case Qt::BackButton:
+        Send(WM_XBUTTONDOWN, static_cast<WPARAM>(1) << 16, pt);
+        break;
+      case Qt::ForwardButton:
+        Send(WM_XBUTTONDOWN, static_cast<WPARAM>(2) << 16, pt);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    LPARAM pt = PointParam(e->position());
+    switch (e->button()) {
+      case Qt::LeftButton:
+        Send(WM_LBUTTONUP, 0, pt);
+        break;
+      case Qt::RightButton:
+        Send(WM_RBUTTONUP, 0, pt);
+        break;
+      case Qt::MiddleButton:
+        Send(WM_MBUTTONUP, 0, pt);
+        break;
+      case Qt::BackButton:
+        Send(WM_XBUTTONUP, static_cast<WPARAM>(1) << 16, pt);
+        break;
+      case Qt::ForwardButton:
+        Send(WM_XBUTTONUP, static_cast<WPARAM>(2) << 16, pt);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    LPARAM pt = PointParam(e->position());
+    if (e->button() == Qt::LeftButton) {
+      if (InCaption(e->position().toPoint())) {
+        Send(WM_NCLBUTTONDBLCLK, 2, pt);
+        return;
+      }
+      Send(WM_LBUTTONDBLCLK, 1, pt);
+    } else if (e->button() == Qt::RightButton) {
+      Send(WM_RBUTTONDOWN, 2, pt);
+    }
+  }
+
+  void mouseMoveEvent(QMouseEvent* e) override { Send(WM_MOUSEMOVE, 0, PointParam(e->position())); }
+
+  void leaveEvent(QEvent*) override { Send(WM_MOUSELEAVE, 0, 0); }
+
+  void wheelEvent(QWheelEvent* e) override {
+    m_wheel += e->angleDelta().y();
+    while (m_wheel >= 120 || m_wheel <= -120) {
+      int step = m_wheel > 0 ? 120 : -120;
+      m_wheel -= step;
+      auto delta = static_cast<uint16_t>(static_cast<int16_t>(step));
+      Send(WM_MOUSEWHEEL, static_cast<WPARAM>(delta) << 16, PointParam(e->position()));
+    }
+  }
+
+  void keyPressEvent(QKeyEvent* e) override {
+    bool alt = (e->modifiers() & Qt::AltModifier) != 0;
+    WPARAM vk = VirtualKeyFromQt(e->key(), e->nativeVirtualKey(), (e->modifiers() & Qt::KeypadModifier) != 0);
+    if (vk != 0) Send(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 0);
+    for (QChar c : e->text()) {
+      if (c.unicode() >= 0x20 && c.unicode() != 0x7F) Send(WM_CHAR, c.unicode(), 0);
+    }
+  }
+
+  void keyReleaseEvent(QKeyEvent* e) override {
+    bool alt = (e->modifiers() & Qt::AltModifier) != 0;
+    WPARAM vk = VirtualKeyFromQt(e->key(), e->nativeVirtualKey(), (e->modifiers() & Qt::KeypadModifier) != 0);
+    if (vk != 0) Send(alt ? WM_SYSKEYUP : WM_KEYUP, vk, 0);
+  }
+
+  bool focusNextPrevChild(bool) override { return false; }
+
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::ActivationChange) {
+      if (isActiveWindow()) {
+        Send(WM_SETFOCUS, 0, 0);
+      } else {
+        HWND other = nullptr;
+        if (auto* active = dynamic_cast<KitWidget*>(QApplication::activeWindow())) other = active->Handle();
+        Send(WM_KILLFOCUS, reinterpret_cast<WPARAM>(other), 0);
+      }
+    }
+    QWidget::changeEvent(e);
+  }
+
+  void resizeEvent(QResizeEvent*) override { Send(WM_SIZE, 0, MakeLParam(width(), height())); }
+
+  void moveEvent(QMoveEvent*) override { Send(WM_MOVE, 0, MakeLParam(x(), y())); }
+
+  void closeEvent(QCloseEvent* e) override {
+    if (m_hWnd == nullptr) {
+      e->accept();
+      return;
+    }
+    // Closing asked by the window system (or a popup closing itself): the kit decides, later.
+    e->ignore();
+    HWND h = m_hWnd;
+    QTimer::singleShot(0, [h] { runtime::DispatchWindowMessage(h, WM_CLOSE, 0, 0); });
+  }
+
+ private:
+  QtBackend& m_backend;
+  HWND m_hWnd;
+  bool m_layered = false;
+  bool m_inputEnabled = true;
+  int m_wheel = 0;
+  QLineEdit* m_edit = nullptr;
+  CEditUI* m_editing = nullptr;
+};
+
+// ---- the native side of a kit window ----
+
+class QtNativeWindow : public NativeWindow {
+ public:
+  QtNativeWindow(QtBackend& backend, HWND hWnd, KitWidget* widget)
+      : m_backend(backend), m_hWnd(hWnd), m_widget(widget) {}
+  ~QtNativeWindow() override {
+    // A window may outlive the backend (destroyed after QtApplication ended).
+    if (QtBackend::Live() == &m_backend) m_backend.WindowGone(m_hWnd);
+    if (m_widget) {
+      m_widget->Orphan();
+      m_widget->hide();
+      m_widget->deleteLater();
+    }
+  }
+  void SetGeometry(const UiRect& rc) override {
+    m_rect = rc;
+    if (m_widget) m_widget->setGeometry(rc.left, rc.top, rc.GetWidth(), rc.GetHeight());
+  }
+  UiRect GetGeometry() const override {
+    if (!m_widget) return m_rect;
+    QRect g = m_widget->geometry();
+    return UiRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+  }
+  void Show(bool show, bool activate) override {
+    if (!m_widget) return;
+    if (show) {
+      m_widget->show();
+      if (activate) {
+        m_widget->raise();
+        m_widget->activateWindow();
+      }
+    } else {
+      m_widget->hide();
+    }
+  }
+  bool IsShown() const override { return m_widget && m_widget->isVisible(); }
+  void SetTitle(const CDuiString& title) override {
+    if (m_widget) m_widget->setWindowTitle(ToQString(title));
+  }
+  void Invalidate(const UiRect& rc) override {
+    if (m_widget) m_widget->update(rc.left, rc.top, rc.GetWidth(), rc.GetHeight());
+  }
+  void SetEnabled(bool enabled) override {
+    if (m_widget) m_widget->SetInputEnabled(enabled);
+  }
+  bool IsEnabled() const override { return m_widget && m_widget->IsInputEnabled(); }
+  void Minimize() override {
+    if (m_widget) m_widget->showMinimized();
+  }
+  void Activate() override {
+    if (m_widget) m_widget->activateWindow();
+  }
+  bool BeginTextEdit(CEditUI* edit) override { return m_widget && m_widget->BeginEdit(edit); }
+  void UpdateTextEdit(CEditUI* edit) override {
+    if (m_widget) m_widget->UpdateEdit(edit);
+  }
+  void EndTextEdit(CEditUI* edit) override {
+    if (m_widget) m_widget->EndEdit(edit);
+  }
+
+ private:
+  QtBackend& m_backend;
+  HWND m_hWnd;
+  QPointer<KitWidget> m_widget;
+  UiRect m_rect;
+};
+
+// ---- QtBackend ----
+
+namespace {
+QtBackend* g_liveBackend = nullptr;
+}  // namespace
+
+QtBackend* QtBackend::Live() { return g_liveBackend; }
+
+QtBackend::QtBackend() {
+  g_liveBackend = this;
+  m_dispatcher = new QObject;
+  m_timer = new QTimer(m_dispatcher);
+  m_timer->setSingleShot(true);
+  m_timer->setTimerType(Qt::PreciseTimer);
+  QObject::connect(m_timer, &QTimer::timeout, m_dispatcher, [] { runtime::FireDueTimers(); });
+  m_inputFilter = new InputFilter(m_dispatcher);
+  if (QCoreApplication::instance() != nullptr) {
+    QCoreApplication::instance()->installEventFilter(m_inputFilter);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
+  }
+}
+
+QtBackend::~QtBackend() {
+  if (g_liveBackend == this) g_liveBackend = nullptr;
+  if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeEventFilter(m_inputFilter);
+  delete m_dispatcher;
+}
+
+std::unique_ptr<NativeWindow> QtBackend::CreateNativeWindow(CWindowWnd& window, const NativeWindowParams& params) {
+  QWidget* owner = WidgetOf(params.owner);
+  auto* widget = new KitWidget(*this, window.GetHWND(), params, owner);
+  return std::make_unique<QtNativeWindow>(*this, window.GetHWND(), widget);
+}
+
+void QtBackend::RegisterWidget(HWND hWnd, KitWidget* widget) { m_widgets[hWnd] = widget; }
+
+QWidget* QtBackend::WidgetOf(HWND hWnd) const {
+  auto it = m_widgets.find(hWnd);
+  return it == m_widgets.end() ? nullptr : it->second;
+}
+
+void QtBackend::WindowGone(HWND hWnd) {
+  m_widgets.erase(hWnd);
+  for (auto& [h, loop] : m_modalLoops) {
+    if (h == hWnd) loop->quit();
+  }
+}
+
+void QtBackend::WakeUp() {
+  if (m_wakePending.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      m_dispatcher,
+      [this] {
+        m_wakePending = false;
+        runtime::ProcessPostedMessages();
+      },
+      Qt::QueuedConnection);
+}
+
+void QtBackend::TimersChanged(uint64_t dueTick) {
+  if (dueTick == UINT64_MAX) {
+    m_timer->stop();
+    return;
+  }
+  uint64_t now = platform::TickMs();
+  int interval = dueTick <= now ? 0 : static_cast<int>(std::min<uint64_t>(dueTick - now, 0x7FFFFFFF));
+  m_timer->start(interval);
+}
+
+void QtBackend::RunModalLoop(CWindowWnd& window) {
+  HWND h = window.GetHWND();
+  if (!runtime::IsAlive(h) || runtime::QuitReceived()) return;
+  QEventLoop loop;
+  m_modalLoops.emplace_back(h, &loop);
+  loop.exec(QEventLoop::DialogExec);
+  for (auto it = m_modalLoops.begin(); it != m_modalLoops.end(); ++it) {
+    if (it->second == &loop) {
+      m_modalLoops.erase(it);
+      break;
+    }
+  }
+}
+
+int QtBackend::RunMessageLoop() {
+  if (runtime::QuitReceived()) return runtime::QuitCode();
+  if (runtime::HasPostedMessages()) WakeUp();
+  int code = QApplication::exec();
+  return runtime::QuitReceived() ? runtime::QuitCode() : code;
+}
+
+void QtBackend::OnQuit(int code) {
+  for (auto& [h, loop] : m_modalLoops) loop->quit();
+  QCoreApplication::exit(code);
+}
+
+UiRect QtBackend::GetWorkArea() const {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return UiRect{0, 0, 1920, 1080};
+  QRect g = screen->availableGeometry();
+  return UiRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+CDuiString QtBackend::ShowFileDialog(const FileDialogRequest& request) {
+  QFileDialog dialog(WidgetOf(request.owner), ToQString(request.title));
+  dialog.setNameFilter(FilterText(request));
+  if (!request.initialFolder.empty()) dialog.setDirectory(ToQString(request.initialFolder));
+  if (request.save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(ToQString(request.defaultExtension));
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return CDuiString();
+  return FromQString(dialog.selectedFiles().first());
+}
+
+void QtBackend::SetCursorPos(UiPoint screen) { QCursor::setPos(screen.x, screen.y); }
+
+// ---- QtApplication ----
+
+QtApplication::QtApplication(int& argc, char** argv) {
+  if (QCoreApplication::instance() == nullptr) m_app = std::make_unique<QApplication>(argc, argv);
+  m_backend = std::make_unique<QtBackend>();
+  SetBackend(m_backend.get());
+}
+
+QtApplication::~QtApplication() {
+  SetBackend(nullptr);
+  m_backend.reset();
+  m_app.reset();
+}
+
+}  // namespace uikit::qt

@@ -1,0 +1,81 @@
+#pragma once
+// The Qt 6 backend of the kit. One frameless QWidget per kit window paints the control tree through
+// QtPainter and feeds Qt's mouse, wheel, key and focus events into the kit as window messages; a
+// QLineEdit is laid over a kit edit while it has the focus; combo drop-downs are Qt popups; modal
+// runs are nested QEventLoops; posted messages and kit timers run through Qt's event queue. Before
+// normal dispatch every key and mouse event goes to the raw input hook (uikit/rawinput.h).
+//
+// The program starts it with QtApplication and then runs CPaintManagerUI::MessageLoop():
+//
+//   int main(int argc, char** argv) {
+//     uikit::qt::QtApplication app(argc, argv);
+//     uikit::SetResourcePath(programFolder + u"res/Skin/");
+//     auto* frame = new MainFrame;
+//     frame->Create(nullptr, u"Halberd", uikit::UI_WNDSTYLE_FRAME, 0, 0, 0, 1310, 749);
+//     return uikit::CPaintManagerUI::MessageLoop();
+//   }
+
+#include <QApplication>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "uikit/backend.h"
+
+class QEventLoop;
+class QObject;
+class QTimer;
+class QWidget;
+
+namespace uikit::qt {
+
+class KitWidget;
+
+class QtBackend : public Backend {
+ public:
+  QtBackend();
+  ~QtBackend() override;
+
+  std::unique_ptr<NativeWindow> CreateNativeWindow(CWindowWnd& window, const NativeWindowParams& params) override;
+  void WakeUp() override;
+  void TimersChanged(uint64_t dueTick) override;
+  void RunModalLoop(CWindowWnd& window) override;
+  int RunMessageLoop() override;
+  void OnQuit(int code) override;
+  UiRect GetWorkArea() const override;
+  CDuiString ShowFileDialog(const FileDialogRequest& request) override;
+  void SetCursorPos(UiPoint screen) override;
+
+  // The backend in force, or null once it is gone.
+  static QtBackend* Live();
+  // The widget of a live kit window, or null.
+  QWidget* WidgetOf(HWND hWnd) const;
+  // Kit-internal: the native window of `hWnd` is going away.
+  void WindowGone(HWND hWnd);
+  void RegisterWidget(HWND hWnd, KitWidget* widget);
+
+ private:
+  QObject* m_dispatcher = nullptr;
+  QTimer* m_timer = nullptr;
+  QObject* m_inputFilter = nullptr;
+  std::atomic<bool> m_wakePending{false};
+  std::vector<std::pair<HWND, QEventLoop*>> m_modalLoops;
+  std::map<HWND, KitWidget*> m_widgets;
+};
+
+// Makes the QApplication (unless one exists) and installs the Qt backend for its lifetime.
+class QtApplication {
+ public:
+  QtApplication(int& argc, char** argv);
+  ~QtApplication();
+  QtApplication(const QtApplication&) = delete;
+  QtApplication& operator=(const QtApplication&) = delete;
+  QtBackend& Backend() { return *m_backend; }
+
+ private:
+  std::unique_ptr<QApplication> m_app;
+  std::unique_ptr<QtBackend> m_backend;
+};
+
+}  // namespace uikit::qt
