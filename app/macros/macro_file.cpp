@@ -1,0 +1,201 @@
+#include "app/macros/macro_file.h"
+
+#include <algorithm>
+
+#include "app/files/file_io.h"
+#include "app/stores/program_paths.h"
+
+MacroRecordFormat MacroFormatOf(DeviceModel model) {
+  switch (model) {
+    case DeviceModel::K27:
+      return {32, 144, MacroTrimRule::kKeepAll};
+    case DeviceModel::R8X:
+      return {32, 224, MacroTrimRule::kLengthByte};
+    case DeviceModel::R8X_Driver:
+      return {32, 2016, MacroTrimRule::kKeepAll};
+    case DeviceModel::T402:
+    case DeviceModel::T417:
+      return {16, 224, MacroTrimRule::kTerminator};
+    case DeviceModel::T530:
+      return {16, 488, MacroTrimRule::kTerminator};
+  }
+  return {};
+}
+
+int ImportTrimModeOf(DeviceModel model) {
+  switch (model) {
+    case DeviceModel::R8X:
+      return 0;
+    case DeviceModel::T402:
+    case DeviceModel::T417:
+      return 1;
+    case DeviceModel::T530:
+      return 3;
+    case DeviceModel::R8X_Driver:
+    case DeviceModel::K27:
+      break;
+  }
+  return 5;
+}
+
+void SwapUtf16ByteOrder(uint8_t* buffer, int length) {
+  if (buffer == nullptr || length <= 0) return;
+  for (int i = 0; i + 1 < length; i += 2) std::swap(buffer[i], buffer[i + 1]);
+}
+
+std::vector<uint8_t> EncodeMacroName(std::u16string_view name, std::size_t nameLen) {
+  std::vector<uint8_t> field(nameLen, 0);
+  std::size_t units = std::min(name.size(), nameLen / 2);
+  for (std::size_t i = 0; i < units; ++i) {
+    field[2 * i] = static_cast<uint8_t>(name[i] >> 8);
+    field[2 * i + 1] = static_cast<uint8_t>(name[i] & 0xFF);
+  }
+  return field;
+}
+
+std::u16string DecodeMacroName(std::span<const uint8_t> field) {
+  std::u16string name;
+  for (std::size_t i = 0; i + 1 < field.size(); i += 2) {
+    char16_t unit = static_cast<char16_t>((field[i] << 8) | field[i + 1]);
+    if (unit == 0) break;
+    name.push_back(unit);
+  }
+  return name;
+}
+
+std::vector<uint8_t> EncodeMacroRecord(const MacroItem& item, std::size_t dataLen, std::size_t nameLen) {
+  std::vector<uint8_t> record = EncodeMacroName(item.name, nameLen);
+  record.resize(nameLen + dataLen, 0);
+  std::size_t n = std::min(item.data.size(), dataLen);
+  std::copy_n(item.data.begin(), n, record.begin() + static_cast<std::ptrdiff_t>(nameLen));
+  return record;
+}
+
+std::size_t TerminatedMacroLength(std::span<const uint8_t> data) {
+  std::size_t p = 0;
+  while (p < data.size() && data[p] != 0x00) {
+    switch (data[p]) {
+      case 0x01:
+      case 0x02:
+      case 0x03:
+      case 0x81:
+      case 0x82:
+      case 0x83:
+      case 0xFD:
+        p += 2;
+        break;
+      case 0x04:
+      case 0xFE:
+        p += 3;
+        break;
+      default:
+        p += 1;
+        break;
+    }
+  }
+  return p < data.size() ? p + 1 : 0;
+}
+
+void TrimMacroData(MacroItem& item) { item.data.resize(TerminatedMacroLength(item.data)); }
+
+void TrimMacroData_R8X(MacroItem& item) {
+  if (item.data.size() < 2) return;
+  std::size_t keep = std::min<std::size_t>(item.data[1] + 2u, item.data.size());
+  item.data.resize(keep);
+}
+
+namespace {
+
+void Trim(MacroItem& item, MacroTrimRule rule) {
+  switch (rule) {
+    case MacroTrimRule::kLengthByte:
+      TrimMacroData_R8X(item);
+      break;
+    case MacroTrimRule::kTerminator:
+      TrimMacroData(item);
+      break;
+    case MacroTrimRule::kKeepAll:
+      break;
+  }
+}
+
+MacroTrimRule RuleOfMode(int trimMode) {
+  if (trimMode == 0) return MacroTrimRule::kLengthByte;
+  if (trimMode >= 1 && trimMode <= 3) return MacroTrimRule::kTerminator;
+  return MacroTrimRule::kKeepAll;
+}
+
+MacroItemPtr DecodeRecord(std::span<const uint8_t> record, std::size_t nameLen, MacroTrimRule rule) {
+  auto item = std::make_shared<MacroItem>();
+  item->name = DecodeMacroName(record.first(nameLen));
+  auto data = record.subspan(nameLen);
+  item->data.assign(data.begin(), data.end());
+  Trim(*item, rule);
+  return item;
+}
+
+}  // namespace
+
+MacroList DecodeMacroRecords(std::span<const uint8_t> bytes, const MacroRecordFormat& format) {
+  MacroList list;
+  const std::size_t size = format.RecordSize();
+  if (size == 0) return list;
+  for (std::size_t offset = 0; offset + size <= bytes.size(); offset += size) {
+    auto record = bytes.subspan(offset, size);
+    if (DecodeMacroName(record.first(format.nameLen)).empty()) continue;
+    list.push_back(DecodeRecord(record, format.nameLen, format.trim));
+  }
+  return list;
+}
+
+bool SaveMacroFile(const MacroList* list, std::u16string_view fileName, bool inDataRoot, std::u16string_view subFolder,
+                   std::size_t dataLen, std::size_t nameLen) {
+  if (list == nullptr) return false;
+  std::filesystem::path path;
+  if (inDataRoot) {
+    auto joined = MacroDataPath(subFolder, fileName);
+    if (!joined) return false;
+    path = *joined;
+  } else {
+    if (fileName.empty()) return false;
+    path = app::ToPath(fileName);
+  }
+  std::vector<uint8_t> bytes;
+  bytes.reserve(list->size() * (dataLen + nameLen));
+  for (const MacroItemPtr& item : *list) {
+    if (!item) continue;
+    auto record = EncodeMacroRecord(*item, dataLen, nameLen);
+    bytes.insert(bytes.end(), record.begin(), record.end());
+  }
+  return app::WriteFileAtomically(path, bytes);
+}
+
+bool ExportMacroItem(const MacroItem* item, std::size_t dataLen, std::size_t nameLen, std::u16string_view path) {
+  if (item == nullptr || path.empty()) return false;
+  return app::WriteFileAtomically(app::ToPath(path), EncodeMacroRecord(*item, dataLen, nameLen));
+}
+
+bool ImportMacroItem(std::u16string_view path, MacroList& list, std::size_t dataLen, std::size_t nameLen,
+                     int trimMode) {
+  auto bytes = app::ReadWholeFile(app::ToPath(path));
+  if (!bytes || nameLen + dataLen == 0 || bytes->size() < nameLen + dataLen) return false;
+  auto item = DecodeRecord(std::span<const uint8_t>(*bytes).first(nameLen + dataLen), nameLen, RuleOfMode(trimMode));
+  if (item->name.empty()) item->name = u" ";
+  list.push_back(std::move(item));
+  return true;
+}
+
+bool IsMacroNameInList(std::u16string_view name, const MacroList& list) {
+  return std::any_of(list.begin(), list.end(), [&](const MacroItemPtr& item) { return item && item->name == name; });
+}
+
+bool IsMacroFileNameInStore(std::u16string_view name, const MacroFolderStore& store) {
+  std::u16string key(name);
+  key += u".hex";
+  return store.count(key) != 0;
+}
+
+bool IsMacroNameInStore(std::u16string_view name, const MacroFolderStore& store) {
+  return std::any_of(store.begin(), store.end(),
+                     [&](const auto& entry) { return IsMacroNameInList(name, entry.second); });
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Macro files ("Hex File", *.hex): fixed-size records back to back, no header, count or checksum.
+// A record is a name field (the name's UTF-16 units big-endian, zero-padded, no terminator when
+// the name fills it) followed by a data field (the encoded steps, zero-padded).
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/macros/macro_item.h"
+#include "app/stores/device_model.h"
+
+// How a record's data field is cut back to the macro's own bytes when read.
+enum class MacroTrimRule {
+  kLengthByte,  // R8X: the first data[1] + 2 bytes
+  kTerminator,  // T402, T417, T530: up to and including the step walk's terminating 0x00
+  kKeepAll,     // R8X_Driver, K27: the whole field
+};
+
+struct MacroRecordFormat {
+  std::size_t nameLen = 0;
+  std::size_t dataLen = 0;
+  MacroTrimRule trim = MacroTrimRule::kKeepAll;
+  std::size_t RecordSize() const { return nameLen + dataLen; }
+};
+
+// The record format of each model's macro files.
+MacroRecordFormat MacroFormatOf(DeviceModel model);
+
+// The trim modes the macro pages pass to ImportMacroItem: 0 length byte, 1..3 terminator, other keep all.
+int ImportTrimModeOf(DeviceModel model);
+
+// Exchanges the two bytes of every 16-bit unit of the first `length` bytes (an odd last byte stays).
+void SwapUtf16ByteOrder(uint8_t* buffer, int length);
+
+// The name field of `nameLen` bytes for `name`: at most nameLen / 2 units, big-endian, zero-padded.
+std::vector<uint8_t> EncodeMacroName(std::u16string_view name, std::size_t nameLen);
+// The name of a big-endian name field: the units up to the first zero unit, or all of them.
+std::u16string DecodeMacroName(std::span<const uint8_t> field);
+
+// One whole record of `item`: its name field and its data field (data cut or zero-padded).
+std::vector<uint8_t> EncodeMacroRecord(const MacroItem& item, std::size_t dataLen, std::size_t nameLen);
+
+// The named records of a file's bytes (records with an empty name are skipped; a shorter tail is
+// ignored), each trimmed by `format.trim`.
+MacroList DecodeMacroRecords(std::span<const uint8_t> bytes, const MacroRecordFormat& format);
+
+// Keeps the first data[1] + 2 bytes (never more than the data holds); data of fewer than 2 bytes stays.
+void TrimMacroData_R8X(MacroItem& item);
+// Keeps the data up to and including its terminating 0x00 step byte; empty when there is none.
+void TrimMacroData(MacroItem& item);
+// The length TrimMacroData keeps (0 when there is no terminator).
+std::size_t TerminatedMacroLength(std::span<const uint8_t> data);
+
+// Writes every item of `list` as one record to MacroDataRoot + subFolder + fileName when
+// `inDataRoot` (fileName must be a safe file name, subFolder a backslash-separated sub-folder like
+// "\" or "\MacroMouseT402Data\"), else to the path fileName as given. The file is replaced
+// atomically. False when nothing was written: no list, a refused name or a failed write.
+bool SaveMacroFile(const MacroList* list, std::u16string_view fileName, bool inDataRoot, std::u16string_view subFolder,
+                   std::size_t dataLen, std::size_t nameLen);
+inline bool SaveMacroFile(const MacroList& list, std::u16string_view fileName, bool inDataRoot,
+                          std::u16string_view subFolder, std::size_t dataLen, std::size_t nameLen) {
+  return SaveMacroFile(&list, fileName, inDataRoot, subFolder, dataLen, nameLen);
+}
+
+// Writes one item as a file of exactly one record at `path`. False for no item or a failed write.
+bool ExportMacroItem(const MacroItem* item, std::size_t dataLen, std::size_t nameLen, std::u16string_view path);
+
+// Reads the first record of the file at `path` into a new item appended to `list`: an empty name
+// becomes " "; the data field is cut by `trimMode` (0 TrimMacroData_R8X, 1 to 3 TrimMacroData,
+// other values keep the whole field). False, with the list unchanged, when the file cannot be
+// read or is shorter than one record.
+bool ImportMacroItem(std::u16string_view path, MacroList& list, std::size_t dataLen, std::size_t nameLen, int trimMode);
+
+// Exact name tests (every code unit counts, case included).
+bool IsMacroNameInList(std::u16string_view name, const MacroList& list);
+bool IsMacroFileNameInStore(std::u16string_view name, const MacroFolderStore& store);  // name + ".hex" is a key
+bool IsMacroNameInStore(std::u16string_view name, const MacroFolderStore& store);

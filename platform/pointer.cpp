@@ -1,0 +1,123 @@
+#include "platform/pointer.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+constexpr char kSystemKey[] = "System";
+
+bool WriteAtomically(const std::filesystem::path& file, const std::string& text) {
+  if (!files::CreateFolders(file.parent_path().string(), 0700)) return false;
+  return files::WriteFileAtomic(file.string(),
+                                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+bool Plain(std::string_view text) { return text.find_first_of("\t\r\n") == std::string_view::npos; }
+
+std::optional<int> ToInt(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  int value = 0;
+  auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+PointerValueStore::PointerValueStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+std::optional<PointerValueStore::Values> PointerValueStore::Load() const {
+  std::ifstream in(file_, std::ios::binary);
+  if (!in) return std::nullopt;
+  Values values;
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t tab1 = line.find('\t');
+    if (tab1 == std::string::npos) continue;
+    size_t tab2 = line.find('\t', tab1 + 1);
+    if (tab2 == std::string::npos) continue;
+    values[{line.substr(0, tab1), line.substr(tab1 + 1, tab2 - tab1 - 1)}] = line.substr(tab2 + 1);
+  }
+  return values;
+}
+
+bool PointerValueStore::IsReadable() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return Load().has_value();
+}
+
+std::optional<std::string> PointerValueStore::Read(std::string_view key, std::string_view name) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto values = Load();
+  if (!values) return std::nullopt;
+  auto it = values->find({std::string(key), std::string(name)});
+  if (it == values->end()) return std::nullopt;
+  return it->second;
+}
+
+bool PointerValueStore::Write(std::string_view key, const std::vector<std::pair<std::string, std::string>>& entries) {
+  if (file_.empty() || !Plain(key)) return false;
+  for (const auto& [name, value] : entries) {
+    if (!Plain(name) || !Plain(value)) return false;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  Values values = Load().value_or(Values());
+  for (const auto& [name, value] : entries) values[{std::string(key), name}] = value;
+  std::ostringstream out;
+  for (const auto& [where, value] : values) out << where.first << '\t' << where.second << '\t' << value << '\n';
+  return WriteAtomically(file_, out.str());
+}
+
+std::optional<std::array<int, 3>> StoredPointerSystem::GetMouse() {
+  auto t1 = ToInt(store_.Read(kSystemKey, "MouseThreshold1"));
+  auto t2 = ToInt(store_.Read(kSystemKey, "MouseThreshold2"));
+  auto acc = ToInt(store_.Read(kSystemKey, "MouseAcceleration"));
+  if (!t1 || !t2 || !acc) return std::nullopt;
+  return std::array<int, 3>{*t1, *t2, *acc};
+}
+
+std::optional<int> StoredPointerSystem::GetMouseSpeed() { return ToInt(store_.Read(kSystemKey, "MouseSpeed")); }
+
+bool StoredPointerSystem::SetMouseSpeed(int speed) {
+  return store_.Write(kSystemKey, {{"MouseSpeed", std::to_string(speed)}});
+}
+
+bool StoredPointerSystem::SetMouse(const std::array<int, 3>& values) {
+  return store_.Write(kSystemKey, {{"MouseThreshold1", std::to_string(values[0])},
+                                   {"MouseThreshold2", std::to_string(values[1])},
+                                   {"MouseAcceleration", std::to_string(values[2])}});
+}
+
+bool StoredPointerSystem::SetDoubleClickTime(int milliseconds) {
+  return store_.Write(kSystemKey, {{"DoubleClickTime", std::to_string(milliseconds)}});
+}
+
+bool StoredPointerSystem::SetWheelScrollLines(int lines) {
+  return store_.Write(kSystemKey, {{"WheelScrollLines", std::to_string(lines)}});
+}
+
+std::filesystem::path DefaultPointerSettingsFile(const char* xdgConfigHome, const char* home) {
+  std::filesystem::path base;
+  if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/') {
+    base = xdgConfigHome;
+  } else if (home != nullptr && home[0] == '/') {
+    base = std::filesystem::path(home) / ".config";
+  } else {
+    return {};
+  }
+  return base / "halberd" / "pointer-settings";
+}
+
+PointerSettings DefaultPointerSettings() {
+  static PointerValueStore store(DefaultPointerSettingsFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+  static StoredPointerSystem system(store);
+  return {store, system};
+}
+
+}  // namespace platform
