@@ -132,8 +132,8 @@
   X(Device_Get_Led_B4CPI_R8X_Driver, int(int*))
 
 // The T-model exports up to the fire-macro setter, shared by T402, T417 and T530 (42), with the
-// breath-rate pair passed in because its shape differs per model.
-#define HALBERD_TMODEL_COMMON_EXPORTS(X, S, BREATH_RATE_GET, BREATH_RATE_SET)                               \
+// breath-rate pair and the full read passed in because their shapes differ per model.
+#define HALBERD_TMODEL_COMMON_EXPORTS(X, S, BREATH_RATE_GET, BREATH_RATE_SET, READ_DEVICE_DATA)             \
   X(InitMCUDevice##S, int(int, int, int))                                                                   \
   X(Device_Get_LED_Breath_Mode##S, int(int*))                                                               \
   X(Device_Set_LED_Breath_Mode##S, int(int))                                                                \
@@ -169,7 +169,7 @@
   X(Device_Get_Data_By_Addr##S, int(int*, int))                                                             \
   X(Devcie_Get_Key_Mode##S, int(int*))                                                                      \
   X(Devcie_Set_Key_Mode##S, int(int))                                                                       \
-  X(ReadDeviceData##S, int(int*))                                                                           \
+  X(ReadDeviceData##S, READ_DEVICE_DATA)                                                                    \
   X(Device_Get_Fire_Key_Data##S, int(int, int*, int*))                                                      \
   X(Device_Set_Fire_Key_Data##S, int(int, int, int))                                                        \
   X(Device_Set_Macro_Data##S, int(int, const unsigned char*, const unsigned char*, int))                    \
@@ -179,7 +179,7 @@
 
 // T402 (53 of its 54 exports; the base-macro export is not bound).
 #define HALBERD_T402_EXPORTS(X)                                                                  \
-  HALBERD_TMODEL_COMMON_EXPORTS(X, _T402, int(int*, int*), int(int, int))                        \
+  HALBERD_TMODEL_COMMON_EXPORTS(X, _T402, int(int*, int*), int(int, int), int(int*))             \
   X(Device_Get_Change_Data_T402, int(int*))                                                      \
   X(Device_SetCallBack_T402, int(DeviceEventCallBack, void*))                                    \
   X(Device_SetResetCallBack_T402, int(DeviceResetCallBack, void*))                               \
@@ -193,14 +193,14 @@
   X(Device_Set_Uart_Led_Voice_Control_T402, int(int, int, int))
 
 // T417 (44).
-#define HALBERD_T417_EXPORTS(X)                                \
-  HALBERD_TMODEL_COMMON_EXPORTS(X, _T417, int(int*), int(int)) \
-  X(Device_Get_Change_Data_T417, int(int*))                    \
+#define HALBERD_T417_EXPORTS(X)                                       \
+  HALBERD_TMODEL_COMMON_EXPORTS(X, _T417, int(int*), int(int), int()) \
+  X(Device_Get_Change_Data_T417, int(int*))                           \
   X(Device_SetCallBack_T417, int(DeviceEventCallBack, void*))
 
 // T530 (49); the two random-time exports carry no suffix.
 #define HALBERD_T530_EXPORTS(X)                                                                          \
-  HALBERD_TMODEL_COMMON_EXPORTS(X, _T530, int(int*, int*, int), int(int, int, int))                      \
+  HALBERD_TMODEL_COMMON_EXPORTS(X, _T530, int(int*, int*, int), int(int, int, int), int())               \
   X(Devcie_Get_Combo_Key_T530, int(int, unsigned char*, unsigned char*, unsigned char*, unsigned char*)) \
   X(Devcie_Set_Combo_Key_T530, int(int, int, int, int, int))                                             \
   X(Devcie_Get_Device_Data_T530, int(unsigned char*, int))                                               \

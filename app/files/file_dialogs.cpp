@@ -1,18 +1,19 @@
 #include "app/files/file_dialogs.h"
 
-#include <atomic>
+#include "uikit/window.h"
 
 namespace {
-std::atomic<FileDialogProvider*> g_provider{nullptr};
 
-std::u16string Run(FileDialogRequest request) {
-  FileDialogProvider* provider = g_provider.load();
-  if (provider == nullptr) return {};
-  return provider->Run(request);
+uikit::FileDialogRequest Request(const FileFilter& filter, std::u16string_view title, std::u16string_view folder) {
+  uikit::FileDialogRequest request;
+  request.title = std::u16string(title);
+  request.filterName = filter.name;
+  request.filterPattern = filter.pattern;
+  request.initialFolder = std::u16string(folder);
+  return request;
 }
-}  // namespace
 
-void SetFileDialogProvider(FileDialogProvider* provider) { g_provider.store(provider); }
+}  // namespace
 
 std::u16string DefaultExtensionOf(const FileFilter& filter) {
   const std::u16string& p = filter.pattern;
@@ -24,22 +25,12 @@ std::u16string DefaultExtensionOf(const FileFilter& filter) {
 
 std::u16string ShowSaveFileDialog(const FileFilter& filter, std::u16string_view title,
                                   std::u16string_view initialFolder) {
-  FileDialogRequest request;
-  request.save = true;
-  request.filter = filter;
-  request.title = std::u16string(title);
-  request.initialFolder = std::u16string(initialFolder);
+  uikit::FileDialogRequest request = Request(filter, title, initialFolder);
   request.defaultExtension = DefaultExtensionOf(filter);
-  request.confirmOverwrite = true;
-  return Run(std::move(request));
+  return uikit::ShowSaveFileDialog(request);
 }
 
 std::u16string ShowOpenFileDialog(const FileFilter& filter, std::u16string_view title,
                                   std::u16string_view initialFolder) {
-  FileDialogRequest request;
-  request.filter = filter;
-  request.title = std::u16string(title);
-  request.initialFolder = std::u16string(initialFolder);
-  request.fileMustExist = true;
-  return Run(std::move(request));
+  return uikit::ShowOpenFileDialog(Request(filter, title, initialFolder));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The file choosers of the device image and macro file commands. The UI backend installs the
-// provider that shows the desktop's dialogs; without one every chooser answers "cancelled".
+// The file choosers of the device image and macro file commands, shown by the UI kit's backend
+// (tests answer them through the headless host's file dialog handler).
 
 #include <string>
 #include <string_view>
@@ -11,37 +11,19 @@ struct FileFilter {
   std::u16string pattern = u"*.bin";
 };
 
-struct FileDialogRequest {
-  bool save = false;                // a save chooser (else an open chooser)
-  FileFilter filter;                // the one filter, selected
-  std::u16string title;             // caption
-  std::u16string initialFolder;     // empty: the chooser's own choice
-  std::u16string defaultExtension;  // save only: added to a typed name without extension ("bin", "hex")
-  bool confirmOverwrite = false;    // save: ask before replacing an existing file
-  bool fileMustExist = false;       // open: only existing files
-};
-
-// Shows one chooser; returns the chosen path, or the empty text when the user cancelled.
-class FileDialogProvider {
- public:
-  virtual ~FileDialogProvider() = default;
-  virtual std::u16string Run(const FileDialogRequest& request) = 0;
-};
-
-// Installs the provider (not owned; nullptr removes it).
-void SetFileDialogProvider(FileDialogProvider* provider);
-
 inline constexpr std::u16string_view kDefaultFileDialogTitle = u"Please Seleted File";
 inline const FileFilter kHexFileFilter{u"Hex File", u"*.hex"};
 
 // The extension a filter pattern names ("*.hex" -> "hex"); empty for "*" or "*.*".
 std::u16string DefaultExtensionOf(const FileFilter& filter);
 
-// The save chooser: asks before overwriting; the default extension follows the filter.
+// The save chooser: the default extension follows the filter (a typed name without extension gets
+// ".hex" with the macro filter, ".bin" with the image filter). The chosen path, or the empty text
+// when the user cancelled.
 std::u16string ShowSaveFileDialog(const FileFilter& filter = FileFilter(),
                                   std::u16string_view title = kDefaultFileDialogTitle,
                                   std::u16string_view initialFolder = u"");
-// The open chooser: the file must exist.
+// The open chooser (no default extension).
 std::u16string ShowOpenFileDialog(const FileFilter& filter = FileFilter(),
                                   std::u16string_view title = kDefaultFileDialogTitle,
                                   std::u16string_view initialFolder = u"");

@@ -11,6 +11,7 @@
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
 #include "app/stores/string_constants.h"
+#include "app/ui/control_helpers.h"
 
 namespace {
 
@@ -58,6 +59,16 @@ KeyDataPtr DefaultKey(int code) {
 
 DataFileManager* DataFileManager::GetInstance() {
   static DataFileManager* const instance = new DataFileManager();
+  return instance;
+}
+
+DataFileManager* DataFileManager::GetInstance(uikit::CPaintManagerUI* paintManager) {
+  DataFileManager* instance = GetInstance();
+  std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
+  if (paintManager != nullptr && !instance->paintManagerTaken_) {
+    instance->paintManagerTaken_ = true;
+    instance->keyCountSource_ = [paintManager] { return KeyButtonCount(paintManager); };
+  }
   return instance;
 }
 

@@ -14,10 +14,17 @@
 
 #include "app/stores/device_model.h"
 
+namespace uikit {
+class CPaintManagerUI;
+}
+
 class DataFileManager {
  public:
-  // The single loader, created on first use; never freed.
+  // The single loader, created on first use; never freed. The first call that gives a paint
+  // manager (the main window's) makes it the source of the keyboard's key count; later ones are
+  // ignored.
   static DataFileManager* GetInstance();
+  static DataFileManager* GetInstance(uikit::CPaintManagerUI* paintManager);
 
   // Where the keyboard's key count comes from (the children of the keyboard page's
   // "key_button_container"); nullopt when the control does not exist.
@@ -99,6 +106,7 @@ class DataFileManager {
   std::optional<int> KeyCount();
 
   KeyCountSource keyCountSource_;
+  bool paintManagerTaken_ = false;
 };
 
 // Appends the names of the "*.hex" files of `folder` (sorted); an empty folder text adds nothing.

@@ -3,6 +3,8 @@
 #include <memory>
 #include <mutex>
 
+#include "uikit/paintmanager.h"
+
 namespace {
 std::mutex g_mutex;
 std::shared_ptr<const LanguageTextLookup> g_lookup;
@@ -25,7 +27,7 @@ std::u16string LanguageText(std::u16string_view id) {
     std::lock_guard<std::mutex> lock(g_mutex);
     lookup = g_lookup;
   }
-  if (!lookup) return std::u16string(id);
+  if (!lookup) return uikit::CPaintManagerUI::GetLanguageText(std::u16string(id));
   return (*lookup)(id);
 }
 

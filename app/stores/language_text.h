@@ -1,6 +1,6 @@
 #pragma once
-// The current language's text of a text id ("*054"). The language support installs the lookup;
-// until then (and in tests without one) the id itself is the text.
+// The current language's text of a text id ("*054"): the UI kit's language texts (the id itself
+// when the language has none). Tests may install a lookup of their own.
 
 #include <functional>
 #include <string>
@@ -8,7 +8,7 @@
 
 using LanguageTextLookup = std::function<std::u16string(std::u16string_view id)>;
 
-// Installs the lookup for the whole program (an empty function restores the default).
+// Installs a lookup for the whole program (an empty function restores the UI kit's).
 void SetLanguageTextLookup(LanguageTextLookup lookup);
 
 std::u16string LanguageText(std::u16string_view id);

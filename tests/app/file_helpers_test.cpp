@@ -10,6 +10,7 @@
 #include "app/stores/shared_stores.h"
 #include "app_test_support.h"
 #include "platform/clock.h"
+#include "uikit/headless.h"
 
 namespace {
 
@@ -128,46 +129,33 @@ TEST_F(FileHelpersTest, MacroDataPathsStayInTheDataFolder) {
   EXPECT_EQ(MacroDataPath(u"\\", u"A.hex"), std::nullopt);
 }
 
-// A chooser that answers from a script and keeps the requests.
-class ScriptedChooser : public FileDialogProvider {
- public:
-  std::u16string answer;
-  std::vector<FileDialogRequest> requests;
-  std::u16string Run(const FileDialogRequest& request) override {
-    requests.push_back(request);
-    return answer;
-  }
-};
-
 TEST(FileDialogs, SaveDefaultExtensionFollowsTheFilter) {
-  ScriptedChooser chooser;
-  SetFileDialogProvider(&chooser);
-  chooser.answer = u"/tmp/macros.hex";
+  uikit::HeadlessHost host;
+  std::vector<uikit::FileDialogRequest> requests;
+  host.SetFileDialogHandler([&](const uikit::FileDialogRequest& r) {
+    requests.push_back(r);
+    return std::u16string(u"/tmp/macros.hex");
+  });
   EXPECT_EQ(ShowSaveFileDialog(kHexFileFilter), u"/tmp/macros.hex");
   EXPECT_EQ(ShowSaveFileDialog(), u"/tmp/macros.hex");
-  ASSERT_EQ(chooser.requests.size(), 2u);
-  EXPECT_TRUE(chooser.requests[0].save);
-  EXPECT_EQ(chooser.requests[0].defaultExtension, u"hex");
-  EXPECT_EQ(chooser.requests[0].filter.pattern, u"*.hex");
-  EXPECT_TRUE(chooser.requests[0].confirmOverwrite);
-  EXPECT_EQ(chooser.requests[1].defaultExtension, u"bin");
-  EXPECT_EQ(chooser.requests[1].filter.name, u"Bin File");
-  EXPECT_EQ(chooser.requests[1].title, u"Please Seleted File");
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_TRUE(requests[0].save);
+  EXPECT_EQ(requests[0].defaultExtension, u"hex");
+  EXPECT_EQ(requests[0].filterName, u"Hex File");
+  EXPECT_EQ(requests[0].filterPattern, u"*.hex");
+  EXPECT_EQ(requests[1].defaultExtension, u"bin");
+  EXPECT_EQ(requests[1].filterName, u"Bin File");
+  EXPECT_EQ(requests[1].title, u"Please Seleted File");
   EXPECT_EQ(DefaultExtensionOf({u"All", u"*.*"}), u"");
-  SetFileDialogProvider(nullptr);
 }
 
-TEST(FileDialogs, OpenRequiresAnExistingFileAndCancelGivesNothing) {
-  ScriptedChooser chooser;
-  SetFileDialogProvider(&chooser);
+TEST(FileDialogs, OpenHasNoDefaultExtensionAndCancelGivesNothing) {
+  uikit::HeadlessHost host;
+  host.SetFileDialogHandler([](const uikit::FileDialogRequest&) { return std::u16string(); });
   EXPECT_EQ(ShowOpenFileDialog(kHexFileFilter), u"");
-  ASSERT_EQ(chooser.requests.size(), 1u);
-  EXPECT_FALSE(chooser.requests[0].save);
-  EXPECT_TRUE(chooser.requests[0].fileMustExist);
-  EXPECT_EQ(chooser.requests[0].defaultExtension, u"");
-  SetFileDialogProvider(nullptr);
-  EXPECT_EQ(ShowOpenFileDialog(), u"");
-  EXPECT_EQ(ShowSaveFileDialog(), u"");
+  EXPECT_FALSE(host.LastFileDialog().save);
+  EXPECT_EQ(host.LastFileDialog().defaultExtension, u"");
+  EXPECT_EQ(host.LastFileDialog().filterPattern, u"*.hex");
 }
 
 TEST_F(FileHelpersTest, ImageSizesAndFactoryProfiles) {

@@ -1,12 +1,12 @@
 // Taking the unreleased presses out of a recorded step list; the text of a step row.
 
 #include "app/macros/recording_cleanup.h"
-#include "app/macros/step_row_text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "app/macros/step_row_text.h"
 #include "app_test_support.h"
 
 namespace {

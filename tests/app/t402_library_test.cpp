@@ -8,6 +8,7 @@
 #include "app/binding/dll_function_manager.h"
 #include "app/stores/shared_stores.h"
 #include "app_test_support.h"
+#include "device_test_support.h"
 #include "devicelib/CorvaneTek_T402.h"
 #include "platform/clock.h"
 #include "platform/hidraw.h"
@@ -28,16 +29,7 @@ constexpr int kPid = productline::kT402ProductId;
 
 class T402LibraryTest : public apptest::AppTest {
  protected:
-  static DLLFunctionManager& Manager() {
-    // One manager over the real program folder for the whole test program: the library keeps one
-    // device object per process.
-    static DLLFunctionManager* manager = [] {
-      auto* m = new DLLFunctionManager(std::filesystem::path(HALBERD_TEST_BIN_DIR));
-      m->LoadDeviceLibraries();
-      return m;
-    }();
-    return *manager;
-  }
+  static DLLFunctionManager& Manager() { return apptest::ProgramLibraries(); }
 
   void SetUp() override {
     AppTest::SetUp();
