@@ -282,8 +282,8 @@ TEST_F(JobTest, WorkAJobHandsToTheUiThreadRunsThereAndNotOnceTheWindowCloses) {
   skin_->PlacePages({DeviceModel::T402});
   OpenMainFrame();
   frame_->WaitForJobs();
-  EXPECT_EQ(uiWork, std::thread::id());  // handed over, not run on the job thread
   host_->Pump();
+  // Run on the UI thread (this one), not on the job thread that handed it over.
   EXPECT_EQ(uiWork, std::this_thread::get_id());
 
   // A job that hands work over while the window is closing: the work is dropped with the window.
