@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/stores/language_text.h"
 #include "app/stores/program_paths.h"
 #include "uikit/resources.h"
 
@@ -26,10 +25,6 @@ LanguageManager* GetLanguageManager(std::u16string_view file) {
 
 std::u16string GetLanguageText(std::u16string_view id) {
   return uikit::CResourceManager::GetInstance()->GetText(std::u16string(id));
-}
-
-void InstallLanguageTextLookup() {
-  SetLanguageTextLookup([](std::u16string_view id) { return GetLanguageText(id); });
 }
 
 void ResetLanguageManagerForTest() {

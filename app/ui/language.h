@@ -55,8 +55,5 @@ LanguageManager* GetLanguageManager(std::u16string_view file);
 // The text of `id` in the current language, or `id` itself.
 std::u16string GetLanguageText(std::u16string_view id);
 
-// Makes the program's text lookups (LanguageText of the data layer) read the kit's table.
-void InstallLanguageTextLookup();
-
 // Drops the holder and every loaded text (tests).
 void ResetLanguageManagerForTest();

@@ -46,7 +46,6 @@ MainFrame::MainFrame(Services services)
   // The macro files live in the user's own data folder, created private (mode 0700).
   InitMacroDataRoot();
   ProgramFolder.Set(std::filesystem::path(platform::ToUtf8(uikit::GetInstancePath())));
-  InstallLanguageTextLookup();
 }
 
 MainFrame::~MainFrame() { uikit::PostQuitMessage(0); }

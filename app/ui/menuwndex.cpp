@@ -125,7 +125,9 @@ void CMenuWndEx::Init(uikit::CControlUI* owner, int x, int y) {
     m_pShadow = new CShadowWnd();
     m_hShadow = m_pShadow->Create(ownerWindow, u"", kShadowStyle, kShadowExStyle);
   }
-  if (Create(ownerWindow, nullptr, kMenuStyle, uikit::WS_EX_TOOLWINDOW) == nullptr) {
+  // The menu is see-through where its layout draws nothing (the 8 pixels around its panel), so the
+  // shadow under it shows there.
+  if (Create(ownerWindow, nullptr, kMenuStyle, uikit::WS_EX_TOOLWINDOW | uikit::WS_EX_LAYERED) == nullptr) {
     // The menu has freed itself; its shadow goes too.
     if (uikit::CWindowWnd* shadow = uikit::WindowFromHandle(m_hShadow)) shadow->DestroyWindow();
     return;

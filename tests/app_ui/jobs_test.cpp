@@ -264,5 +264,44 @@ TEST_F(JobTest, ClosingWaitsForTheRunningJobAfterUnhookingTheCallbacksAndBeforeF
   frameWindow_ = nullptr;
 }
 
+TEST_F(JobTest, WorkAJobHandsToTheUiThreadRunsThereAndNotOnceTheWindowCloses) {
+  services_.startThread = nullptr;  // real job threads
+  std::thread::id uiWork;
+  Gate inside;
+  Gate release;
+  factory_.RegisterDevicePage(DeviceModel::T402, [&](MainFrame* owner) -> DevicePage* {
+    auto* page = new FakePage(owner, DeviceModel::T402, &log_);
+    page->onRead = [page, &uiWork] { page->RunOnUiThread([&uiWork] { uiWork = std::this_thread::get_id(); }); };
+    page->onWrite = [&, page](int) {
+      inside.Open();
+      release.Wait();
+      page->RunOnUiThread([this] { log_.Add("late work"); });
+    };
+    return page;
+  });
+  skin_->PlacePages({DeviceModel::T402});
+  OpenMainFrame();
+  frame_->WaitForJobs();
+  host_->Pump();
+  // Run on the UI thread (this one), not on the job thread that handed it over.
+  EXPECT_EQ(uiWork, std::this_thread::get_id());
+
+  // A job that hands work over while the window is closing: the work is dropped with the window.
+  SendFromPage(DeviceModel::T402, u"WRITE_T402DATA", 1);
+  inside.Wait();
+  std::thread releaser([&] {
+    while (log_.Starting("Device_SetCallBack_T402").empty()) std::this_thread::yield();
+    release.Open();
+  });
+  frame_->Close(1);
+  host_->Pump();
+  releaser.join();
+  host_->Pump();
+  EXPECT_FALSE(uikit::IsWindow(frameWindow_));
+  EXPECT_TRUE(log_.Starting("late work").empty());
+  frame_ = nullptr;
+  frameWindow_ = nullptr;
+}
+
 }  // namespace
 }  // namespace uitest

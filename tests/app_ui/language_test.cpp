@@ -38,7 +38,6 @@ TEST_F(LanguageTest, ALaterFileReplacesWhatItNamesAndKeepsWhatItLacks) {
   EXPECT_EQ(Text(u"*202"), "*202");
   EXPECT_EQ(Text(u"*088"), "*088");
   // The data layer's lookups read the same table.
-  InstallLanguageTextLookup();
   EXPECT_EQ(Utf8(LanguageText(u"*201")), "second 201");
   EXPECT_EQ(Utf8(LanguageText(u"*777")), "*777");
 }

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/stores/shared_stores.h"
 #include "app/stores/string_constants.h"
 #include "app/ui/mainframe_messages.h"
@@ -41,6 +43,17 @@ TEST_F(MainFrameTest, SetUpShowsTheCentredWindowInTheFirstLanguageAndReadsTheIdL
   EXPECT_EQ(ids.T402Pid, productline::kT402ProductId);
   EXPECT_EQ(ids.T417Pid, productline::kT417ProductId);
   EXPECT_EQ(ids.T530Pid, productline::kT530ProductId);
+}
+
+TEST_F(MainFrameTest, MacroDataFolderIsTheUsersOwnAndPrivate) {
+  OpenMainFrame();
+  const std::filesystem::path expected = root_ / "data" / "Corvane_MacroBin";
+  EXPECT_EQ(MacroDataRoot.Copy(), expected);
+  ASSERT_TRUE(std::filesystem::is_directory(expected));
+  EXPECT_EQ(std::filesystem::status(expected).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  // The program folder is the kit's instance path.
+  EXPECT_EQ(ProgramFolder.Copy(), std::filesystem::path(std::string(HALBERD_TEST_BIN_DIR) + "/"));
 }
 
 TEST_F(MainFrameTest, IdLabelsThatAreMissingOrNotNumbersKeepTheBuiltInIdOrGiveZero) {

@@ -155,7 +155,7 @@ TEST(SkinImages, MenuFrameHasATransparentShadowEdgeAndAnOpaquePanel) {
 }
 
 TEST(SkinImages, LayoutImagesExistAndDecode) {
-  for (const char* name : {"Images/logo.png", "Images/progress_stripes.png", "Images/dialog_bk.png"}) {
+  for (const char* name : {"Images/logo.png", "Images/progress_stripes.png"}) {
     const fs::path file = fs::path(HALBERD_TEST_BIN_DIR) / "res" / "Skin" / name;
     const auto image = uikit::ImageCache::Load(U16(file.string()));
     ASSERT_NE(image, nullptr) << name;

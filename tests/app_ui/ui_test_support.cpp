@@ -225,6 +225,7 @@ void UiTest::SetUp() {
 }
 
 void UiTest::TearDown() {
+  if (!host_) return;  // SetUp failed before the host was made
   CloseMainFrame();
   platform::simbus::UnplugAll();
   host_->Pump();

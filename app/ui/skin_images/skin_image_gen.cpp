@@ -254,16 +254,6 @@ Image ProgressStripes() {
   return image;
 }
 
-// A rounded panel for the message box and the progress popup: drawn with corners 12,12,12,12.
-Image DialogBackground() {
-  Image image(48, 48);
-  Shadow(image, 6, 6, 42, 42, 6, 6, Rgb(0x000000, 0.5));
-  FillRoundRect(image, 6, 6, 42, 42, 6, kSurface);
-  StrokeRoundRect(image, 6, 6, 42, 42, 6, 1, kEdge);
-  FillRoundRect(image, 6, 6, 42, 8, 0, kAccent);
-  return image;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -280,7 +270,6 @@ int main(int argc, char** argv) {
   bool ok = WritePng(skin, "menu_bk.png", MenuBackground());
   ok = WritePng(images, "logo.png", Logo()) && ok;
   ok = WritePng(images, "progress_stripes.png", ProgressStripes()) && ok;
-  ok = WritePng(images, "dialog_bk.png", DialogBackground()) && ok;
   if (!ok) {
     std::fprintf(stderr, "could not write the skin images into %s\n", skin.c_str());
     return 1;
