@@ -13,12 +13,12 @@
 #include "app/pointer/mouse_system_settings.h"
 #include "app/stores/shared_stores.h"
 #include "app/stores/string_constants.h"
+#include "app/ui/control_helpers.h"
 #include "app/ui/mainframe.h"
 #include "app/ui/page_factory.h"
 #include "pages/color/color_picker.h"
 #include "pages/common/control_name.h"
 #include "pages/tmodel/dpi_value_table.h"
-#include "pages/tmodel/report_rate_icons.h"
 #include "pages/tmodel/tmodel_page.h"
 #include "platform/clock.h"
 #include "platform/trace.h"
@@ -99,7 +99,7 @@ void TModelPage<Traits>::DoInit() {
       m_aTabImages[name] = TabImages{label->GetNormalImage(), label->GetPushedImage()};
     }
   }
-  TakeReportRateIconImages(Traits::kSuffix, *m_pManager);
+  ::TakeReportRateIconImages(Traits::kSuffix, m_pManager);
   if (auto* first = FindNamed<uikit::CButtonUI>(u"profile1_%s", Traits::kSuffix)) {
     m_dwTabSelectedTextColor = first->GetPushedTextColor();
     m_dwTabTextColor = first->GetTextColor();
@@ -491,9 +491,9 @@ void TModelPage<Traits>::ShowReportRate(int code) {
   }
   // Every other icon gets its own look back, so one icon shows pressed after any change.
   for (int n = 1; n <= kReportRates; ++n) {
-    if (n != code + 1) UpdateReportRateIcons(-1, n, s, *m_pManager);
+    if (n != code + 1) ::UpdateReportRateIcons(-1, n, s, m_pManager);
   }
-  UpdateReportRateIcons(code + 1, -1, s, *m_pManager);
+  ::UpdateReportRateIcons(code + 1, -1, s, m_pManager);
 }
 
 template <class Traits>
@@ -710,7 +710,7 @@ void TModelPage<Traits>::ClickReportRateIcon(int n) {
     if (old == n - 1) return;
     store->ReportRate = n - 1;
   }
-  UpdateReportRateIcons(n, old + 1, Traits::kSuffix, *m_pManager);
+  ::UpdateReportRateIcons(n, old + 1, Traits::kSuffix, m_pManager);
   if (auto* option = FindNamed<uikit::COptionUI>(u"result_report_rate%d_%s", n, Traits::kSuffix)) {
     option->Selected(true, false);
   }
@@ -805,7 +805,7 @@ void TModelPage<Traits>::OnSelectChanged(uikit::CControlUI& sender, const uikit:
       old = store->ReportRate;
       store->ReportRate = r - 1;
     }
-    UpdateReportRateIcons(r, old + 1, s, *m_pManager);
+    ::UpdateReportRateIcons(r, old + 1, s, m_pManager);
     SendWrite(kWriteReportRate);
   } else if (Is(name, ControlName(u"result_LED_light_all_%s", s)) ||
              Is(name, ControlName(u"result_LED_light_half_%s", s))) {

@@ -19,9 +19,6 @@ void T402PageTest::SetUpTestSuite() {
   MacroDataRoot.Set(kTmp / "data" / "Corvane_MacroBin");
   uikit::SetResourcePath(U((kProgramFolder / "res" / "Skin").string() + "/"));
   uikit::CResourceManager::GetInstance()->LoadLanguage(u"Languages\\English.xml");
-  SetLanguageTextLookup(
-      [](std::u16string_view id) { return uikit::CResourceManager::GetInstance()->GetText(std::u16string(id)); });
-  SetFileDialogProvider(nullptr);
 }
 
 void T402PageTest::SetUp() {
@@ -36,9 +33,12 @@ void T402PageTest::SetUp() {
   MouseSystemSettings.Set(MouseSystemSettingsRecord{});
   DeviceResetPending_T402 = 0;
   host_ = std::make_unique<uikit::HeadlessHost>();
-  files_.answer.clear();
-  files_.requests.clear();
-  SetFileDialogProvider(&files_);
+  fileAnswer_.clear();
+  fileRequests_.clear();
+  host_->SetFileDialogHandler([this](const uikit::FileDialogRequest& request) {
+    fileRequests_.push_back(request);
+    return fileAnswer_;
+  });
 }
 
 void T402PageTest::TearDown() {
@@ -55,7 +55,6 @@ void T402PageTest::TearDown() {
   }
   host_->Pump();
   host_.reset();
-  SetFileDialogProvider(nullptr);
   for (const char* name : {"MacroSettingFilePage_T402", "FireMacroSettingPage_T402", "UartLedSettingPage_T402"}) {
     pages::RegisterSubPage(U(name), nullptr);
   }

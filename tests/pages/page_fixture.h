@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "app/binding/dll_function_manager.h"
-#include "app/files/file_dialogs.h"
 #include "app/stores/language_text.h"
 #include "app/stores/shared_stores.h"
 #include "pages/common/subpages.h"
@@ -78,17 +77,6 @@ class HostWindow : public uikit::WindowImplBase {
   std::vector<int> writes;
 };
 
-// Answers the program's file choosers with a path a test sets.
-class ScriptedFileDialogs : public FileDialogProvider {
- public:
-  std::u16string Run(const FileDialogRequest& request) override {
-    requests.push_back(request);
-    return answer;
-  }
-  std::u16string answer;
-  std::vector<FileDialogRequest> requests;
-};
-
 class T402PageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite();
@@ -141,7 +129,9 @@ class T402PageTest : public ::testing::Test {
   CDialogMouseT402Setting* page_ = nullptr;
   std::shared_ptr<T402Mouse> mouse_;
   std::string mousePath_;
-  ScriptedFileDialogs files_;
+  // The file choosers answer `fileAnswer`; each request is kept.
+  std::u16string fileAnswer_;
+  std::vector<uikit::FileDialogRequest> fileRequests_;
   fs::path testDir_;
 };
 

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "app/stores/language_text.h"
 #include "app/stores/shared_stores.h"
 #include "app/ui/mainframe.h"
 #include "pages/t402/t402_page.h"
@@ -63,7 +62,6 @@ class T402MainWindowTest : public ::testing::Test {
     uikit::runtime::ClearPostedMessages();
     uikit::runtime::ResetQuit();
     host_.reset();
-    SetLanguageTextLookup({});
   }
 
   void Open() {

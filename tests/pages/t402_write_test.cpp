@@ -377,22 +377,23 @@ TEST_F(T402PageTest, MissingSubPagesAreSkipped) {
 TEST_F(T402PageTest, ExportWritesTheWholeMemory) {
   OpenConnected();
   const fs::path file = testDir_ / "export.bin";
-  files_.answer = U(file.string());
+  fileAnswer_ = U(file.string());
   Click("save_data_T402");
-  ASSERT_EQ(files_.requests.size(), 1u);
-  EXPECT_TRUE(files_.requests[0].save);
-  EXPECT_EQ(A(files_.requests[0].filter.name), "Bin File");
+  ASSERT_EQ(fileRequests_.size(), 1u);
+  EXPECT_TRUE(fileRequests_[0].save);
+  EXPECT_EQ(A(fileRequests_[0].filterName), "Bin File");
+  EXPECT_EQ(A(fileRequests_[0].filterPattern), "*.bin");
   EXPECT_EQ(window_->writes, std::vector<int>{10});
   RunWrites();
   const Memory memory = mouse_->MemoryImage();
   EXPECT_EQ(ReadAll(file), std::vector<uint8_t>(memory.begin(), memory.end()));
 
   // Cancelled chooser: nothing asked for. Mouse gone: no file.
-  files_.answer.clear();
+  fileAnswer_.clear();
   Click("save_data_T402");
   EXPECT_TRUE(window_->writes.empty());
   fs::remove(file);
-  files_.answer = U(file.string());
+  fileAnswer_ = U(file.string());
   Click("save_data_T402");
   platform::simbus::UnplugAll();
   RunWrites();
@@ -406,7 +407,7 @@ TEST_F(T402PageTest, ImportOfADamagedImageChangesNothingAndRereads) {
   const fs::path file = testDir_ / "damaged.bin";
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
   const Memory before = mouse_->MemoryImage();
-  files_.answer = U(file.string());
+  fileAnswer_ = U(file.string());
   Click("import_data_T402");
   EXPECT_EQ(window_->writes, std::vector<int>{11});
   RunWrites();
@@ -428,7 +429,7 @@ TEST_F(T402PageTest, ShortImportFileIsRefused) {
   OpenConnected();
   const fs::path file = testDir_ / "short.bin";
   std::ofstream(file, std::ios::binary).write("\x01\x02\x03", 3);
-  files_.answer = U(file.string());
+  fileAnswer_ = U(file.string());
   const Memory before = mouse_->MemoryImage();
   Click("import_data_T402");
   RunWrites();
