@@ -18,6 +18,7 @@
 #include "sim/t402/default_image.h"
 #include "sim/t402/mouse.h"
 #include "uikit/headless.h"
+#include "uikit/qt/render.h"
 #include "uikit/runtime.h"
 #include "uikit/uikit.h"
 
@@ -105,6 +106,13 @@ TEST_F(T402MainWindowTest, StartUpReadShowsTheMouse) {
   ASSERT_NE(tabs, nullptr);
   EXPECT_EQ(tabs->GetCurSel(), 3);
   EXPECT_EQ(tabs->GetItemAt(3)->GetUserData(), u"T402");
+
+  // A picture of the window for a person to look at: build/test/screenshots/t402_main_window.png.
+  uikit::qt::EnsureGuiApplication();
+  host_->Pump();
+  const fs::path folder = kProgramFolder.parent_path() / "screenshots";
+  fs::create_directories(folder);
+  EXPECT_TRUE(uikit::qt::SaveWindowPng(*frame_, (folder / "t402_main_window.png").string()));
 }
 
 TEST_F(T402MainWindowTest, ChangesGoThroughWriteJobs) {
