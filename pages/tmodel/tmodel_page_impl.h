@@ -3,6 +3,8 @@
 // the template for their traits.
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "app/binding/dll_function_manager.h"
@@ -43,13 +45,26 @@ inline uikit::DWORD StageColor(const CpiStageRecord_T402& r) {
 
 inline bool Is(const uikit::CDuiString& a, std::u16string_view b) { return uikit::EqualsNoCase(a, b); }
 
+// The pages that exist, as the user words the device libraries hand to the change callback.
+inline std::mutex& LivePagesMutex() {
+  static std::mutex* mutex = new std::mutex();
+  return *mutex;
+}
+inline std::set<const void*>& LivePages() {
+  static auto* pages = new std::set<const void*>();
+  return *pages;
+}
+
 }  // namespace tmodel_detail
 
 // ---------------------------------------------------------------------------------------------
 // Set-up
 
 template <class Traits>
-TModelPage<Traits>::TModelPage(MainFrame* owner) : DevicePage(owner, Traits::kModel) {}
+TModelPage<Traits>::TModelPage(MainFrame* owner) : DevicePage(owner, Traits::kModel) {
+  std::lock_guard<std::mutex> lock(tmodel_detail::LivePagesMutex());
+  tmodel_detail::LivePages().insert(this);
+}
 
 template <class Traits>
 void TModelPage<Traits>::PostUi(std::function<void()> task) {
@@ -70,6 +85,10 @@ uikit::HWND TModelPage<Traits>::OwnerWindow() const {
 
 template <class Traits>
 TModelPage<Traits>::~TModelPage() {
+  {
+    std::lock_guard<std::mutex> lock(tmodel_detail::LivePagesMutex());
+    tmodel_detail::LivePages().erase(this);
+  }
   // The library keeps the page as the user word of its callbacks: forget it before the page goes.
   if (m_bCallbackRegistered) {
     DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
@@ -286,6 +305,10 @@ bool TModelPage<Traits>::ReadAllFromDevice() {
 template <class Traits>
 void TModelPage<Traits>::OnDeviceEvent(int* keyMode, int* cpiStage, void* user) {
   if (user == nullptr || keyMode == nullptr || cpiStage == nullptr) return;
+  // The library may call while the page goes away: a page that has gone is not touched, and one
+  // that is going waits until this call is over.
+  std::lock_guard<std::mutex> lock(tmodel_detail::LivePagesMutex());
+  if (tmodel_detail::LivePages().count(user) == 0) return;
   static_cast<TModelPage*>(user)->HandleDeviceEvent(*keyMode, *cpiStage);
 }
 

@@ -267,5 +267,17 @@ TEST_F(T402PageTest, LedPreviewPlaysWhileHovered) {
   EXPECT_EQ(gif->GetFrameIndex(), 0);
 }
 
+TEST_F(T402PageTest, ChangeCallbackOfAPageThatHasGoneDoesNothing) {
+  OpenConnected();
+  // The library still holds the user word of a page that no longer exists.
+  int notAPage = 0;
+  int keyMode = 1;
+  int stage = 5;
+  CDialogMouseT402Setting::OnDeviceEvent(&keyMode, &stage, &notAPage);
+  EXPECT_EQ(Store().KeyMode, 0);
+  EXPECT_EQ(Store().CurrentCpiStage, 2);
+  EXPECT_EQ(notAPage, 0);
+}
+
 }  // namespace
 }  // namespace pagetest
