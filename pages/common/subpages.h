@@ -44,7 +44,8 @@ class ILightStripPanel {
   virtual ~ILightStripPanel() = default;
   // Shows the store's light-strip settings (the light-strip tab was opened on a new-layout mouse).
   virtual void ShowPanel() = 0;
-  // The light-strip entry being edited, whose colour write kind 12 sends.
+  // The light-strip entry being edited, whose colour write kind 12 sends. Called on the write
+  // job's thread: keep the value where another thread may read it (an atomic).
   virtual int CurrentEffect() const = 0;
 };
 
