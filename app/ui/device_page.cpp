@@ -1,0 +1,24 @@
+#include "app/ui/device_page.h"
+
+#include "app/stores/string_constants.h"
+#include "app/ui/mainframe.h"
+
+DevicePage::DevicePage(MainFrame* owner, DeviceModel model) : m_pOwner(owner), m_model(model) {
+  if (m_pOwner != nullptr) m_pOwner->GetPaintManager().AddNotifier(this);
+}
+
+DevicePage::~DevicePage() = default;
+
+void DevicePage::Notify(uikit::TNotifyUI&) {}
+
+uikit::CControlUI* DevicePage::CreateControl(const uikit::CDuiString&) { return nullptr; }
+
+void DevicePage::RunOnUiThread(std::function<void()> work) {
+  if (m_pOwner != nullptr) m_pOwner->PostToUiThread(std::move(work));
+}
+
+void DevicePage::RequestWrite(int writeKind) {
+  if (m_pOwner == nullptr) return;
+  m_pOwner->GetPaintManager().SendNotify(this, uikit::CDuiString(DeviceNotifyNames::Write[ModelIndex(m_model)]), 0,
+                                         writeKind, true);
+}

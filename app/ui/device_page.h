@@ -1,0 +1,64 @@
+#pragma once
+// The base of every device settings page. The main window's page factory makes one page per
+// model whose class name the layout holds ("MousePageT402"); the main window then reads the page
+// on start and on device arrival, writes it when the page asks, and tells it when its device is
+// lost. A page is a container of the main window's control tree that receives every notification
+// of the main window, and a layout-builder callback for its own sub-pages.
+//
+// Threads: ReadAllFromDevice and WriteToDevice run on a device job's thread (start-up read, write
+// requests) or on the UI thread (device arrival). Neither may touch controls directly: hand that
+// work to the UI thread with RunOnUiThread. The main window never runs two of one page's device
+// routines at once (DeviceWorkMutex).
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+#include "app/stores/device_model.h"
+#include "uikit/container.h"
+#include "uikit/notify.h"
+
+class MainFrame;
+
+class DevicePage : public uikit::CContainerUI, public uikit::INotifyUI, public uikit::IDialogBuilderCallback {
+ public:
+  // Registers the page for every notification of `owner`'s window.
+  DevicePage(MainFrame* owner, DeviceModel model);
+  ~DevicePage() override;
+
+  DeviceModel Model() const { return m_model; }
+  MainFrame* Owner() const { return m_pOwner; }
+
+  // Opens the device, reads every setting into the model's store, registers the device's change
+  // callback where the model has one and refreshes the page; sets m_iConnected. The result is
+  // the page's own (the main window does not look at it).
+  virtual bool ReadAllFromDevice() = 0;
+  // Writes the change of `writeKind` (the lParam of the page's write notification) to the device.
+  // The keyboard page ignores the kind and writes everything.
+  virtual bool WriteToDevice(int writeKind) = 0;
+
+  // The page's notification routine; the default ignores everything.
+  void Notify(uikit::TNotifyUI& msg) override;
+  // The page's sub-pages by class name; the default makes none.
+  uikit::CControlUI* CreateControl(const uikit::CDuiString& pstrClass) override;
+
+  // Runs `work` on the UI thread, after the messages already queued there. Safe from any thread.
+  void RunOnUiThread(std::function<void()> work);
+  // Sends a write notification ("WRITE_T402DATA") queued, with the write kind as lParam: the main
+  // window starts the write job when it arrives.
+  void RequestWrite(int writeKind);
+
+  // Held by the main window around each call of ReadAllFromDevice and WriteToDevice.
+  std::recursive_mutex& DeviceWorkMutex() { return m_deviceWork; }
+
+  // 1 when the last read opened the device. Read by the main window on device arrival and
+  // removal; written by the page on whatever thread reads it.
+  std::atomic<int> m_iConnected{0};
+
+ protected:
+  MainFrame* m_pOwner;
+
+ private:
+  DeviceModel m_model;
+  std::recursive_mutex m_deviceWork;
+};

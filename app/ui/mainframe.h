@@ -1,0 +1,154 @@
+#pragma once
+// The program's main window. It builds "XML\main_frame.xml", makes one settings page for each
+// page class name the layout holds (through the page factory), chooses the language, learns the
+// T-model device ids from hidden labels of the layout, listens for HID arrival and removal, turns
+// its private window messages into notifications for the pages, and runs the device jobs: the
+// read of every page at start and one write per page request, each on a job thread behind the
+// progress popup.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/stores/device_model.h"
+#include "app/ui/devicejob.h"
+#include "uikit/window.h"
+
+class DLLFunctionManager;
+class DevicePage;
+class PageFactory;
+class ReadProgress;
+
+namespace uikit {
+class COptionUI;
+}
+
+class MainFrame : public uikit::WindowImplBase {
+ public:
+  // What the window uses from outside; empty members take the program's own.
+  struct Services {
+    // The page classes (null: PageFactory::Program()).
+    const PageFactory* pageFactory = nullptr;
+    // The device libraries (null: DLLFunctionManager::GetInstance(), on first use).
+    DLLFunctionManager* libraries = nullptr;
+    // Reads the desktop pointer settings into their store (empty: ReadMouseSystemSettings).
+    std::function<void()> readPointerSettings;
+    // Starts a job thread (empty: the window's own job threads).
+    JobThreadStarter startThread;
+    // Shows a plain modal message box (empty: ShowPlainMessageBox).
+    std::function<void(const std::u16string& text, const std::u16string& caption)> plainMessageBox;
+    // Whether the window starts the kernel's HID monitor (tests use the simulated bus only).
+    bool watchKernelDevices = true;
+  };
+
+  MainFrame();
+  explicit MainFrame(Services services);
+
+  // Creates the window: no owner, caption "Halberd", at 0,0 with 1310 by 749 pixels.
+  uikit::HWND CreateMainWindow();
+
+  // ---- window ----
+  uikit::LPCTSTR GetWindowClassName() const override;  // "Halberd"
+  uikit::LRESULT HandleMessage(uikit::UINT uMsg, uikit::WPARAM wParam, uikit::LPARAM lParam) override;
+  void OnFinalMessage(uikit::HWND hWnd) override;  // deletes the object
+  void InitWindow() override;
+  void Notify(uikit::TNotifyUI& msg) override;
+  // The page factory of the layout builder.
+  uikit::CControlUI* CreateControl(const uikit::CDuiString& pstrClass) override;
+
+  // ---- language ----
+  // Loads a language file ("English.xml"), sets the window title ("*088") and the modifier key
+  // names, and lays the window out again.
+  void SetLanguage(const uikit::CDuiString& file);
+
+  // ---- device jobs ----
+  // Starts a job for job model `model` (0: every page; 1 .. 6: K27, R8X, R8X_Driver, T402, T417,
+  // T530) running `procedure` with the write kind `operation`, behind the progress popup (one is
+  // opened when none is open). False when the job thread could not start: the popup it opened is
+  // closed and the failure traced.
+  bool StartDeviceThread(int model, DeviceThreadProc procedure, int operation);
+  static unsigned ReadThreadProc(DeviceJob* job);
+  static unsigned WriteThreadProc(DeviceJob* job);
+  // Waits for every job thread started so far (shut-down, tests).
+  void WaitForJobs();
+
+  // ---- device arrival and removal ----
+  void RegisterDeviceNotify();
+  void OnDeviceArrived();
+  void OnDeviceRemoved();
+
+  // ---- threads ----
+  // Runs `work` on the UI thread after the messages already posted there. Safe from any thread;
+  // dropped once the window is closing.
+  void PostToUiThread(std::function<void()> work);
+
+  // ---- state ----
+  DevicePage* Page(DeviceModel model) const { return m_pages[ModelIndex(model)]; }
+  ReadProgress* Progress() const { return m_pProgress; }
+  // The write requests waiting for the running job, oldest first: {job model, write kind}.
+  std::vector<std::pair<int, int>> PendingWrites() const { return {m_pendingWrites.begin(), m_pendingWrites.end()}; }
+  bool ArrivalPending() const { return m_bArrivalPending; }
+
+  // Sees every message before the window handles it (tests).
+  using MessageObserver = std::function<void(uikit::UINT uMsg, uikit::WPARAM wParam, uikit::LPARAM lParam)>;
+  void SetMessageObserver(MessageObserver observer) { m_observer = std::move(observer); }
+
+  // The decimal number a hidden id label holds: leading blanks, an optional sign and digits;
+  // anything else ends the number, and a text without digits gives 0.
+  static int ParseDecimal(const std::u16string& text);
+
+ protected:
+  ~MainFrame() override;                       // posts the quit message
+  uikit::CDuiString GetSkinFile() override;    // "XML\main_frame.xml"
+  uikit::CDuiString GetSkinFolder() override;  // "res\Skin\"
+  uikit::UILIB_RESOURCETYPE GetResourceType() const override;
+
+ private:
+  DLLFunctionManager* Libraries();
+  void Broadcast(std::u16string_view type);
+  void OnJobEnded();
+  void RequestWrite(int jobModel, int writeKind);
+  void RunWrite(int jobModel, int writeKind);
+  bool Busy() const;
+  void SwitchLanguageByOption(uikit::COptionUI* option);
+  void SwitchLanguageByCombo();
+  void ReadDeviceIdLabels();
+  void RefreshDeviceView();
+  bool DeviceShownAsConnected(DeviceModel model) const;
+  void RunQueuedWork();
+  void ShutDown();
+  bool ReadPageIfFree(DevicePage* page);
+
+  Services m_services;
+  const PageFactory* m_pFactory;
+  DLLFunctionManager* m_pLibraries;
+  std::array<DevicePage*, kDeviceModelCount> m_pages{};
+
+  // The open progress popup and the job that opened it.
+  ReadProgress* m_pProgress = nullptr;
+  uint64_t m_progressJob = 0;
+  uint64_t m_lastJob = 0;
+  std::shared_ptr<JobLedger> m_ledger = std::make_shared<JobLedger>();
+  JobThreads m_threads;
+
+  // Write requests that came while a job ran: one per job model and write kind, oldest first.
+  std::deque<std::pair<int, int>> m_pendingWrites;
+  // True while the keyboard write's message box is open (a job is about to start).
+  bool m_bConfirmingWrite = false;
+  // An arrival that could not be handled yet (a T402 restart was pending, or a page was busy).
+  bool m_bArrivalPending = false;
+  bool m_bClosing = false;
+
+  int m_deviceWatchId = 0;
+  bool m_bKernelMonitor = false;
+
+  std::mutex m_workMutex;
+  std::deque<std::function<void()>> m_work;
+  MessageObserver m_observer;
+};
