@@ -18,10 +18,10 @@ std::u16string FormatName(std::u16string_view pattern, const std::vector<NameArg
       out.push_back(c);
       continue;
     }
-    char16_t spec = pattern[++i];
-    if (spec == u'%') {
+    char16_t kind = pattern[++i];
+    if (kind == u'%') {
       out.push_back(u'%');
-    } else if ((spec == u'd' || spec == u's') && next < args.size()) {
+    } else if ((kind == u'd' || kind == u's') && next < args.size()) {
       const NameArg& arg = args[next++];
       if (const auto* n = std::get_if<long long>(&arg)) {
         out += DecimalText(*n);
@@ -30,7 +30,7 @@ std::u16string FormatName(std::u16string_view pattern, const std::vector<NameArg
       }
     } else {
       out.push_back(u'%');
-      out.push_back(spec);
+      out.push_back(kind);
     }
   }
   return out;
