@@ -1,0 +1,52 @@
+#include "keyedit/dialog_services.h"
+
+#include <mutex>
+
+#include "app/stores/language_text.h"
+#include "app/ui/warrningmessage.h"
+#include "pages/color/color_picker.h"
+
+namespace keyedit {
+namespace {
+
+std::mutex g_mutex;
+WarningPresenter g_warning;
+ColorChooser g_chooser;
+
+}  // namespace
+
+void SetWarningPresenter(WarningPresenter presenter) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_warning = std::move(presenter);
+}
+
+void SetColorChooser(ColorChooser chooser) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_chooser = std::move(chooser);
+}
+
+void ShowWarning(uikit::HWND owner, std::u16string_view textId) {
+  WarningPresenter presenter;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    presenter = g_warning;
+  }
+  if (presenter) {
+    presenter(owner, textId);
+    return;
+  }
+  (new WarrningMessage(owner, LanguageText(textId)))->ShowMessage();
+}
+
+bool ChooseColor(uikit::HWND owner, uint32_t* argb) {
+  if (argb == nullptr) return false;
+  ColorChooser chooser;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    chooser = g_chooser;
+  }
+  if (chooser) return chooser(owner, argb);
+  return (new ::ColorPicker(owner))->ShowColorDialog(argb);
+}
+
+}  // namespace keyedit

@@ -1,0 +1,28 @@
+#pragma once
+// The two modal dialogs the button editors open over their owner: the message box and the colour
+// picker. They belong to other parts of the program; the editors reach them through these calls so
+// that tests can answer them.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "uikit/types.h"
+
+namespace keyedit {
+
+// Shows the language text of `textId` ("*183") in the program's message box over `owner`.
+using WarningPresenter = std::function<void(uikit::HWND owner, std::u16string_view textId)>;
+// Lets the user pick a colour, starting from *argb (0xAARRGGBB); true on OK with *argb changed
+// (its top byte kept), false on cancel with *argb unchanged.
+using ColorChooser = std::function<bool(uikit::HWND owner, uint32_t* argb)>;
+
+// Replace the dialogs (an empty function restores the program's own).
+void SetWarningPresenter(WarningPresenter presenter);
+void SetColorChooser(ColorChooser chooser);
+
+void ShowWarning(uikit::HWND owner, std::u16string_view textId);
+bool ChooseColor(uikit::HWND owner, uint32_t* argb);
+
+}  // namespace keyedit

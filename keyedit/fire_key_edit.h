@@ -1,0 +1,99 @@
+#pragma once
+// The rapid-fire panels of the T-model pages. A mouse keeps rapid-fire records (a script with a
+// count, a move and a shoot time, an X and Y adjustment and a colour); the panel shows them as seven
+// weapon slots, one record a slot, except that slots 5 and 6 chain two and three records on a T417
+// and on a T402 with the old memory layout (guns 1 to 3). Every accepted change is written to the
+// mouse at once.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "keyedit/fire_script.h"
+#include "keyedit/tmodel.h"
+#include "pages/common/subpages.h"
+#include "uikit/container.h"
+#include "uikit/notify.h"
+
+namespace keyedit {
+
+struct FireKeyEditTraits {
+  DeviceModel model;
+  const char16_t* suffix;      // "T402"
+  const char16_t* layoutFile;  // "XML\FireKeyEdit_T402.xml"
+  int guns;                    // 3, or 1 (T530: controls without a gun digit)
+  bool keepLeftWritesKeys;     // the keep-left box rewrites the slot's class-11 keys (T530)
+  bool traceNotify;            // every notification is traced (T530)
+};
+
+class TModelFireKeyEdit : public uikit::CContainerUI,
+                          public uikit::INotifyUI,
+                          public uikit::IDialogBuilderCallback,
+                          public pages::IFireKeyPanel {
+ public:
+  TModelFireKeyEdit(const FireKeyEditTraits& traits, uikit::HWND owner);
+  ~TModelFireKeyEdit() override;
+
+  void DoInit() override;
+  void Notify(uikit::TNotifyUI& msg) override;
+  uikit::CControlUI* CreateControl(const uikit::CDuiString&) override { return nullptr; }
+
+  // Shows slot 0 when no slot is shown yet (the page's rapid-fire tab was opened).
+  void ShowDefaultFireKey() override;
+  // Shows no slot (after a device read).
+  void ResetCurrentFireKey() override { m_iCurFireKey = -1; }
+  void ShowFireKey(int slot);
+  // Writes the shown slot's records from the edits (values held to their ranges).
+  void ApplyFireKey();
+  void PickGunColor(int gun);
+  // T530: the keep-left flag of the shown slot's rapid-fire keys of profile 1 follows the box.
+  void ApplyKeepLeft();
+
+  // The slot shown, -1 before any.
+  int m_iCurFireKey = -1;
+  // Where the last parse found each gun's operands (gun 1 first).
+  std::array<FireOperandPos, 3> m_aOperandPos{};
+
+  // The record indexes that a slot shows, gun 1 first.
+  static std::vector<int> SlotRecords(bool grouped, int slot);
+
+ private:
+  std::u16string GunName(std::u16string_view base, int gun) const;
+  uikit::CControlUI* FindByName(const std::u16string& name) const;
+  uikit::CControlUI* GunControl(std::u16string_view base, int gun) const;
+  int EditValue(std::u16string_view base, int gun) const;
+  void SetEditValue(std::u16string_view base, int gun, int value);
+  // The gun whose value edit sent `name`, with the edit's base name; 0 when none.
+  int GunOfEdit(const std::u16string& name, std::u16string* base) const;
+  // Holds the edited value to its range; true when the text had to change.
+  bool CorrectValue(std::u16string_view base, int gun);
+  std::vector<int> ShownRecords() const;
+  int GunCountShown() const;
+
+  FireKeyEditTraits traits_;
+  uikit::HWND owner_;
+  bool applyingShow_ = false;
+};
+
+class FireKeyEdit_T402 : public TModelFireKeyEdit {
+ public:
+  explicit FireKeyEdit_T402(uikit::HWND owner);
+  ~FireKeyEdit_T402() override;
+  static FireKeyEdit_T402* s_pInstance;
+};
+
+class FireKeyEdit_T417 : public TModelFireKeyEdit {
+ public:
+  explicit FireKeyEdit_T417(uikit::HWND owner);
+  ~FireKeyEdit_T417() override;
+  static FireKeyEdit_T417* s_pInstance;
+};
+
+class FireKeyEdit_T530 : public TModelFireKeyEdit {
+ public:
+  explicit FireKeyEdit_T530(uikit::HWND owner);
+  ~FireKeyEdit_T530() override;
+  static FireKeyEdit_T530* s_pInstance;
+};
+
+}  // namespace keyedit

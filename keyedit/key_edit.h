@@ -1,0 +1,131 @@
+#pragma once
+// The button assignment dialog of the T-model mice (T402, T417, T530): the user gives one button
+// of the shown profile a captured key, a mouse function, a special, multimedia, web or computer
+// function, a macro, a rapid-fire slot or (T402) the LED switch. The dialog runs modally over the
+// page's window; on OK it composes the new record, places or releases device macros, and stores the
+// record. The page then writes the record to the mouse.
+//
+// The dialog remembers which button it edits (the key table and the key index), not a pointer into
+// the store: a device read while the dialog is open replaces the store's lists, and the apply looks
+// the record up again.
+//
+//   KeyEdit_T402 dialog(pageWindow, profile, keyIndex);
+//   if (dialog.ShowKeyDialog()) { record = dialog.GetRecord(); ... write kind 3 ... }
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "keyedit/key_capture.h"
+#include "keyedit/tmodel.h"
+#include "platform/inputhook.h"
+#include "uikit/window.h"
+
+namespace uikit {
+class CControlUI;
+class COptionUI;
+}  // namespace uikit
+
+namespace keyedit {
+
+// What tells the three dialogs apart.
+struct KeyEditTraits {
+  DeviceModel model;
+  const char16_t* suffix;     // "T402": the suffix of the control names
+  const char16_t* className;  // window class name
+  const char16_t* skinFile;   // "XML\KeyEdit_T402.xml"
+  bool ledSwitch;             // the LED switch category exists (T402)
+  bool traceNotify;           // every notification is traced (T402)
+  bool fireOptionFollowsTab;  // in profile 1 the rapid-fire option follows the page's rapid-fire tab
+};
+
+class TModelKeyEdit : public uikit::WindowImplBase {
+ public:
+  // `owner` is the page's window; `profile` the page's current profile (its KeyMode) and `keyIndex`
+  // the button's 0-based index.
+  TModelKeyEdit(const KeyEditTraits& traits, uikit::HWND owner, int profile, int keyIndex);
+  ~TModelKeyEdit() override;
+
+  // Runs the dialog modally and applies the choice when it was confirmed. True when confirmed
+  // (also when the check of the primary button refused the change).
+  bool ShowKeyDialog();
+  // The record of the edited button after the run (as the store holds it); nullopt when the store
+  // has no such button.
+  std::optional<KeyRecord> GetRecord() const;
+
+  int Table() const { return table_; }
+  int KeyIndex() const { return key_; }
+  const KeyCapture& Capture() const { return capture_; }
+  bool IsKeyHookInstalled() const { return hook_ != 0; }
+
+  // Window.
+  uikit::LPCTSTR GetWindowClassName() const override { return traits_.className; }
+  void InitWindow() override;
+  void Notify(uikit::TNotifyUI& msg) override;
+  uikit::CControlUI* CreateControl(const uikit::CDuiString&) override { return nullptr; }
+
+  // Steps of the dialog, public for the page and for tests.
+  void ShowCurrentValue();
+  void FillMacroControl();
+  void InstallKeyHook();
+  void RemoveKeyHook();
+  void ToggleModifierText(const std::u16string& name, bool tickedBefore);
+  // Applies the selected category to the edited record (after OK).
+  void Apply();
+  bool CanApply(const ModelState& state);
+
+ protected:
+  uikit::CDuiString GetSkinFolder() override { return u"res\\Skin\\"; }
+  uikit::CDuiString GetSkinFile() override { return traits_.skinFile; }
+
+ private:
+  struct Composition;
+
+  std::u16string Name(std::u16string_view base) const;
+  uikit::CControlUI* Find(std::u16string_view base) const;
+  bool IsOptionSelected(std::u16string_view base) const;
+  ModifierBoxes Boxes() const;
+  void ShowCategory(std::u16string_view option);
+  intptr_t KeyHookProc(int code, uint32_t message, const platform::inputhook::KeyboardHookData* data);
+  Composition Compose(const ModelState& state, const KeyRecord& current);
+  MacroItemPtr ChosenMacro() const;
+  void PlaceWindow();
+
+  KeyEditTraits traits_;
+  uikit::HWND owner_;
+  int table_;
+  int key_;
+  KeyCapture capture_;
+  platform::inputhook::HookHandle hook_ = 0;
+  uint32_t treeItemColor_ = 0;
+  uint32_t treeSelectedColor_ = 0;
+  uint32_t treeHotColor_ = 0;
+};
+
+class KeyEdit_T402 : public TModelKeyEdit {
+ public:
+  KeyEdit_T402(uikit::HWND owner, int profile, int keyIndex);
+  ~KeyEdit_T402() override;
+  // The dialog most recently constructed (null once it is gone).
+  static KeyEdit_T402* s_pInstance;
+};
+
+class KeyEdit_T417 : public TModelKeyEdit {
+ public:
+  KeyEdit_T417(uikit::HWND owner, int profile, int keyIndex);
+  ~KeyEdit_T417() override;
+  static KeyEdit_T417* s_pInstance;
+};
+
+class KeyEdit_T530 : public TModelKeyEdit {
+ public:
+  KeyEdit_T530(uikit::HWND owner, int profile, int keyIndex);
+  ~KeyEdit_T530() override;
+  static KeyEdit_T530* s_pInstance;
+};
+
+// Runs the model's dialog for the button `record` of the model's current profile (the record is a
+// copy the page holds). True when confirmed; `record` then holds the button's new bytes.
+bool RunKeyDialog(DeviceModel model, uikit::HWND owner, ProfileKeyRecord_T402& record);
+
+}  // namespace keyedit

@@ -1,0 +1,26 @@
+// The button editors join the program when it starts: the T-model pages ask for the button dialog
+// of their model and make their rapid-fire panels by the class names their layouts use.
+
+#include "keyedit/fire_key_edit.h"
+#include "keyedit/key_edit.h"
+#include "pages/common/subpages.h"
+
+namespace keyedit {
+namespace {
+
+bool RegisterKeyEditors() {
+  for (DeviceModel model : {DeviceModel::T402, DeviceModel::T417, DeviceModel::T530}) {
+    pages::RegisterKeyDialog(model, [model](uikit::CPaintManagerUI& owner, ProfileKeyRecord_T402& record) {
+      return RunKeyDialog(model, owner.GetPaintWindow(), record);
+    });
+  }
+  pages::RegisterSubPage(u"FireMacroSettingPage_T402", [](uikit::HWND owner) { return new FireKeyEdit_T402(owner); });
+  pages::RegisterSubPage(u"FireMacroSettingPage_T417", [](uikit::HWND owner) { return new FireKeyEdit_T417(owner); });
+  pages::RegisterSubPage(u"FireMacroSettingPage_T530", [](uikit::HWND owner) { return new FireKeyEdit_T530(owner); });
+  return true;
+}
+
+const bool g_registered = RegisterKeyEditors();
+
+}  // namespace
+}  // namespace keyedit

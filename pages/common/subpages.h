@@ -1,0 +1,64 @@
+#pragma once
+// The panels and dialogs that a device page hosts but other parts of the program supply: the
+// macro pages, the rapid-fire panels, the light-strip panel and the button assignment dialogs.
+// Each part registers what it supplies when the program starts; a device page asks for them by
+// the names its layout uses. What is not registered is simply absent: the layout builder skips
+// the element and the page goes on without it.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/stores/device_model.h"
+#include "app/stores/device_settings.h"
+#include "uikit/control.h"
+#include "uikit/paintmanager.h"
+
+namespace pages {
+
+// Makes a sub-page for a layout class name ("MacroSettingFilePage_T402"); `owner` is the window
+// that the device page was given. The control tree owns the result.
+using SubPageCreator = std::function<uikit::CControlUI*(uikit::HWND owner)>;
+
+// Registers (or replaces, or with an empty creator removes) the creator of a class name. Class
+// names compare without regard to case.
+void RegisterSubPage(std::u16string_view className, SubPageCreator creator);
+
+// A new sub-page of that class, or null when nothing supplies it.
+uikit::CControlUI* CreateSubPage(std::u16string_view className, uikit::HWND owner);
+
+// What a T-model page asks of its rapid-fire panel (the panel derives from this as well as from
+// its control class).
+class IFireKeyPanel {
+ public:
+  virtual ~IFireKeyPanel() = default;
+  // The panel shows no fire key (after a device read).
+  virtual void ResetCurrentFireKey() = 0;
+  // Shows the first fire key when it shows none yet (the rapid-fire tab was opened).
+  virtual void ShowDefaultFireKey() = 0;
+};
+
+// What the T402 page asks of its light-strip panel.
+class ILightStripPanel {
+ public:
+  virtual ~ILightStripPanel() = default;
+  // Shows the store's light-strip settings (the light-strip tab was opened on a new-layout mouse).
+  virtual void ShowPanel() = 0;
+  // The light-strip entry being edited, whose colour write kind 12 sends. Called on the write
+  // job's thread: keep the value where another thread may read it (an atomic).
+  virtual int CurrentEffect() const = 0;
+};
+
+// The button assignment dialog of a T-model mouse. It runs modally over `owner` (the page's paint
+// manager) for `record`, a copy of one button's assignment, and returns true when the user
+// confirmed; the record then holds the new assignment, which the page stores and writes. It may
+// read and change the model's stores and call the model's device operations itself (macros).
+using KeyDialogRunner = std::function<bool(uikit::CPaintManagerUI& owner, ProfileKeyRecord_T402& record)>;
+
+// Registers (an empty runner removes) the dialog of a model.
+void RegisterKeyDialog(DeviceModel model, KeyDialogRunner runner);
+
+// Runs the model's dialog; false without running anything when none is registered.
+bool RunKeyDialog(DeviceModel model, uikit::CPaintManagerUI& owner, ProfileKeyRecord_T402& record);
+
+}  // namespace pages

@@ -1,0 +1,7 @@
+// The device pages join the program when it starts: the main window's page factory makes each one
+// for the class name its layout uses ("MousePageT402").
+
+#include "app/ui/page_factory.h"
+#include "pages/t402/t402_page.h"
+
+HALBERD_REGISTER_DEVICE_PAGE(DeviceModel::T402, CDialogMouseT402Setting);

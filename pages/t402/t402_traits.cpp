@@ -1,0 +1,109 @@
+#include "pages/t402/t402_traits.h"
+
+#include "app/keys/assignment_texts.h"
+#include "app/macros/data_file_manager.h"
+#include "app/stores/string_constants.h"
+#include "pages/common/subpages.h"
+
+namespace pages {
+
+std::pair<int, int> T402Traits::Ids() {
+  const DeviceIdsRecord ids = DeviceIds.Copy();
+  return {ids.T402Vid, ids.T402Pid};
+}
+
+void T402Traits::LoadMacroStores() {
+  DataFileManager* files = DataFileManager::GetInstance();
+  files->LoadMacroFile_T402(MacroDataNames::MacroListFile[ModelIndex(kModel)], false);
+  files->LoadMacroFolder_T402(MacroDataNames::MacroFolder[ModelIndex(kModel)]);
+}
+
+std::vector<ProfileKeyRecord_T402>* T402Traits::ProfileList(Store& s, int profile) {
+  if (profile < 0 || profile >= ProfileCount(s)) return nullptr;
+  switch (profile) {
+    case 0:
+      return &s.ProfileKeys0;
+    case 1:
+      return &s.ProfileKeys1;
+    default:
+      return &s.ProfileKeys2;
+  }
+}
+
+std::array<std::vector<ProfileKeyRecord_T402>*, 3> T402Traits::ProfileLists(Store& s) {
+  return {ProfileList(s, 0), ProfileList(s, 1), ProfileList(s, 2)};
+}
+
+std::u16string T402Traits::KeyText(const ProfileKeyRecord_T402& r) {
+  return GetMacroKeyText_T402(r.Class, r.Flags, r.Code, r.Value);
+}
+
+void T402Traits::ClearBeforeRead(Store& s) {
+  s.FireRecords.clear();
+  s.UartLedColors.clear();
+}
+
+void T402Traits::StoreLayout(Store& s, int newLayout) {
+  s.NewLayout = newLayout != 0 ? 1 : 0;
+  // A mouse of the new layout has no third profile: nothing of an earlier mouse stays there.
+  if (s.NewLayout != 0) s.ProfileKeys2.clear();
+}
+
+void T402Traits::ReadLayoutParts(DLLFunctionManager& d, bool newLayout, int keyCount) {
+  if (newLayout) {
+    for (int i = 0; i <= 6; ++i) d.ReadFireMacro_T402(i);
+    std::array<unsigned char, 3> voice{};
+    if (d.Device_Get_Uart_Led_Voice_Control_T402(&voice[0], &voice[1], &voice[2]) == 0) {
+      Settings().Lock()->VoiceControl = voice;
+    }
+  } else {
+    d.ReadProfileKeys_T402(2, keyCount);
+    for (int i = 0; i <= 9; ++i) d.ReadFireMacro_T402(i);
+  }
+}
+
+void T402Traits::ReadLighting(DLLFunctionManager& d) {
+  d.ReadLedSettings_T402();
+  std::array<unsigned char, 8> modes{};
+  if (d.Devcie_Get_Led_Mode_Data_T402(modes.data()) == 0) Settings().Lock()->LedModeData = modes;
+}
+
+bool T402Traits::WriteModelKind(DLLFunctionManager& d, int kind, ILightStripPanel* strip) {
+  switch (kind) {
+    case kWriteStripColor:
+      // The panel is absent when its part of the program is not there: nothing to write then.
+      return strip != nullptr && d.WriteUartLedColor_T402(strip->CurrentEffect());
+    case kWriteVoiceControl: {
+      const auto voice = Settings().Lock()->VoiceControl;
+      return d.Device_Set_Uart_Led_Voice_Control_T402(voice[0], voice[1], voice[2]) == 0;
+    }
+    case kWriteLedPower: {
+      const int on = Settings().Lock()->LedOn != 0 ? 1 : 0;
+      return d.Devcie_Set_LED_Power_T402(on) == 0;
+    }
+    default:
+      return true;
+  }
+}
+
+int T402Traits::FactoryProfileOfKind(int kind) {
+  switch (kind) {
+    case kWriteFactory1:
+      return 0;
+    case kWriteFactory2:
+      return 1;
+    case kWriteFactory3:
+      return 2;
+    default:
+      return -1;
+  }
+}
+
+int T402Traits::FactoryWriteKind(int n) {
+  static constexpr int kKinds[] = {kWriteFactory1, kWriteFactory2, kWriteFactory3};
+  return (n >= 0 && n < 3) ? kKinds[n] : 0;
+}
+
+bool T402Traits::RestartsMouse(int kind) { return kind == 7 || kind == 11 || FactoryProfileOfKind(kind) >= 0; }
+
+}  // namespace pages

@@ -1,0 +1,192 @@
+#pragma once
+// The settings page of a T-model mouse (T402, T417, T530): profiles with their button
+// assignments, DPI stages with values and colours, report rate, lighting, fire keys, desktop
+// pointer settings, device image export and import and factory profiles.
+//
+// One implementation serves the family; a traits struct gives a model its names, store, device
+// calls and differences (see t402/t402_traits.h). The model-named page classes derive from
+// TModelPage<Traits> and add nothing of substance.
+//
+// Threads. The UI thread runs DoInit, Notify and every routine that touches controls. A device
+// job's thread runs ReadAllFromDevice and WriteToDevice (and, inside the write, the reset
+// callback); the library's watcher thread runs the change callback. Those threads change the
+// model's store and call the device library, and hand every control change to the UI thread
+// (PostUi). A device arrival runs ReadAllFromDevice on the UI thread; its
+// redraw is queued the same way.
+//
+// Every change is written at once: the page sends the queued notification of its model
+// ("WRITE_T402DATA") with a write kind, and the main window starts a write job that calls
+// WriteToDevice(kind).
+//
+// What a model's traits give (see T402Traits for one complete set):
+// - names: kModel, kSuffix (control names carry it), kLayout, kResetButton (the factory profile
+//   buttons' pattern), kLedModes (the lighting mode options in mode order), kFireTabItem and
+//   kLedTabItem (items of "Setting_switch_<model>");
+// - features: kHasLightStrip (the T402's light-strip tab and kinds), kHasResetHandshake (the
+//   library reopens a restarted mouse and calls back; without it the panel stays disabled after
+//   a restart until the mouse arrives again);
+// - stores: Settings(), DeviceMacros(), ResetPending(), and on the store ProfileCount,
+//   ProfileList, ProfileLists, LightAll/SetLightAll, ClearBeforeRead, StoreLayout;
+// - device calls: Ids, LoadMacroStores, InitMCUDevice, ReadDeviceData, SetCallBack,
+//   SetResetCallBack, SaveImage, WriteImage, GetFireKey, the Read... and Write... operations,
+//   ReadLayoutParts and ReadLighting (what a read adds after the profiles), WriteModelKind (the
+//   model's own kinds above 11), FactoryProfileOfKind / FactoryWriteKind, RestartsMouse;
+// - KeyText: the model's button assignment text.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/stores/device_settings.h"
+#include "app/ui/device_page.h"
+#include "pages/common/subpages.h"
+#include "pages/common/ui_tasks.h"
+#include "pages/tmodel/fire_keys.h"
+#include "uikit/uikit.h"
+
+namespace pages {
+
+template <class Traits>
+class TModelPage : public DevicePage {
+ public:
+  using Store = typename Traits::Store;
+
+  // Write kinds shared by the T-models; the model's own kinds come from its traits.
+  enum WriteKind {
+    kWriteKeyMode = 1,
+    kWriteCpi = 2,
+    kWriteProfileKey = 3,
+    kWriteFireKey1 = 4,  // 4, 5, 6: fire keys 1 to 3
+    kWriteReportRate = 7,
+    kWriteLighting = 8,
+    kWriteExport = 10,
+    kWriteImport = 11,
+  };
+
+  // `owner` is the main window (null in tests that host the page in a window of their own; the
+  // page's own window is then the owner of its dialogs and sub-pages).
+  explicit TModelPage(MainFrame* owner);
+  ~TModelPage() override;
+
+  // ---- the kit's hooks ----
+  void DoInit() override;
+  uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override;
+  void Notify(uikit::TNotifyUI& msg) override;
+
+  // ---- device side (job threads; ReadAllFromDevice also on the UI thread for an arrival) ----
+  // Opens the mouse, reads it into the store, registers the change callback and queues a redraw.
+  // False when the mouse could not be opened or read.
+  bool ReadAllFromDevice() override;
+  // Runs one write kind; after the kinds that restart the mouse, waits for it (see OnDeviceReset).
+  bool WriteToDevice(int kind) override;
+  // The library's callbacks; `user` is the page.
+  static void OnDeviceEvent(int* keyMode, int* cpiStage, void* user);
+  static void OnDeviceReset(int* failed, void* user);
+
+  // ---- redraw (UI thread) ----
+  void RefreshPage();
+  void ResetTabLabels();
+  void ShowProfile();
+  void ShowFireKeys();
+  void ShowCpiStages();
+  void ShowPointerSettings();
+  void ShowLighting();
+  void HoverKeyIcon(bool entering, int i);
+
+  int KeyCount() const { return m_iKeyCount; }
+  const std::vector<std::u16string>& DpiValueTable() const { return m_aDpiValueTable; }
+  bool SingleProfileTab() const { return m_bSingleProfileTab; }
+  int PendingCpiStage() const { return m_iPendingCpiStage; }
+  std::u16string ImagePath() const;
+  uikit::CControlUI* FirePanelControl() const { return m_pFirePanelControl; }
+
+ protected:
+  // ---- UI thread ----
+  template <class T = uikit::CControlUI>
+  T* Find(std::u16string_view name) const;
+  template <class T = uikit::CControlUI, class... Args>
+  T* FindNamed(std::u16string_view pattern, Args... args) const;
+  void SendWrite(int kind);
+  void SetPanelEnabled(bool enabled);
+  void SelectTabLabel(std::u16string_view name);
+  std::vector<std::u16string> TabLabelNames() const;
+  void ShowLedTab();
+  void ShowReportRate(int code);
+  // Clicks and changes.
+  void OnClick(uikit::CControlUI& sender, const uikit::CDuiString& name);
+  void OnSelectChanged(uikit::CControlUI& sender, const uikit::CDuiString& name);
+  void OnValueChanged(uikit::CControlUI& sender, const uikit::CDuiString& name);
+  void OnValueChanging(uikit::CControlUI& sender, const uikit::CDuiString& name);
+  void OnTextChanged(uikit::CControlUI& sender, const uikit::CDuiString& name);
+  void OnKillFocus(uikit::CControlUI& sender, const uikit::CDuiString& name);
+  void OnHover(bool entering, const uikit::CDuiString& name);
+  void ChooseProfile(int profile, bool fromOption);
+  void ClickReportRateIcon(int n);
+  void OpenKeyDialog(int keyIndex, std::u16string_view labelName);
+  void ChooseExportFile();
+  void ChooseImportFile();
+  void RequestFireKeyWrite(int k);
+  void ChangeCpiCount();
+  void SelectCpiStage(int n);
+  void ChangeCpiValue(int n);
+  void ChooseCpiColor(int n);
+  void ApplyPointerSettingsFromControls();
+  // The number (1-based) at the end of or inside `name` when it matches `pattern` with one "%d"
+  // (and "%s" for the suffix) for a number from 1 to `max`; 0 otherwise.
+  int MatchNumbered(std::u16string_view name, std::u16string_view pattern, int max) const;
+
+  // ---- device side ----
+  bool WriteFireKey(int k);
+  void ExportImageFile();
+  void ApplyImageFile(bool skipCheck);
+  void ApplyFactoryProfile(int n);
+  void HandleDeviceEvent(int keyMode, int cpiStage);
+  void HandleDeviceReset(int failed);
+  // The number of profiles the connected mouse keeps (0 when not known).
+  int ProfileCount() const;
+
+  // The window that owns the page's dialogs and sub-pages.
+  uikit::HWND OwnerWindow() const;
+  // Any thread: runs `task` later on the UI thread, after the work posted before it.
+  void PostUi(std::function<void()> task);
+
+  UiTaskQueue m_tasks{*this};
+
+  std::atomic<bool> m_bRateResetPending{false};
+  std::atomic<int> m_iPendingKey{0};
+  std::atomic<int> m_iPendingCpiStage{-1};
+  std::atomic<int> m_iKeyCount{0};
+  // Set while a damaged stored configuration has been answered with the first factory profile and
+  // the mouse has not been read successfully since: a second damaged read then does not restore
+  // again (the factory file itself would be the problem).
+  std::atomic<bool> m_bFactoryRestoreTried{false};
+  std::atomic<bool> m_bCallbackRegistered{false};
+
+  mutable std::mutex m_dataMutex;  // guards the members below that job threads read
+  std::u16string m_sImagePath;
+  std::array<std::optional<FireKeyChange>, kFireKeyCount> m_aFireRequest;
+
+  struct TabImages {
+    std::u16string normal;
+    std::u16string pushed;
+  };
+  std::map<std::u16string, TabImages> m_aTabImages;
+  uikit::DWORD m_dwTabSelectedTextColor = 0;
+  uikit::DWORD m_dwTabTextColor = 0;
+  std::vector<std::u16string> m_aDpiValueTable;
+  bool m_bSingleProfileTab = false;
+
+  // Sub-pages made by CreateControl (null when their part of the program is not there).
+  uikit::CControlUI* m_pFirePanelControl = nullptr;
+  IFireKeyPanel* m_pFirePanel = nullptr;
+  ILightStripPanel* m_pLightStrip = nullptr;
+};
+
+}  // namespace pages
