@@ -4,6 +4,7 @@
 // receivers (at once or queued), runs control timers, keeps the focus, the fonts, the named default
 // attribute lists and the scale, and paints the tree through a Painter.
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -81,7 +82,7 @@ class CPaintManagerUI {
   void SetFocus(CControlUI* pControl);
   CControlUI* GetHover() const { return m_pEventHover; }
   CControlUI* GetCapture() const { return m_pEventClick; }
-  UiPoint GetMousePos() const { return m_ptLastMousePos; }
+  UiPoint GetMousePos() const { return m_ptLastMousePos.load(); }
 
   // ---- layout and painting ----
   void NeedUpdate();
@@ -186,7 +187,8 @@ class CPaintManagerUI {
   CControlUI* m_pEventHover = nullptr;
   CControlUI* m_pEventClick = nullptr;
   CControlUI* m_pEventRClick = nullptr;
-  UiPoint m_ptLastMousePos{-1, -1};
+  // Written by input on the UI thread; read also by queued notifications sent from other threads.
+  std::atomic<UiPoint> m_ptLastMousePos{UiPoint{-1, -1}};
   bool m_bUpdateNeeded = true;
   bool m_bFirstLayout = true;
   bool m_bLayered = false;

@@ -111,17 +111,19 @@ void UartLedEdit_T402::RequestWrite(int kind) {
 }
 
 bool UartLedEdit_T402::LoadEntry(LedEntryBytes& entry) const {
+  const int effect = m_iEffect;
   const auto s = DeviceSettings_T402.Lock();
-  if (m_iEffect < 0 || static_cast<size_t>(m_iEffect) >= s->UartLedColors.size()) return false;
-  const UartLedEntry& e = s->UartLedColors[static_cast<size_t>(m_iEffect)];
+  if (effect < 0 || static_cast<size_t>(effect) >= s->UartLedColors.size()) return false;
+  const UartLedEntry& e = s->UartLedColors[static_cast<size_t>(effect)];
   entry = LedEntryBytes{e.R, e.G, e.B};
   return true;
 }
 
 void UartLedEdit_T402::StoreEntry(const LedEntryBytes& entry) {
+  const int effect = m_iEffect;
   auto s = DeviceSettings_T402.Lock();
-  if (m_iEffect < 0 || static_cast<size_t>(m_iEffect) >= s->UartLedColors.size()) return;
-  UartLedEntry& e = s->UartLedColors[static_cast<size_t>(m_iEffect)];
+  if (effect < 0 || static_cast<size_t>(effect) >= s->UartLedColors.size()) return;
+  UartLedEntry& e = s->UartLedColors[static_cast<size_t>(effect)];
   e.R = entry.r;
   e.G = entry.g;
   e.B = entry.b;

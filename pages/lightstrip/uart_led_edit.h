@@ -7,6 +7,7 @@
 // (queued "WRITE_T402DATA": 8 LED mode, 12 the edited entry, 13 voice control, 14 LED power).
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <string>
 
@@ -42,7 +43,8 @@ class UartLedEdit_T402 : public uikit::CContainerUI,
   uikit::HWND m_pOwner;
   std::map<int, std::u16string> m_mEffectSpecs;
   std::array<uikit::CContainerUI*, lightstrip::kGroupCount> m_aGroups{};
-  int m_iEffect = 0;
+  // Chosen on the UI thread, read by the write job's thread.
+  std::atomic<int> m_iEffect{0};
 
  private:
   uikit::CControlUI* FindByName(const std::u16string& name) const;
