@@ -62,6 +62,17 @@ std::vector<int> TModelFireKeyEdit::ShownRecords() const {
   return records;
 }
 
+bool TModelFireKeyEdit::LoadShownRecords(std::vector<int>& records, std::vector<FireRecordView>& views) const {
+  records = ShownRecords();
+  views.clear();
+  for (int index : records) {
+    auto view = LoadFireRecord(traits_.model, index);
+    if (!view) return false;
+    views.push_back(std::move(*view));
+  }
+  return true;
+}
+
 int TModelFireKeyEdit::GunCountShown() const {
   const ModelState state = ReadModelState(traits_.model);
   if (state.sevenFireSlots != 0) return 1;
@@ -117,13 +128,9 @@ void TModelFireKeyEdit::ShowFireKey(int slot) {
     }
   }
 
-  const std::vector<int> records = ShownRecords();
+  std::vector<int> records;
   std::vector<FireRecordView> views;
-  for (int index : records) {
-    auto view = LoadFireRecord(traits_.model, index);
-    if (!view) return;
-    views.push_back(std::move(*view));
-  }
+  if (!LoadShownRecords(records, views)) return;
   for (size_t g = 0; g < views.size(); ++g) {
     const int gun = static_cast<int>(g) + 1;
     const FireRecordView& r = views[g];
@@ -206,13 +213,9 @@ void TModelFireKeyEdit::ApplyFireKey() {
   auto* keepLeft = dynamic_cast<uikit::COptionUI*>(FindByName(std::u16string(u"keep_left_check_") + traits_.suffix));
   SetFirePanelCheck(traits_.model, keepLeft != nullptr && keepLeft->IsSelected() ? 1 : 0);
 
-  const std::vector<int> records = ShownRecords();
+  std::vector<int> records;
   std::vector<FireRecordView> views;
-  for (int index : records) {
-    auto view = LoadFireRecord(traits_.model, index);
-    if (!view) return;
-    views.push_back(std::move(*view));
-  }
+  if (!LoadShownRecords(records, views)) return;
   for (size_t g = 0; g < views.size(); ++g) {
     const int gun = static_cast<int>(g) + 1;
     FireRecordView& r = views[g];

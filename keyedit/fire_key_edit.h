@@ -68,6 +68,8 @@ class TModelFireKeyEdit : public uikit::CContainerUI,
   // Holds the edited value to its range; true when the text had to change.
   bool CorrectValue(std::u16string_view base, int gun);
   std::vector<int> ShownRecords() const;
+  // The records the shown guns edit, with their contents; false when one of them cannot be read.
+  bool LoadShownRecords(std::vector<int>& records, std::vector<FireRecordView>& views) const;
   int GunCountShown() const;
 
   FireKeyEditTraits traits_;

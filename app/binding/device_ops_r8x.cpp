@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/binding/device_ops_common.h"
 #include "app/binding/dll_function_manager.h"
 #include "app/macros/macro_file.h"
 #include "app/stores/shared_stores.h"
@@ -67,6 +68,7 @@ struct R8xDriverTraits {
 template <class T>
 struct R8xFamily {
   using Lock = std::lock_guard<std::recursive_mutex>;
+  using Settings = decltype(T::Settings().Copy());
 
   static bool ReadFireCountAndTime(M& m) {
     Lock library(m.LibraryMutex(T::kModel));
@@ -88,18 +90,8 @@ struct R8xFamily {
     return countOk && timeOk;
   }
 
-  static bool ReadKeyMode(M& m) {
-    Lock library(m.LibraryMutex(T::kModel));
-    int mode = 0;
-    if (T::GetKeyMode(m)(&mode) != 0) return false;
-    T::Settings().Lock()->KeyMode = mode;
-    return true;
-  }
-
-  static bool WriteKeyMode(M& m) {
-    Lock library(m.LibraryMutex(T::kModel));
-    return T::SetKeyMode(m)(T::Settings().Copy().KeyMode) == 0;
-  }
+  static bool ReadKeyMode(M& m) { return device_ops::ReadIntSetting<T>(m, T::GetKeyMode(m), &Settings::KeyMode); }
+  static bool WriteKeyMode(M& m) { return device_ops::WriteIntSetting<T>(m, T::SetKeyMode(m), &Settings::KeyMode); }
 
   static bool ReadCpiSettings(M& m) {
     Lock library(m.LibraryMutex(T::kModel));

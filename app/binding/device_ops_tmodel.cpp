@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/binding/device_ops_common.h"
 #include "app/binding/dll_function_manager.h"
 #include "app/macros/macro_file.h"
 #include "app/stores/shared_stores.h"
@@ -49,16 +50,8 @@ struct T402Traits {
   static constexpr DeviceModel kModel = DeviceModel::T402;
   // Profiles 0 to 2 (profile 2 only on the old device layout).
   static std::vector<ProfileKeyRecord_T402>* ProfileList(DeviceSettingsT402& s, int profile) {
-    switch (profile) {
-      case 0:
-        return &s.ProfileKeys0;
-      case 1:
-        return &s.ProfileKeys1;
-      case 2:
-        return &s.ProfileKeys2;
-      default:
-        return nullptr;
-    }
+    return device_ops::ProfileListAt(s, profile, &DeviceSettingsT402::ProfileKeys0, &DeviceSettingsT402::ProfileKeys1,
+                                     &DeviceSettingsT402::ProfileKeys2);
   }
   HALBERD_TMODEL_ACCESSORS(_T402, DeviceSettings_T402, DeviceMacroList_T402)
 };
@@ -66,16 +59,8 @@ struct T402Traits {
 struct T417Traits {
   static constexpr DeviceModel kModel = DeviceModel::T417;
   static std::vector<ProfileKeyRecord_T402>* ProfileList(DeviceSettingsT417& s, int profile) {
-    switch (profile) {
-      case 0:
-        return &s.ProfileKeys0;
-      case 1:
-        return &s.ProfileKeys1;
-      case 2:
-        return &s.ProfileKeys2;
-      default:
-        return nullptr;
-    }
+    return device_ops::ProfileListAt(s, profile, &DeviceSettingsT417::ProfileKeys0, &DeviceSettingsT417::ProfileKeys1,
+                                     &DeviceSettingsT417::ProfileKeys2);
   }
   HALBERD_TMODEL_ACCESSORS(_T417, DeviceSettings_T417, DeviceMacroList_T417)
 };
@@ -84,14 +69,7 @@ struct T530Traits {
   static constexpr DeviceModel kModel = DeviceModel::T530;
   // Two profiles.
   static std::vector<ProfileKeyRecord_T402>* ProfileList(DeviceSettingsT530& s, int profile) {
-    switch (profile) {
-      case 0:
-        return &s.ProfileKeys0;
-      case 1:
-        return &s.ProfileKeys1;
-      default:
-        return nullptr;
-    }
+    return device_ops::ProfileListAt(s, profile, &DeviceSettingsT530::ProfileKeys0, &DeviceSettingsT530::ProfileKeys1);
   }
   HALBERD_TMODEL_ACCESSORS(_T530, DeviceSettings_T530, DeviceMacroList_T530)
 };
@@ -101,32 +79,17 @@ struct T530Traits {
 template <class T>
 struct TModelFamily {
   using Lock = std::lock_guard<std::recursive_mutex>;
+  using Settings = decltype(T::Settings().Copy());
   using Record = typename std::remove_reference_t<decltype(T::Settings().Copy().FireRecords)>::value_type;
 
-  static bool ReadKeyMode(M& m) {
-    Lock library(m.LibraryMutex(T::kModel));
-    int mode = 0;
-    if (T::GetKeyMode(m)(&mode) != 0) return false;
-    T::Settings().Lock()->KeyMode = mode;
-    return true;
-  }
-
-  static bool WriteKeyMode(M& m) {
-    Lock library(m.LibraryMutex(T::kModel));
-    return T::SetKeyMode(m)(T::Settings().Copy().KeyMode) == 0;
-  }
+  static bool ReadKeyMode(M& m) { return device_ops::ReadIntSetting<T>(m, T::GetKeyMode(m), &Settings::KeyMode); }
+  static bool WriteKeyMode(M& m) { return device_ops::WriteIntSetting<T>(m, T::SetKeyMode(m), &Settings::KeyMode); }
 
   static bool ReadReportRate(M& m) {
-    Lock library(m.LibraryMutex(T::kModel));
-    int rate = 0;
-    if (T::GetReportRate(m)(&rate) != 0) return false;
-    T::Settings().Lock()->ReportRate = rate;
-    return true;
+    return device_ops::ReadIntSetting<T>(m, T::GetReportRate(m), &Settings::ReportRate);
   }
-
   static bool WriteReportRate(M& m) {
-    Lock library(m.LibraryMutex(T::kModel));
-    return T::SetReportRate(m)(T::Settings().Copy().ReportRate) == 0;
+    return device_ops::WriteIntSetting<T>(m, T::SetReportRate(m), &Settings::ReportRate);
   }
 
   static bool ReadFireKeys(M& m) {

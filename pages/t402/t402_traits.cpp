@@ -1,5 +1,6 @@
 #include "pages/t402/t402_traits.h"
 
+#include "app/binding/device_ops_common.h"
 #include "app/keys/assignment_texts.h"
 #include "app/macros/data_file_manager.h"
 #include "app/stores/string_constants.h"
@@ -19,15 +20,8 @@ void T402Traits::LoadMacroStores() {
 }
 
 std::vector<ProfileKeyRecord_T402>* T402Traits::ProfileList(Store& s, int profile) {
-  if (profile < 0 || profile >= ProfileCount(s)) return nullptr;
-  switch (profile) {
-    case 0:
-      return &s.ProfileKeys0;
-    case 1:
-      return &s.ProfileKeys1;
-    default:
-      return &s.ProfileKeys2;
-  }
+  if (profile >= ProfileCount(s)) return nullptr;
+  return device_ops::ProfileListAt(s, profile, &Store::ProfileKeys0, &Store::ProfileKeys1, &Store::ProfileKeys2);
 }
 
 std::array<std::vector<ProfileKeyRecord_T402>*, 3> T402Traits::ProfileLists(Store& s) {

@@ -16,6 +16,9 @@
 
 namespace sim {
 
+// The range check the stand-in libraries apply to their arguments: lo <= v <= hi.
+inline bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
 // Where a stand-in library found its device.
 struct DeviceLink {
   std::string path;

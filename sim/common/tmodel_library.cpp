@@ -2,12 +2,13 @@
 
 #include <cstring>
 
+#include "sim/common/standin_support.h"
+
 namespace sim::tmodel {
 namespace {
 
 constexpr int kFailed = -1;
 
-bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 bool IsByte(int v) { return InRange(v, 0, 255); }
 CallArg I(int64_t v) { return CallArg::Int(v); }
 CallArg O(const void* p) { return CallArg::Out(p); }

@@ -74,8 +74,6 @@ int FamilyLibrary::WriteFireRecords() {
   return link_.device->WriteMemory(kFireAreaAddress, copy_.data() + kFireAreaAddress, size) ? kOk : kFailed;
 }
 
-static bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
-
 int FamilyLibrary::GetByte(size_t address, int* value) {
   if (!value || address >= traits_.memorySize) return kFailed;
   return Inspect([&](const std::vector<uint8_t>& m) {

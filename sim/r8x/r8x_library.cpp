@@ -9,6 +9,7 @@
 namespace {
 
 using sim::CallArg;
+using sim::InRange;
 using namespace sim::r8x;
 
 constexpr char kLibrary[] = "CorvaneTek_R8x";
@@ -21,8 +22,6 @@ FamilyLibrary& Lib() {
 int Log(const char* name, std::vector<CallArg> args, int result) {
   return sim::Logged(kLibrary, name, std::move(args), result);
 }
-
-bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 int GetByte(size_t address, int* value) { return Lib().GetByte(address, value); }
 

@@ -10,6 +10,7 @@
 namespace {
 
 using sim::CallArg;
+using sim::InRange;
 using namespace sim::r8x;
 
 constexpr char kLibrary[] = "CorvaneTek_R8x_Driver";
@@ -22,8 +23,6 @@ FamilyLibrary& Lib() {
 int Log(const char* name, std::vector<CallArg> args, int result) {
   return sim::Logged(kLibrary, name, std::move(args), result);
 }
-
-bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 }  // namespace
 
