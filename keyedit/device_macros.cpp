@@ -92,6 +92,9 @@ std::optional<KeyRecord> DeviceMacroBook::PlaceMacro(const MacroItem& macro) {
   newIndex_ = list_.size() - 1;
   // The macro of the same name with other steps goes; its keys take the new one.
   if (sameName) DeleteAt(*sameName, newIndex_);
+  // The mouse's list after the deletion no longer shows the new macro where it should be: its
+  // address is unknown, so the key is not pointed anywhere.
+  if (!newIndex_) return std::nullopt;
   return RecordFor(*newIndex_);
 }
 

@@ -30,7 +30,8 @@ class DeviceMacroBook {
   // and steps both match is used as it is. A macro of that name with other steps is replaced: the
   // new one is appended, the old one deleted, and the keys that held the old one follow the new one.
   // Otherwise the macro is appended. nullopt when it could not be placed (it does not fit, or the
-  // mouse did not take it); nothing is then changed.
+  // mouse did not take it); nothing is then changed. nullopt as well when the mouse's list, read
+  // after the old macro of the same name was deleted, no longer shows the new one.
   std::optional<KeyRecord> PlaceMacro(const MacroItem& macro);
 
   // Deletes the edited key's old macro from the mouse when no other key of any profile holds it

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+
 #include "dialog_helpers.h"
 #include "keyedit/key_edit.h"
 #include "keyedit_fixture.h"
@@ -404,6 +408,111 @@ TEST_F(KeyEditT402, AReadWhileTheDialogIsOpenDoesNotLoseTheEdit) {
     d.Click(u"btn_ok_T402");
   }));
   EXPECT_EQ(StoreKey(0, 7), (std::array<int, 4>{1, 4, 0, 0}));
+}
+
+// ---- macro placement against a library that loses the mouse while reading ----
+
+// A T402 library stand-in whose macro list lives here: the header as the library gets it
+// (big-endian), addresses packed from the start of the macro area. `cutReadAfterDelete`: after a
+// deletion, the next reads stop after the first macro, as when the mouse goes away mid-read.
+struct FakeMacroMemory {
+  struct Entry {
+    std::array<uint8_t, 16> header{};
+    std::vector<uint8_t> data;
+  };
+  std::vector<Entry> macros;
+  bool cutReadAfterDelete = false;
+  size_t readable = SIZE_MAX;
+
+  static int Address(size_t index) {
+    int at = 470;
+    for (size_t i = 0; i < index; ++i) at += 16 + static_cast<int>(memory.macros[i].data.size());
+    return at + 16;
+  }
+  static int Get(int i, unsigned char* header, unsigned char* data, int* address, int* size) {
+    if (i < 0 || static_cast<size_t>(i) >= memory.macros.size() || static_cast<size_t>(i) >= memory.readable) {
+      return -1;
+    }
+    const Entry& e = memory.macros[static_cast<size_t>(i)];
+    std::copy(e.header.begin(), e.header.end(), header);
+    std::copy(e.data.begin(), e.data.end(), data);
+    *address = Address(static_cast<size_t>(i));
+    *size = static_cast<int>(e.data.size());
+    return 0;
+  }
+  static int Set(int i, const unsigned char* header, const unsigned char* data, int length) {
+    if (i == -1) {
+      Entry e;
+      std::copy(header, header + 16, e.header.begin());
+      e.data.assign(data, data + length);
+      memory.macros.push_back(std::move(e));
+      return 0;
+    }
+    if (i < 0 || static_cast<size_t>(i) >= memory.macros.size()) return -1;
+    memory.macros.erase(memory.macros.begin() + i);
+    if (memory.cutReadAfterDelete) memory.readable = 1;
+    return 0;
+  }
+  static std::array<uint8_t, 16> BigEndianHeader(std::u16string_view name) {
+    std::array<uint8_t, 16> h{};
+    for (size_t k = 0; k < name.size() && k < 8; ++k) {
+      h[2 * k] = static_cast<uint8_t>(name[k] >> 8);
+      h[2 * k + 1] = static_cast<uint8_t>(name[k]);
+    }
+    return h;
+  }
+
+  static FakeMacroMemory memory;
+};
+FakeMacroMemory FakeMacroMemory::memory;
+
+class MacroBookWithFakeLibrary : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    FakeMacroMemory::memory = FakeMacroMemory{};
+    std::recursive_mutex* mutex = &Dll().LibraryMutex(DeviceModel::T402);
+    Dll().Device_Get_Macro_Data_T402.BindFunction(&FakeMacroMemory::Get, mutex);
+    Dll().Device_Set_Macro_Data_T402.BindFunction(&FakeMacroMemory::Set, mutex);
+  }
+  void TearDown() override {
+    Dll().ResolveFunctions_T402();
+    UiTest::TearDown();
+  }
+};
+
+TEST_F(MacroBookWithFakeLibrary, ReplacingASameNamedMacroWhoseListIsCutShortPointsTheKeyNowhere) {
+  struct Case {
+    bool cutRead;
+    bool placed;
+  };
+  for (const Case c : {Case{false, true}, Case{true, false}}) {
+    SCOPED_TRACE(c.cutRead);
+    ResetStores();
+    FakeMacroMemory::memory = FakeMacroMemory{};
+    FakeMacroMemory::memory.macros = {{FakeMacroMemory::BigEndianHeader(u"A"), {0x82, 0x04, 0xFC, 0x00}},
+                                      {FakeMacroMemory::BigEndianHeader(u"B"), {0x82, 0x05, 0xFC, 0x00}}};
+    ASSERT_TRUE(Dll().ReadMacros_T402());
+    ASSERT_EQ(DeviceMacroList_T402.Copy().size(), 2u);
+    std::vector<keyedit::KeyRecord> keys;
+    for (int k = 0; k < 12; ++k) keys.push_back(keyedit::KeyRecord{1, 4, 0, 0, k});
+    {
+      auto s = DeviceSettings_T402.Lock();
+      s->NewLayout = 1;
+      s->ProfileKeys0 = keys;
+      s->ProfileKeys1 = keys;
+    }
+    FakeMacroMemory::memory.cutReadAfterDelete = c.cutRead;
+
+    // "a" with other steps than the mouse's "A": appended as the third macro, then "A" deleted.
+    keyedit::DeviceMacroBook book(DeviceModel::T402, keyedit::KeySlot{0, 3}, keys[3]);
+    const auto placed = book.PlaceMacro(*Macro(u"a", {0x82, 0x07}));
+    ASSERT_EQ(placed.has_value(), c.placed);
+    if (placed) {
+      // B moved to the start of the area, the new macro follows it.
+      EXPECT_EQ(Bytes(*placed), (std::array<int, 4>{16, 0x01, 0xFA, 0}));
+    }
+  }
 }
 
 }  // namespace
