@@ -182,7 +182,11 @@ std::unique_ptr<Device> OpenHidraw(const std::string& path) {
     hidraw::Sys().Close(fd);
     return nullptr;
   }
-  int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  // Reads wait in poll(2) only, where Cancel can wake them: with two readers on one handle, the
+  // one that loses a report to the other must not block in read(2).
+  int flags = ::fcntl(fd, F_GETFL);
+  int wakeFd = -1;
+  if (flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0) wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd < 0) {
     hidraw::Sys().Close(fd);
     return nullptr;

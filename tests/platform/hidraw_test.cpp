@@ -3,9 +3,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -188,6 +190,98 @@ TEST_F(HidrawTest, FeatureReportsAndInputReads) {
   EXPECT_EQ(device->ReadInput(in, 8, &n, -1), Status::Cancelled);
   device.reset();
   EXPECT_EQ(kernel_.openCount, 0);
+}
+
+// True while thread `tid` of this process waits in poll(2) or ppoll(2); false where /proc does not
+// tell.
+bool WaitsInPoll(pid_t tid) {
+  std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  if (!(file >> number)) return false;
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_ppoll;
+}
+
+// Several readers on one handle (the watcher and a caller's read of the device library): all wake
+// for one report and one takes it. The others must go back to waiting where Cancel reaches them,
+// and never block on the descriptor, where they would take later reports after the cancel.
+TEST_F(HidrawTest, ReadersThatLoseAReportToAnotherStayCancellable) {
+  AddNode(1, {0x3654, 0x4020, kVendorDescriptor});
+  constexpr int kReaders = 4;
+  // Which reader wakes first, and whether the others see the report before it is gone, is the
+  // scheduler's choice; many rounds make losers reach the descriptor in some of them.
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE(round);
+    auto device = platform::hid::Open((folder_ / "hidraw1").string());
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(kernel_.writeEnd.size(), 1u);
+    const int writeFd = kernel_.writeEnd.begin()->second;
+
+    struct Reader {
+      std::atomic<pid_t> tid{0};
+      std::atomic<int> status{-1};
+      uint8_t report[8] = {};
+    };
+    Reader readers[kReaders];
+    std::vector<std::thread> threads;
+    for (auto& r : readers) {
+      threads.emplace_back([&device, &r] {
+        r.tid = static_cast<pid_t>(::syscall(SYS_gettid));
+        size_t n = 0;
+        r.status = static_cast<int>(device->ReadInput(r.report, sizeof r.report, &n, -1));
+      });
+    }
+    // Let the readers reach poll: known where /proc tells, likely after the spin elsewhere.
+    for (int spin = 0; spin < 2000; ++spin) {
+      bool all = true;
+      for (const auto& r : readers) all = all && r.tid != 0 && WaitsInPoll(r.tid);
+      if (all) break;
+      std::this_thread::yield();
+    }
+    const uint8_t first[8] = {0x42, 1, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(::write(writeFd, first, 8), 8);
+    auto anyDone = [&] {
+      for (const auto& r : readers) {
+        if (r.status.load() != -1) return true;
+      }
+      return false;
+    };
+    while (!anyDone()) std::this_thread::yield();
+    device->Cancel();
+    // Every reader returns without further input. The deadline is a safety net only: a reader
+    // stuck on the descriptor is then released by more reports, so that the fault shows as a
+    // failure rather than a hang.
+    auto allDone = [&] {
+      for (const auto& r : readers) {
+        if (r.status.load() == -1) return false;
+      }
+      return true;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!allDone() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    if (!allDone()) {
+      ADD_FAILURE() << "a reader did not return after Cancel";
+      const uint8_t later[8] = {0x42, 2, 0, 0, 0, 0, 0, 0};
+      for (int i = 1; i < kReaders; ++i) EXPECT_EQ(::write(writeFd, later, 8), 8);
+      for (auto& t : threads) t.join();
+      return;
+    }
+    for (auto& t : threads) t.join();
+
+    int ok = 0;
+    for (const auto& r : readers) {
+      if (r.status.load() == static_cast<int>(Status::Ok)) {
+        ++ok;
+        EXPECT_EQ(r.report[1], 1);  // the report sent before the cancel
+      } else {
+        EXPECT_EQ(r.status.load(), static_cast<int>(Status::Cancelled));
+      }
+    }
+    ASSERT_EQ(ok, 1);
+    device.reset();
+  }
 }
 
 TEST_F(HidrawTest, ReadOnAGoneDeviceReportsClosed) {
