@@ -151,7 +151,7 @@ class TModelPage : public DevicePage {
   // ---- device side ----
   bool WriteFireKey(int k);
   void ExportImageFile();
-  void ApplyImageFile(bool skipCheck);
+  void ApplyImageFile(const std::u16string& path, bool skipCheck);
   void ApplyFactoryProfile(int n);
   void HandleDeviceEvent(int keyMode, int cpiStage);
   void HandleDeviceReset(int failed);
@@ -174,7 +174,12 @@ class TModelPage : public DevicePage {
   std::atomic<bool> m_bCallbackRegistered{false};
 
   mutable std::mutex m_dataMutex;  // guards the members below that job threads read
+  // The image file last chosen or applied (ImagePath), and the files that the export and the
+  // import of the device image use: one each, so that a request that waits for a running job
+  // still uses the file chosen for it.
   std::u16string m_sImagePath;
+  std::u16string m_sExportPath;
+  std::u16string m_sImportPath;
   std::array<std::optional<FireKeyChange>, kFireKeyCount> m_aFireRequest;
   // Edits waiting for their write, in edit order: the (profile, key) of each changed button and
   // the 1-based stages whose value or colour changed. The main window keeps one request per write

@@ -778,6 +778,7 @@ void TModelPage<Traits>::ChooseExportFile() {
   if (path.empty()) return;
   {
     std::lock_guard<std::mutex> lock(m_dataMutex);
+    m_sExportPath = path;
     m_sImagePath = std::move(path);
   }
   SendWrite(kWriteExport);
@@ -789,6 +790,7 @@ void TModelPage<Traits>::ChooseImportFile() {
   if (path.empty()) return;
   {
     std::lock_guard<std::mutex> lock(m_dataMutex);
+    m_sImportPath = path;
     m_sImagePath = std::move(path);
   }
   SendWrite(kWriteImport);
@@ -1100,9 +1102,15 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
     case kWriteExport:
       ExportImageFile();
       break;
-    case kWriteImport:
-      ApplyImageFile(false);
+    case kWriteImport: {
+      std::u16string path;
+      {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        path = m_sImportPath;
+      }
+      ApplyImageFile(path, false);
       break;
+    }
     default:
       if (factory >= 0) {
         ApplyFactoryProfile(factory);
@@ -1180,7 +1188,11 @@ bool TModelPage<Traits>::WriteFireKey(int k) {
 template <class Traits>
 void TModelPage<Traits>::ExportImageFile() {
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
-  const std::u16string path = ImagePath();
+  std::u16string path;
+  {
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    path = m_sExportPath;
+  }
   if (path.empty()) return;
   const auto [vid, pid] = Traits::Ids();
   const int fireTab = Traits::Settings().Lock()->FireTabVisible;
@@ -1192,8 +1204,7 @@ void TModelPage<Traits>::ExportImageFile() {
 }
 
 template <class Traits>
-void TModelPage<Traits>::ApplyImageFile(bool skipCheck) {
-  const std::u16string path = ImagePath();
+void TModelPage<Traits>::ApplyImageFile(const std::u16string& path, bool skipCheck) {
   std::array<uint8_t, tmodel_detail::kImageSize> image{};
   size_t size = 0;
   // A file shorter than an image is not an image of this mouse; nothing is written.
@@ -1209,12 +1220,13 @@ template <class Traits>
 void TModelPage<Traits>::ApplyFactoryProfile(int n) {
   const std::optional<std::filesystem::path> file = FactoryProfilePath(Traits::kModel, n);
   if (!file) return;
+  const std::u16string path = app::FromPath(*file);
   {
     std::lock_guard<std::mutex> lock(m_dataMutex);
-    m_sImagePath = app::FromPath(*file);
+    m_sImagePath = path;
   }
   ResetMouseSystemSettings();
-  ApplyImageFile(true);
+  ApplyImageFile(path, true);
 }
 
 }  // namespace pages

@@ -486,6 +486,30 @@ TEST_F(T402PageTest, ShortImportFileIsRefused) {
   EXPECT_EQ(mouse_->RestartCount(), 0);
 }
 
+// An export that waits for a running job still goes to the file chosen for it, even when an
+// import of another file is chosen meanwhile; the import then applies its own file.
+TEST_F(T402PageTest, WaitingExportAndImportKeepTheirOwnFiles) {
+  OpenConnected();
+  Memory image = sim::t402::DefaultImage(Layout::New);
+  image[87] = 0x11;  // stage 1 red
+  Seal(image, 0, 163);
+  const fs::path exported = testDir_ / "export.bin";
+  const fs::path imported = testDir_ / "import.bin";
+  std::ofstream(imported, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+  const Memory before = mouse_->MemoryImage();
+
+  fileAnswer_ = U(exported.string());
+  Click("save_data_T402");
+  fileAnswer_ = U(imported.string());
+  Click("import_data_T402");
+  EXPECT_EQ(window_->writes, (std::vector<int>{10, 11}));
+  RunWrites();
+
+  EXPECT_EQ(ReadAll(exported), std::vector<uint8_t>(before.begin(), before.end()));
+  EXPECT_EQ(ReadAll(imported), std::vector<uint8_t>(image.begin(), image.end()));
+  EXPECT_EQ(mouse_->Byte(87), 0x11);
+}
+
 // A mouse that notes, for each report it sees, whether the page had a reset pending.
 class WatchedMouse : public T402Mouse {
  public:
