@@ -537,12 +537,15 @@ void MainFrame::RefreshDeviceView() {
 // ---- threads and shut-down ----
 
 void MainFrame::PostToUiThread(std::function<void()> work) {
+  uikit::HWND window = nullptr;
   {
     std::lock_guard<std::mutex> lock(m_workMutex);
     if (m_bClosing) return;
     m_work.push_back(std::move(work));
+    // Read under the lock: the UI thread clears the handle only after ShutDown has set m_bClosing.
+    window = GetHWND();
   }
-  uikit::PostMessage(GetHWND(), kMsgRunQueuedWork, 0, 0);
+  uikit::PostMessage(window, kMsgRunQueuedWork, 0, 0);
 }
 
 void MainFrame::RunQueuedWork() {

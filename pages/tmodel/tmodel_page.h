@@ -103,7 +103,11 @@ class TModelPage : public DevicePage {
   int KeyCount() const { return m_iKeyCount; }
   const std::vector<std::u16string>& DpiValueTable() const { return m_aDpiValueTable; }
   bool SingleProfileTab() const { return m_bSingleProfileTab; }
-  int PendingCpiStage() const { return m_iPendingCpiStage; }
+  // The stage of the latest value or colour change still waiting for its write; -1 for none.
+  int PendingCpiStage() const {
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    return m_aPendingCpiStages.empty() ? -1 : m_aPendingCpiStages.back();
+  }
   std::u16string ImagePath() const;
   uikit::CControlUI* FirePanelControl() const { return m_pFirePanelControl; }
 
@@ -137,6 +141,8 @@ class TModelPage : public DevicePage {
   void SelectCpiStage(int n);
   void ChangeCpiValue(int n);
   void ChooseCpiColor(int n);
+  // Notes stage n (1-based) for the next stage write.
+  void QueueCpiStage(int n);
   void ApplyPointerSettingsFromControls();
   // The number (1-based) at the end of or inside `name` when it matches `pattern` with one "%d"
   // (and "%s" for the suffix) for a number from 1 to `max`; 0 otherwise.
@@ -145,7 +151,7 @@ class TModelPage : public DevicePage {
   // ---- device side ----
   bool WriteFireKey(int k);
   void ExportImageFile();
-  void ApplyImageFile(bool skipCheck);
+  void ApplyImageFile(const std::u16string& path, bool skipCheck);
   void ApplyFactoryProfile(int n);
   void HandleDeviceEvent(int keyMode, int cpiStage);
   void HandleDeviceReset(int failed);
@@ -160,8 +166,6 @@ class TModelPage : public DevicePage {
   UiTaskQueue m_tasks{*this};
 
   std::atomic<bool> m_bRateResetPending{false};
-  std::atomic<int> m_iPendingKey{0};
-  std::atomic<int> m_iPendingCpiStage{-1};
   std::atomic<int> m_iKeyCount{0};
   // Set while a damaged stored configuration has been answered with the first factory profile and
   // the mouse has not been read successfully since: a second damaged read then does not restore
@@ -170,8 +174,18 @@ class TModelPage : public DevicePage {
   std::atomic<bool> m_bCallbackRegistered{false};
 
   mutable std::mutex m_dataMutex;  // guards the members below that job threads read
+  // The image file last chosen or applied (ImagePath), and the files that the export and the
+  // import of the device image use: one each, so that a request that waits for a running job
+  // still uses the file chosen for it.
   std::u16string m_sImagePath;
+  std::u16string m_sExportPath;
+  std::u16string m_sImportPath;
   std::array<std::optional<FireKeyChange>, kFireKeyCount> m_aFireRequest;
+  // Edits waiting for their write, in edit order: the (profile, key) of each changed button and
+  // the 1-based stages whose value or colour changed. The main window keeps one request per write
+  // kind while a job runs, so the write of a kind takes every edit of that kind made until then.
+  std::vector<std::pair<int, int>> m_aPendingKeys;
+  std::vector<int> m_aPendingCpiStages;
 
   struct TabImages {
     std::u16string normal;

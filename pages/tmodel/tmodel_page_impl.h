@@ -762,7 +762,13 @@ void TModelPage<Traits>::OpenKeyDialog(int keyIndex, std::u16string_view labelNa
     (*list)[static_cast<size_t>(keyIndex)] = record;
   }
   if (auto* label = Find(labelName)) label->SetText(Traits::KeyText(record));
-  m_iPendingKey = record.KeyIndex;
+  {
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    const std::pair<int, int> key{profile, record.KeyIndex};
+    if (std::find(m_aPendingKeys.begin(), m_aPendingKeys.end(), key) == m_aPendingKeys.end()) {
+      m_aPendingKeys.push_back(key);
+    }
+  }
   SendWrite(kWriteProfileKey);
 }
 
@@ -772,6 +778,7 @@ void TModelPage<Traits>::ChooseExportFile() {
   if (path.empty()) return;
   {
     std::lock_guard<std::mutex> lock(m_dataMutex);
+    m_sExportPath = path;
     m_sImagePath = std::move(path);
   }
   SendWrite(kWriteExport);
@@ -783,6 +790,7 @@ void TModelPage<Traits>::ChooseImportFile() {
   if (path.empty()) return;
   {
     std::lock_guard<std::mutex> lock(m_dataMutex);
+    m_sImportPath = path;
     m_sImagePath = std::move(path);
   }
   SendWrite(kWriteImport);
@@ -979,7 +987,6 @@ void TModelPage<Traits>::ChangeCpiCount() {
     }
     if (auto* check = FindNamed<uikit::COptionUI>(u"result_DPI%d_check_%s", n, s)) check->Selected(n == count, false);
   }
-  m_iPendingCpiStage = -1;
   SendWrite(kWriteCpi);
 }
 
@@ -991,7 +998,6 @@ void TModelPage<Traits>::SelectCpiStage(int n) {
     if (n < 1 || n > store->CpiStageCount || static_cast<size_t>(n) > store->CpiStages.size()) return;
     store->CurrentCpiStage = n;
   }
-  m_iPendingCpiStage = -1;
   SendWrite(kWriteCpi);
 }
 
@@ -1009,8 +1015,16 @@ void TModelPage<Traits>::ChangeCpiValue(int n) {
   if (edit != nullptr && value >= 0 && static_cast<size_t>(value) < m_aDpiValueTable.size()) {
     edit->SetText(m_aDpiValueTable[static_cast<size_t>(value)]);
   }
-  m_iPendingCpiStage = n;
+  QueueCpiStage(n);
   SendWrite(kWriteCpi);
+}
+
+template <class Traits>
+void TModelPage<Traits>::QueueCpiStage(int n) {
+  std::lock_guard<std::mutex> lock(m_dataMutex);
+  if (std::find(m_aPendingCpiStages.begin(), m_aPendingCpiStages.end(), n) == m_aPendingCpiStages.end()) {
+    m_aPendingCpiStages.push_back(n);
+  }
 }
 
 template <class Traits>
@@ -1034,7 +1048,7 @@ void TModelPage<Traits>::ChooseCpiColor(int n) {
     r.Blue = static_cast<int>(color & 0xFF);
   }
   button->SetBkColor(0xFF000000u | (color & 0x00FFFFFFu));
-  m_iPendingCpiStage = n;
+  QueueCpiStage(n);
   SendWrite(kWriteCpi);
 }
 
@@ -1051,12 +1065,26 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
     case kWriteKeyMode:
       result = Traits::WriteKeyMode(dll);
       break;
-    case kWriteCpi:
-      result = Traits::WriteCpiSettings(dll, m_iPendingCpiStage);
+    case kWriteCpi: {
+      std::vector<int> stages;
+      {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        stages.swap(m_aPendingCpiStages);
+      }
+      if (stages.empty()) {
+        result = Traits::WriteCpiSettings(dll, -1);
+      } else {
+        for (int stage : stages) result = Traits::WriteCpiSettings(dll, stage) && result;
+      }
       break;
+    }
     case kWriteProfileKey: {
-      const int keyMode = Traits::Settings().Lock()->KeyMode;
-      result = Traits::WriteProfileKey(dll, keyMode, m_iPendingKey);
+      std::vector<std::pair<int, int>> keys;
+      {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        keys.swap(m_aPendingKeys);
+      }
+      for (const auto& [profile, key] : keys) result = Traits::WriteProfileKey(dll, profile, key) && result;
       break;
     }
     case kWriteFireKey1:
@@ -1074,9 +1102,15 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
     case kWriteExport:
       ExportImageFile();
       break;
-    case kWriteImport:
-      ApplyImageFile(false);
+    case kWriteImport: {
+      std::u16string path;
+      {
+        std::lock_guard<std::mutex> lock(m_dataMutex);
+        path = m_sImportPath;
+      }
+      ApplyImageFile(path, false);
       break;
+    }
     default:
       if (factory >= 0) {
         ApplyFactoryProfile(factory);
@@ -1154,7 +1188,11 @@ bool TModelPage<Traits>::WriteFireKey(int k) {
 template <class Traits>
 void TModelPage<Traits>::ExportImageFile() {
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
-  const std::u16string path = ImagePath();
+  std::u16string path;
+  {
+    std::lock_guard<std::mutex> lock(m_dataMutex);
+    path = m_sExportPath;
+  }
   if (path.empty()) return;
   const auto [vid, pid] = Traits::Ids();
   const int fireTab = Traits::Settings().Lock()->FireTabVisible;
@@ -1166,8 +1204,7 @@ void TModelPage<Traits>::ExportImageFile() {
 }
 
 template <class Traits>
-void TModelPage<Traits>::ApplyImageFile(bool skipCheck) {
-  const std::u16string path = ImagePath();
+void TModelPage<Traits>::ApplyImageFile(const std::u16string& path, bool skipCheck) {
   std::array<uint8_t, tmodel_detail::kImageSize> image{};
   size_t size = 0;
   // A file shorter than an image is not an image of this mouse; nothing is written.
@@ -1183,12 +1220,13 @@ template <class Traits>
 void TModelPage<Traits>::ApplyFactoryProfile(int n) {
   const std::optional<std::filesystem::path> file = FactoryProfilePath(Traits::kModel, n);
   if (!file) return;
+  const std::u16string path = app::FromPath(*file);
   {
     std::lock_guard<std::mutex> lock(m_dataMutex);
-    m_sImagePath = app::FromPath(*file);
+    m_sImagePath = path;
   }
   ResetMouseSystemSettings();
-  ApplyImageFile(true);
+  ApplyImageFile(path, true);
 }
 
 }  // namespace pages

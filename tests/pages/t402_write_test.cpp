@@ -106,6 +106,31 @@ TEST_F(T402PageTest, ButtonAssignmentFromTheDialogIsShownAndWritten) {
   EXPECT_EQ(Text("profile_key_T402_3"), "Ctrl+A");
 }
 
+// While a job runs the main window keeps one request per write kind: the one write then carries
+// every button edited meanwhile, each into the profile it was edited in.
+TEST_F(T402PageTest, ButtonsEditedWhileAWriteWaitsAreAllWritten) {
+  OpenConnected();
+  pages::RegisterKeyDialog(DeviceModel::T402, [](uikit::CPaintManagerUI&, ProfileKeyRecord_T402& record) {
+    record.Class = 2;  // Ctrl+A
+    record.Flags = 0x01;
+    record.Code = 0x04;
+    record.Value = 0x00;
+    return true;
+  });
+  Click("profile_key_icon_T402_3");
+  Click("profile_key_icon_T402_5");
+  EXPECT_EQ(window_->writes, (std::vector<int>{3, 3}));
+  window_->writes = {3};
+  RunWrites();
+  EXPECT_EQ(Bytes(192 + 8, 4), (std::vector<uint8_t>{2, 0x01, 0x04, 0x00}));
+  EXPECT_EQ(Bytes(192 + 16, 4), (std::vector<uint8_t>{2, 0x01, 0x04, 0x00}));
+
+  // Nothing is left over for a later request of the kind.
+  mouse_->ClearLog();
+  EXPECT_TRUE(WriteOnJobThread(3));
+  EXPECT_TRUE(SetReports(*mouse_).empty());
+}
+
 TEST_F(T402PageTest, KeyIconsSwapTheirImagesWhileHovered) {
   OpenConnected();
   auto* icon = Find<uikit::CButtonUI>("profile_key_icon_T402_2");
@@ -157,6 +182,30 @@ TEST_F(T402PageTest, CurrentStageBoxWritesOnce) {
   EXPECT_EQ(Store().CurrentCpiStage, 4);
   RunWrites();
   EXPECT_EQ(SetReports(*mouse_), (std::vector<Report>{WriteByte(166, 3), WriteByte(43, 5)}));
+}
+
+// Stage values changed while a write waits, and a stage choice after them, reach the mouse in the
+// one stage write the main window keeps.
+TEST_F(T402PageTest, StageValuesChangedWhileAWriteWaitsAreAllWritten) {
+  OpenConnected();
+  const DeviceSettingsT402 before = Store();
+  ASSERT_GE(before.CpiStages.size(), 4u);
+  ASSERT_NE(before.CpiStages[1].Value, 2);
+  ASSERT_NE(before.CpiStages[3].Value, 6);
+  SetSlider("result_DPI2_slider_T402", 2);
+  SetSlider("result_DPI4_slider_T402", 6);
+  Select("result_DPI1_check_T402");
+  EXPECT_EQ(window_->writes, (std::vector<int>{2, 2, 2}));
+  window_->writes = {2};
+  RunWrites();
+
+  // What the mouse now holds, read back from it.
+  DeviceSettings_T402.Set(DeviceSettingsT402{});
+  ASSERT_TRUE(ReadOnJobThread());
+  EXPECT_EQ(Store().CpiStages[1].Value, 2);
+  EXPECT_EQ(Store().CpiStages[3].Value, 6);
+  EXPECT_EQ(Store().CurrentCpiStage, 1);
+  EXPECT_EQ(page_->PendingCpiStage(), -1);
 }
 
 TEST_F(T402PageTest, StageColourComesFromThePicker) {
@@ -435,6 +484,30 @@ TEST_F(T402PageTest, ShortImportFileIsRefused) {
   RunWrites();
   EXPECT_EQ(mouse_->MemoryImage(), before);
   EXPECT_EQ(mouse_->RestartCount(), 0);
+}
+
+// An export that waits for a running job still goes to the file chosen for it, even when an
+// import of another file is chosen meanwhile; the import then applies its own file.
+TEST_F(T402PageTest, WaitingExportAndImportKeepTheirOwnFiles) {
+  OpenConnected();
+  Memory image = sim::t402::DefaultImage(Layout::New);
+  image[87] = 0x11;  // stage 1 red
+  Seal(image, 0, 163);
+  const fs::path exported = testDir_ / "export.bin";
+  const fs::path imported = testDir_ / "import.bin";
+  std::ofstream(imported, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+  const Memory before = mouse_->MemoryImage();
+
+  fileAnswer_ = U(exported.string());
+  Click("save_data_T402");
+  fileAnswer_ = U(imported.string());
+  Click("import_data_T402");
+  EXPECT_EQ(window_->writes, (std::vector<int>{10, 11}));
+  RunWrites();
+
+  EXPECT_EQ(ReadAll(exported), std::vector<uint8_t>(before.begin(), before.end()));
+  EXPECT_EQ(ReadAll(imported), std::vector<uint8_t>(image.begin(), image.end()));
+  EXPECT_EQ(mouse_->Byte(87), 0x11);
 }
 
 // A mouse that notes, for each report it sees, whether the page had a reset pending.
