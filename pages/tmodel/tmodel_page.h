@@ -150,9 +150,9 @@ class TModelPage : public DevicePage {
 
   // ---- device side ----
   bool WriteFireKey(int k);
-  void ExportImageFile();
-  void ApplyImageFile(const std::u16string& path, bool skipCheck);
-  void ApplyFactoryProfile(int n);
+  bool ExportImageFile();
+  bool ApplyImageFile(const std::u16string& path, bool skipCheck);
+  bool ApplyFactoryProfile(int n);
   void HandleDeviceEvent(int keyMode, int cpiStage);
   void HandleDeviceReset(int failed);
   // The number of profiles the connected mouse keeps (0 when not known).

@@ -1090,7 +1090,7 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
     case kWriteFireKey1:
     case kWriteFireKey1 + 1:
     case kWriteFireKey1 + 2:
-      WriteFireKey(kind - kWriteFireKey1);
+      result = WriteFireKey(kind - kWriteFireKey1);
       break;
     case kWriteReportRate:
       result = Traits::WriteReportRate(dll);
@@ -1100,7 +1100,7 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
       result = Traits::WriteLighting(dll);
       break;
     case kWriteExport:
-      ExportImageFile();
+      result = ExportImageFile();
       break;
     case kWriteImport: {
       std::u16string path;
@@ -1108,12 +1108,12 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
         std::lock_guard<std::mutex> lock(m_dataMutex);
         path = m_sImportPath;
       }
-      ApplyImageFile(path, false);
+      result = ApplyImageFile(path, false);
       break;
     }
     default:
       if (factory >= 0) {
-        ApplyFactoryProfile(factory);
+        result = ApplyFactoryProfile(factory);
       } else {
         result = Traits::WriteModelKind(dll, kind, m_pLightStrip);
       }
@@ -1186,47 +1186,47 @@ bool TModelPage<Traits>::WriteFireKey(int k) {
 }
 
 template <class Traits>
-void TModelPage<Traits>::ExportImageFile() {
+bool TModelPage<Traits>::ExportImageFile() {
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   std::u16string path;
   {
     std::lock_guard<std::mutex> lock(m_dataMutex);
     path = m_sExportPath;
   }
-  if (path.empty()) return;
+  if (path.empty()) return false;
   const auto [vid, pid] = Traits::Ids();
   const int fireTab = Traits::Settings().Lock()->FireTabVisible;
-  if (Traits::InitMCUDevice(dll, vid, pid, fireTab) != 0) return;
+  if (Traits::InitMCUDevice(dll, vid, pid, fireTab) != 0) return false;
   std::array<uint8_t, tmodel_detail::kImageSize> image{};
   const int read = Traits::SaveImage(dll, image.data());
   platform::SleepMs(100);
-  if (read == 0) WriteBinaryFile(path, image);
+  return read == 0 && WriteBinaryFile(path, image);
 }
 
 template <class Traits>
-void TModelPage<Traits>::ApplyImageFile(const std::u16string& path, bool skipCheck) {
+bool TModelPage<Traits>::ApplyImageFile(const std::u16string& path, bool skipCheck) {
   std::array<uint8_t, tmodel_detail::kImageSize> image{};
   size_t size = 0;
   // A file shorter than an image is not an image of this mouse; nothing is written.
-  if (path.empty() || !ReadBinaryFile(path, image.data(), image.size(), size) || size < image.size()) return;
+  if (path.empty() || !ReadBinaryFile(path, image.data(), image.size(), size) || size < image.size()) return false;
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   const auto [vid, pid] = Traits::Ids();
   const int fireTab = Traits::Settings().Lock()->FireTabVisible;
-  if (Traits::InitMCUDevice(dll, vid, pid, fireTab) != 0) return;
-  Traits::WriteImage(dll, image.data(), skipCheck ? 1 : 0);
+  if (Traits::InitMCUDevice(dll, vid, pid, fireTab) != 0) return false;
+  return Traits::WriteImage(dll, image.data(), skipCheck ? 1 : 0) == 0;
 }
 
 template <class Traits>
-void TModelPage<Traits>::ApplyFactoryProfile(int n) {
+bool TModelPage<Traits>::ApplyFactoryProfile(int n) {
   const std::optional<std::filesystem::path> file = FactoryProfilePath(Traits::kModel, n);
-  if (!file) return;
+  if (!file) return false;
   const std::u16string path = app::FromPath(*file);
   {
     std::lock_guard<std::mutex> lock(m_dataMutex);
     m_sImagePath = path;
   }
   ResetMouseSystemSettings();
-  ApplyImageFile(path, true);
+  return ApplyImageFile(path, true);
 }
 
 }  // namespace pages

@@ -486,6 +486,32 @@ TEST_F(T402PageTest, ShortImportFileIsRefused) {
   EXPECT_EQ(mouse_->RestartCount(), 0);
 }
 
+// The image write kinds report their outcome to the job: a file that was not written or an image
+// that did not reach the mouse is a failure.
+TEST_F(T402PageTest, ImageWritesReportTheirOutcome) {
+  OpenConnected();
+  const fs::path file = testDir_ / "export.bin";
+  const fs::path blocked = testDir_ / "blocked.bin";
+  const fs::path shortFile = testDir_ / "short.bin";
+  fs::create_directories(blocked);  // a folder where the file should go
+  std::ofstream(shortFile, std::ios::binary).write("\x01\x02\x03", 3);
+
+  const auto request = [&](const char* button, const fs::path& path) {
+    fileAnswer_ = U(path.string());
+    Click(button);
+    window_->writes.clear();
+  };
+  request("save_data_T402", file);
+  EXPECT_TRUE(WriteOnJobThread(10));
+  request("save_data_T402", blocked);
+  EXPECT_FALSE(WriteOnJobThread(10));
+  request("import_data_T402", shortFile);
+  EXPECT_FALSE(WriteOnJobThread(11));
+  request("save_data_T402", file);
+  platform::simbus::UnplugAll();
+  EXPECT_FALSE(WriteOnJobThread(10));
+}
+
 // An export that waits for a running job still goes to the file chosen for it, even when an
 // import of another file is chosen meanwhile; the import then applies its own file.
 TEST_F(T402PageTest, WaitingExportAndImportKeepTheirOwnFiles) {
