@@ -1,6 +1,9 @@
 #include "page_fixture.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
 
 #include "platform/url.h"
 #include "uikit/resources.h"
@@ -13,10 +16,12 @@ void T402PageTest::SetUpTestSuite() {
   ProgramFolder.Set(kProgramFolder);
   fs::create_directories(kTmp / "no-hidraw");
   platform::hid::hidraw::SetDeviceFolder((kTmp / "no-hidraw").string());
-  // Pointer settings and macro files live in folders of the test's own.
-  setenv("XDG_CONFIG_HOME", (kTmp / "config").c_str(), 1);
-  fs::create_directories(kTmp / "data" / "Corvane_MacroBin");
-  MacroDataRoot.Set(kTmp / "data" / "Corvane_MacroBin");
+  // Pointer settings and macro files live in folders of this process's own: CTest runs the
+  // tests of this binary as parallel processes, which must not share one settings file.
+  const fs::path own = kTmp / ("process-" + std::to_string(getpid()));
+  setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
+  fs::create_directories(own / "data" / "Corvane_MacroBin");
+  MacroDataRoot.Set(own / "data" / "Corvane_MacroBin");
   uikit::SetResourcePath(U((kProgramFolder / "res" / "Skin").string() + "/"));
   uikit::CResourceManager::GetInstance()->LoadLanguage(u"Languages\\English.xml");
 }

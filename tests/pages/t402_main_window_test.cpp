@@ -2,6 +2,7 @@
 // main window's layout, the start-up read job fills it, its write requests become write jobs, and
 // the simulated mouse's removal and arrival reach it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,8 +36,10 @@ class T402MainWindowTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(kTmp / "no-hidraw");
     platform::hid::hidraw::SetDeviceFolder((kTmp / "no-hidraw").string());
-    setenv("XDG_DATA_HOME", (kTmp / "main-window-data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (kTmp / "main-window-config").c_str(), 1);
+    // Folders of this process's own: CTest runs these tests as parallel processes.
+    const fs::path own = kTmp / ("main-window-" + std::to_string(getpid()));
+    setenv("XDG_DATA_HOME", (own / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
     platform::simbus::UnplugAll();
     DeviceSettings_T402.Set(DeviceSettingsT402{});
     DeviceResetPending_T402 = 0;
