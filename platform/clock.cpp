@@ -16,17 +16,26 @@ class SystemClock : public Clock {
   void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
-SystemClock g_systemClock;
-std::atomic<Clock*> g_clock{nullptr};
+// Both live until the process ends (never destroyed), so threads still running during static
+// destruction can read the clock.
+const std::shared_ptr<Clock>& SystemClockInstance() {
+  static const auto* clock = new std::shared_ptr<Clock>(std::make_shared<SystemClock>());
+  return *clock;
+}
+
+std::atomic<std::shared_ptr<Clock>>& InstalledClock() {
+  static auto* slot = new std::atomic<std::shared_ptr<Clock>>();
+  return *slot;
+}
 
 }  // namespace
 
-Clock& CurrentClock() {
-  Clock* c = g_clock.load(std::memory_order_acquire);
-  return c ? *c : g_systemClock;
+std::shared_ptr<Clock> CurrentClock() {
+  std::shared_ptr<Clock> c = InstalledClock().load(std::memory_order_acquire);
+  return c ? c : SystemClockInstance();
 }
 
-void SetClock(Clock* clock) { g_clock.store(clock, std::memory_order_release); }
+void SetClock(std::shared_ptr<Clock> clock) { InstalledClock().store(std::move(clock), std::memory_order_release); }
 
 struct VirtualClock::State {
   std::atomic<uint64_t> now{0};
@@ -44,7 +53,9 @@ void VirtualClock::SleepMs(uint32_t ms) {
 
 void VirtualClock::Advance(uint64_t ms) { state_->now.fetch_add(ms); }
 
-ScopedVirtualClock::ScopedVirtualClock(uint64_t startMs) : clock_(startMs) { SetClock(&clock_); }
+ScopedVirtualClock::ScopedVirtualClock(uint64_t startMs) : clock_(std::make_shared<VirtualClock>(startMs)) {
+  SetClock(clock_);
+}
 ScopedVirtualClock::~ScopedVirtualClock() { SetClock(nullptr); }
 
 }  // namespace platform

@@ -15,13 +15,14 @@ class Clock {
   virtual void SleepMs(uint32_t ms) = 0;
 };
 
-// The clock in force: the monotonic system clock unless a test installed another.
-Clock& CurrentClock();
-// Installs `clock` as the clock in force (nullptr restores the system clock). Not owned.
-void SetClock(Clock* clock);
+// The clock in force: the monotonic system clock unless a test installed another. Shared, so a
+// thread that is reading or sleeping on a clock keeps it alive while another thread swaps it out.
+std::shared_ptr<Clock> CurrentClock();
+// Installs `clock` as the clock in force (nullptr restores the system clock).
+void SetClock(std::shared_ptr<Clock> clock);
 
-inline uint64_t TickMs() { return CurrentClock().TickMs(); }
-inline void SleepMs(uint32_t ms) { CurrentClock().SleepMs(ms); }
+inline uint64_t TickMs() { return CurrentClock()->TickMs(); }
+inline void SleepMs(uint32_t ms) { CurrentClock()->SleepMs(ms); }
 
 // A clock that only moves when slept on or advanced. Safe to use from several threads.
 class VirtualClock : public Clock {
@@ -43,10 +44,10 @@ class ScopedVirtualClock {
   ~ScopedVirtualClock();
   ScopedVirtualClock(const ScopedVirtualClock&) = delete;
   ScopedVirtualClock& operator=(const ScopedVirtualClock&) = delete;
-  VirtualClock& clock() { return clock_; }
+  VirtualClock& clock() { return *clock_; }
 
  private:
-  VirtualClock clock_;
+  std::shared_ptr<VirtualClock> clock_;
 };
 
 }  // namespace platform

@@ -155,7 +155,7 @@ TEST_F(T402PageTest, DamagedConfigurationIsRestoredOnceFromFactoryProfileOne) {
   EXPECT_EQ(page_->m_iConnected, 0);
 
   // Damaged again (say the factory file is bad too): no second restore, the page shows no mouse.
-  platform::CurrentClock().SleepMs(2000);
+  platform::SleepMs(2000);
   mouse_->SetMemory(damaged);
   EXPECT_FALSE(ReadOnJobThread());
   EXPECT_EQ(mouse_->RestartCount(), 1);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 #include "platform/clock.h"
@@ -30,6 +32,21 @@ TEST(SystemClock, IsRestoredWhenTheVirtualClockEnds) {
   uint64_t before = platform::TickMs();
   platform::SleepMs(2);
   EXPECT_GE(platform::TickMs(), before + 2);
+}
+
+// A thread that reads or sleeps on the clock while a test's virtual clock comes and goes keeps
+// working on a live clock (ASan reports the use of a freed one).
+TEST(SystemClock, ReadersOnOtherThreadsSurviveVirtualClocksComingAndGoing) {
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    while (!stop) (void)platform::TickMs();
+  });
+  for (int i = 0; i < 20000; ++i) {
+    auto scoped = std::make_unique<platform::ScopedVirtualClock>(static_cast<uint64_t>(i));
+  }
+  stop = true;
+  reader.join();
+  SUCCEED();
 }
 
 TEST(Trace, CaptureSeesEveryLine) {
