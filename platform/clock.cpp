@@ -37,21 +37,17 @@ std::shared_ptr<Clock> CurrentClock() {
 
 void SetClock(std::shared_ptr<Clock> clock) { InstalledClock().store(std::move(clock), std::memory_order_release); }
 
-struct VirtualClock::State {
-  std::atomic<uint64_t> now{0};
-};
+VirtualClock::VirtualClock(uint64_t startMs) : now_(startMs) {}
 
-VirtualClock::VirtualClock(uint64_t startMs) : state_(std::make_shared<State>()) { state_->now = startMs; }
-
-uint64_t VirtualClock::TickMs() { return state_->now.load(); }
+uint64_t VirtualClock::TickMs() { return now_.load(); }
 
 void VirtualClock::SleepMs(uint32_t ms) {
-  state_->now.fetch_add(ms);
+  now_.fetch_add(ms);
   // Let other threads run, as a real sleep would, without spending real time.
   std::this_thread::yield();
 }
 
-void VirtualClock::Advance(uint64_t ms) { state_->now.fetch_add(ms); }
+void VirtualClock::Advance(uint64_t ms) { now_.fetch_add(ms); }
 
 ScopedVirtualClock::ScopedVirtualClock(uint64_t startMs) : clock_(std::make_shared<VirtualClock>(startMs)) {
   SetClock(clock_);

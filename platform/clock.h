@@ -2,6 +2,7 @@
 // Millisecond tick and sleep. Tests swap in a virtual clock under which sleeps return at once and
 // advance the tick, so a device restart that takes 51 seconds runs in microseconds.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -33,8 +34,7 @@ class VirtualClock : public Clock {
   void Advance(uint64_t ms);
 
  private:
-  struct State;
-  std::shared_ptr<State> state_;
+  std::atomic<uint64_t> now_;
 };
 
 // Installs a virtual clock for the lifetime of the object (tests).
