@@ -13,6 +13,7 @@ struct Registry {
   std::mutex mutex;
   std::map<std::u16string, SubPageCreator> creators;  // by lower-case class name
   std::map<DeviceModel, KeyDialogRunner> keyDialogs;
+  std::map<DeviceModel, R8XKeyDialogRunner> r8xKeyDialogs;
 };
 
 Registry& TheRegistry() {
@@ -65,6 +66,28 @@ bool RunKeyDialog(DeviceModel model, uikit::CPaintManagerUI& owner, ProfileKeyRe
     runner = it->second;
   }
   return runner(owner, record);
+}
+
+void RegisterR8XKeyDialog(DeviceModel model, R8XKeyDialogRunner runner) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  if (runner) {
+    r.r8xKeyDialogs[model] = std::move(runner);
+  } else {
+    r.r8xKeyDialogs.erase(model);
+  }
+}
+
+bool RunR8XKeyDialog(DeviceModel model, uikit::CPaintManagerUI& owner, int profile, int buttonIndex) {
+  R8XKeyDialogRunner runner;
+  {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = r.r8xKeyDialogs.find(model);
+    if (it == r.r8xKeyDialogs.end()) return false;
+    runner = it->second;
+  }
+  return runner(owner, profile, buttonIndex);
 }
 
 }  // namespace pages

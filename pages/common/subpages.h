@@ -61,4 +61,18 @@ void RegisterKeyDialog(DeviceModel model, KeyDialogRunner runner);
 // Runs the model's dialog; false without running anything when none is registered.
 bool RunKeyDialog(DeviceModel model, uikit::CPaintManagerUI& owner, ProfileKeyRecord_T402& record);
 
+// The button assignment dialog of an R8X-family mouse (R8X or R8X_Driver). It runs modally over
+// `owner` (the page's paint manager) for button `buttonIndex` (0-based) of profile `profile` (0 or
+// 1) of the model's store, and returns true when the user confirmed: the store's record then holds
+// the new assignment and any macro it needs has been set into the library's copy; the page redraws
+// the button and sets every button record into the library. The dialog keeps the two indexes, not
+// a pointer into the store's lists, which a read may replace.
+using R8XKeyDialogRunner = std::function<bool(uikit::CPaintManagerUI& owner, int profile, int buttonIndex)>;
+
+// Registers (an empty runner removes) the dialog of DeviceModel::R8X or DeviceModel::R8X_Driver.
+void RegisterR8XKeyDialog(DeviceModel model, R8XKeyDialogRunner runner);
+
+// Runs the model's dialog; false without running anything when none is registered.
+bool RunR8XKeyDialog(DeviceModel model, uikit::CPaintManagerUI& owner, int profile, int buttonIndex);
+
 }  // namespace pages
