@@ -109,6 +109,8 @@ void MainFrame::InitWindow() {
 
   CenterWindow();
   ShowWindow(true, true);
+  m_taskRunnerId =
+      SetDeviceTaskRunner([this](DeviceModel model, DeviceTask task) { RunDeviceTask(model, std::move(task)); });
   ReadDeviceIdLabels();
   RegisterDeviceNotify();
   RefreshDeviceView();
@@ -285,21 +287,100 @@ uikit::LRESULT MainFrame::HandleMessage(uikit::UINT uMsg, uikit::WPARAM wParam, 
 
 // ---- device jobs ----
 
-bool MainFrame::Busy() const { return m_progressJob != 0 || m_bConfirmingWrite; }
+bool MainFrame::Busy() const { return m_progressJob != 0 || m_bConfirmingWrite || m_taskJob != 0; }
+
+std::vector<std::pair<int, int>> MainFrame::PendingWrites() const {
+  std::vector<std::pair<int, int>> writes;
+  for (const PendingRequest& request : m_pending) {
+    if (request.task == nullptr) writes.emplace_back(request.jobModel, request.writeKind);
+  }
+  return writes;
+}
+
+int MainFrame::PendingTasks() const {
+  int tasks = 0;
+  for (const PendingRequest& request : m_pending) tasks += request.task != nullptr ? 1 : 0;
+  return tasks;
+}
 
 void MainFrame::RequestWrite(int jobModel, int writeKind) {
   if (m_bClosing) return;
   if (Busy()) {
     // Kept, not lost: the request runs when the running job has ended. A repeated request for the
     // same page and write kind is kept once.
-    const std::pair<int, int> request{jobModel, writeKind};
-    for (const auto& waiting : m_pendingWrites) {
-      if (waiting == request) return;
+    for (const PendingRequest& waiting : m_pending) {
+      if (waiting.task == nullptr && waiting.jobModel == jobModel && waiting.writeKind == writeKind) return;
     }
-    m_pendingWrites.push_back(request);
+    m_pending.push_back(PendingRequest{jobModel, writeKind, DeviceModel::K27, nullptr});
     return;
   }
   RunWrite(jobModel, writeKind);
+}
+
+void MainFrame::RunDeviceTask(DeviceModel model, DeviceTask task) {
+  if (m_bClosing) return;
+  auto shared = std::make_shared<DeviceTask>(std::move(task));
+  if (Busy()) {
+    if (!shared->coalesceKey.empty()) {
+      for (PendingRequest& waiting : m_pending) {
+        if (waiting.task != nullptr && waiting.taskModel == model && waiting.task->coalesceKey == shared->coalesceKey) {
+          waiting.task = std::move(shared);
+          return;
+        }
+      }
+    }
+    m_pending.push_back(PendingRequest{0, 0, model, std::move(shared)});
+    return;
+  }
+  StartTask(model, std::move(shared));
+}
+
+void MainFrame::StartTask(DeviceModel model, std::shared_ptr<DeviceTask> task) {
+  const uint64_t id = ++m_lastJob;
+  const bool withPopup = task->showProgress;
+  if (withPopup) {
+    OpenProgressPopup(id);
+  } else {
+    m_taskJob = id;
+  }
+  DevicePage* page = Page(model);
+  std::shared_ptr<JobLedger> ledger = m_ledger;
+  const uikit::HWND window = GetHWND();
+  auto body = [this, page, task, ledger, id, withPopup, window] {
+    uikit::PostMessage(window, kMsgJobStarted, 0, kJobStartedParam);
+    bool ok = true;
+    if (task->work) {
+      if (page != nullptr) {
+        std::lock_guard<std::recursive_mutex> lock(page->DeviceWorkMutex());
+        ok = task->work();
+      } else {
+        ok = task->work();
+      }
+    }
+    ledger->MarkEnded(id);
+    PostToUiThread([this, task, ok, id, withPopup] {
+      if (task->done) task->done(ok);
+      if (!withPopup && m_taskJob == id) {
+        m_taskJob = 0;
+        OnJobEnded();
+      }
+    });
+    // With the popup, the job's end closes it and starts what waits, after the completion above.
+    if (withPopup) uikit::PostMessage(window, kMsgJobEnded, 0, kJobEndedParam);
+  };
+  JobThreadStarter start = m_services.startThread;
+  if (!start) start = [this](std::function<void()> work) { return m_threads.Start(std::move(work)); };
+  if (!start(std::move(body))) {
+    platform::Trace("device task " + std::to_string(id) + " (model " + platform::ToUtf8(ModelSuffix(model)) +
+                    "): the job thread could not be started");
+    if (withPopup) {
+      if (m_progressJob == id) CloseProgressPopup();
+    } else {
+      m_taskJob = 0;
+    }
+    if (task->done) task->done(false);
+    OnJobEnded();
+  }
 }
 
 void MainFrame::RunWrite(int jobModel, int writeKind) {
@@ -324,11 +405,34 @@ void MainFrame::OnJobEnded() {
     m_bArrivalPending = false;
     OnDeviceArrived();
   }
-  if (!m_pendingWrites.empty() && !Busy()) {
-    const auto [jobModel, writeKind] = m_pendingWrites.front();
-    m_pendingWrites.pop_front();
-    RunWrite(jobModel, writeKind);
+  if (!m_pending.empty() && !Busy()) {
+    PendingRequest next = std::move(m_pending.front());
+    m_pending.pop_front();
+    if (next.task != nullptr) {
+      StartTask(next.taskModel, std::move(next.task));
+    } else {
+      RunWrite(next.jobModel, next.writeKind);
+    }
   }
+}
+
+bool MainFrame::OpenProgressPopup(uint64_t job) {
+  if (m_progressJob != 0) return false;
+  m_progressJob = job;
+  auto* popup = new ReadProgress(this);
+  // A popup that cannot be made frees itself; the job still runs and ends as usual.
+  if (popup->Create(GetHWND(), u"ReadProgress", uikit::WS_POPUP | uikit::WS_VISIBLE, uikit::WS_EX_TOPMOST, 0, 0,
+                    kProgressWidth, kProgressHeight) != nullptr) {
+    popup->CenterWindow();
+    m_pProgress = popup;
+  }
+  return true;
+}
+
+void MainFrame::CloseProgressPopup() {
+  if (m_pProgress != nullptr) m_pProgress->DestroyWindow();
+  m_pProgress = nullptr;
+  m_progressJob = 0;
 }
 
 bool MainFrame::StartDeviceThread(int model, DeviceThreadProc procedure, int operation) {
@@ -349,18 +453,7 @@ bool MainFrame::StartDeviceThread(int model, DeviceThreadProc procedure, int ope
   if (wanted(DeviceModel::T417)) job->t417Page = page(DeviceModel::T417);
   if (wanted(DeviceModel::T530)) job->t530Page = page(DeviceModel::T530);
 
-  bool openedPopup = false;
-  if (m_progressJob == 0) {
-    m_progressJob = job->id;
-    openedPopup = true;
-    auto* popup = new ReadProgress(this);
-    // A popup that cannot be made frees itself; the job still runs and ends as usual.
-    if (popup->Create(GetHWND(), u"ReadProgress", uikit::WS_POPUP | uikit::WS_VISIBLE, uikit::WS_EX_TOPMOST, 0, 0,
-                      kProgressWidth, kProgressHeight) != nullptr) {
-      popup->CenterWindow();
-      m_pProgress = popup;
-    }
-  }
+  const bool openedPopup = OpenProgressPopup(job->id);
 
   JobThreadStarter start = m_services.startThread;
   if (!start) start = [this](std::function<void()> body) { return m_threads.Start(std::move(body)); };
@@ -368,11 +461,7 @@ bool MainFrame::StartDeviceThread(int model, DeviceThreadProc procedure, int ope
   if (!started) {
     platform::Trace("device job " + std::to_string(job->id) + " (model " + std::to_string(model) +
                     "): the job thread could not be started");
-    if (openedPopup) {
-      if (m_pProgress != nullptr) m_pProgress->DestroyWindow();
-      m_pProgress = nullptr;
-      m_progressJob = 0;
-    }
+    if (openedPopup) CloseProgressPopup();
     return false;
   }
   return true;
@@ -562,8 +651,10 @@ void MainFrame::ShutDown() {
     std::lock_guard<std::mutex> lock(m_workMutex);
     m_bClosing = true;
   }
-  m_pendingWrites.clear();
+  m_pending.clear();
   m_bArrivalPending = false;
+  ClearDeviceTaskRunner(m_taskRunnerId);
+  m_taskRunnerId = 0;
   if (m_deviceWatchId != 0) platform::devicewatch::Unsubscribe(m_deviceWatchId);
   m_deviceWatchId = 0;
   if (m_bKernelMonitor) platform::devicewatch::StopKernelMonitor();

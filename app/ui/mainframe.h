@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/stores/device_model.h"
+#include "app/ui/device_tasks.h"
 #include "app/ui/devicejob.h"
 #include "uikit/window.h"
 
@@ -77,6 +78,9 @@ class MainFrame : public uikit::WindowImplBase {
   static unsigned WriteThreadProc(DeviceJob* job);
   // Waits for every job thread started so far (shut-down, tests).
   void WaitForJobs();
+  // Runs `task` for the page of `model` as a device job (device_tasks.h): at once when no job
+  // runs, else after the jobs and write requests already waiting. UI thread only.
+  void RunDeviceTask(DeviceModel model, DeviceTask task);
 
   // ---- device arrival and removal ----
   void RegisterDeviceNotify();
@@ -92,7 +96,9 @@ class MainFrame : public uikit::WindowImplBase {
   DevicePage* Page(DeviceModel model) const { return m_pages[ModelIndex(model)]; }
   ReadProgress* Progress() const { return m_pProgress; }
   // The write requests waiting for the running job, oldest first: {job model, write kind}.
-  std::vector<std::pair<int, int>> PendingWrites() const { return {m_pendingWrites.begin(), m_pendingWrites.end()}; }
+  std::vector<std::pair<int, int>> PendingWrites() const;
+  // The number of device tasks waiting for the running job.
+  int PendingTasks() const;
   bool ArrivalPending() const { return m_bArrivalPending; }
 
   // Sees every message before the window handles it (tests).
@@ -115,6 +121,9 @@ class MainFrame : public uikit::WindowImplBase {
   void OnJobEnded();
   void RequestWrite(int jobModel, int writeKind);
   void RunWrite(int jobModel, int writeKind);
+  void StartTask(DeviceModel model, std::shared_ptr<DeviceTask> task);
+  bool OpenProgressPopup(uint64_t job);
+  void CloseProgressPopup();
   bool Busy() const;
   void SwitchLanguageByOption(uikit::COptionUI* option);
   void SwitchLanguageByCombo();
@@ -137,8 +146,18 @@ class MainFrame : public uikit::WindowImplBase {
   std::shared_ptr<JobLedger> m_ledger = std::make_shared<JobLedger>();
   JobThreads m_threads;
 
-  // Write requests that came while a job ran: one per job model and write kind, oldest first.
-  std::deque<std::pair<int, int>> m_pendingWrites;
+  // Write requests and device tasks that came while a job ran, oldest first; a write request is
+  // kept once per job model and write kind.
+  struct PendingRequest {
+    int jobModel = 0;
+    int writeKind = 0;
+    DeviceModel taskModel = DeviceModel::K27;
+    std::shared_ptr<DeviceTask> task;  // null for a write request
+  };
+  std::deque<PendingRequest> m_pending;
+  // The device task running without the progress popup (0: none).
+  uint64_t m_taskJob = 0;
+  int m_taskRunnerId = 0;
   // True while the keyboard write's message box is open (a job is about to start).
   bool m_bConfirmingWrite = false;
   // An arrival that could not be handled yet (a T402 restart was pending, or a page was busy).

@@ -21,6 +21,16 @@ const std::vector<DeviceModel> kAllModels(kAllDeviceModels.begin(), kAllDeviceMo
 
 class JobTest : public UiTest {};
 
+DeviceTask MakeTask(std::function<bool()> work, std::function<void(bool)> done, bool showProgress = false,
+                    std::u16string coalesceKey = {}) {
+  DeviceTask task;
+  task.work = std::move(work);
+  task.done = std::move(done);
+  task.showProgress = showProgress;
+  task.coalesceKey = std::move(coalesceKey);
+  return task;
+}
+
 TEST_F(JobTest, StartUpReadPostsStartFirstReadsPointerSettingsThenEveryPageInModelOrderAndEndLast) {
   UsePages(kAllModels);
   OpenMainFrame();
@@ -208,6 +218,126 @@ TEST_F(JobTest, RemovalDuringAJobBroadcastsButLeavesThePopupToTheJob) {
   jobs_.RunNext();
   host_->Pump();
   EXPECT_FALSE(ProgressOpen());
+}
+
+// Device tasks: panel and dialog work that runs as a device job, in order with the write jobs.
+TEST_F(JobTest, DeviceTasksRunOnAJobThreadInOrderWithWritesAndCompleteOnTheUiThread) {
+  UsePages({DeviceModel::T402});
+  OpenMainFrame();
+  // The start-up read is running: a task and a write both wait for it, in the order they came.
+  RunDeviceTask(DeviceModel::T402, MakeTask(
+                                       [this] {
+                                         log_.Add("task work");
+                                         return true;
+                                       },
+                                       [this](bool ok) { log_.Add(ok ? "task done ok" : "task done failed"); }));
+  SendFromPage(DeviceModel::T402, u"WRITE_T402DATA", 5);
+  EXPECT_EQ(frame_->PendingTasks(), 1);
+  EXPECT_EQ(frame_->PendingWrites(), (std::vector<std::pair<int, int>>{{4, 5}}));
+  EXPECT_THAT(log_.Starting("task"), IsEmpty());
+
+  jobs_.RunNext();  // the read
+  host_->Pump();
+  // The task runs without the popup; the write waits for it.
+  EXPECT_FALSE(ProgressOpen());
+  EXPECT_EQ(jobs_.Waiting(), 1u);
+  jobs_.RunNext();  // the task
+  EXPECT_THAT(log_.Starting("task"), ElementsAre("task work"));
+  EXPECT_EQ(jobs_.Waiting(), 0u);
+  host_->Pump();  // its completion, then the waiting write starts
+  EXPECT_THAT(log_.Starting("task"), ElementsAre("task work", "task done ok"));
+  EXPECT_TRUE(ProgressOpen());
+  jobs_.RunNext();
+  host_->Pump();
+  EXPECT_THAT(log_.Starting("write"), ElementsAre("write T402 5"));
+  EXPECT_FALSE(ProgressOpen());
+}
+
+TEST_F(JobTest, AWaitingTaskIsReplacedByTheNewestOfTheSameKeyAndKeepsItsPlace) {
+  UsePages({DeviceModel::T402, DeviceModel::T530});
+  OpenMainFrame();
+  auto task = [this](const std::string& what, std::u16string key, bool popup = false) {
+    return MakeTask(
+        [this, what] {
+          log_.Add("task " + what);
+          return what != "fails";
+        },
+        [this, what](bool ok) { log_.Add("done " + what + (ok ? " ok" : " failed")); }, popup, std::move(key));
+  };
+  RunDeviceTask(DeviceModel::T402, task("fire 1 old", u"fire:1"));
+  RunDeviceTask(DeviceModel::T402, task("fire 2", u"fire:2"));
+  RunDeviceTask(DeviceModel::T530, task("other model", u"fire:1"));
+  RunDeviceTask(DeviceModel::T402, task("fire 1 new", u"fire:1"));
+  RunDeviceTask(DeviceModel::T402, task("fails", u""));
+  RunDeviceTask(DeviceModel::T402, task("with popup", u"", true));
+  EXPECT_EQ(frame_->PendingTasks(), 5);
+  while (jobs_.RunNext()) host_->Pump();
+  host_->Pump();
+  EXPECT_THAT(log_.Starting("task"),
+              ElementsAre("task fire 1 new", "task fire 2", "task other model", "task fails", "task with popup"));
+  EXPECT_THAT(log_.Starting("done"), ElementsAre("done fire 1 new ok", "done fire 2 ok", "done other model ok",
+                                                 "done fails failed", "done with popup ok"));
+  EXPECT_FALSE(ProgressOpen());
+}
+
+TEST_F(JobTest, ATaskWhoseThreadCannotStartCompletesAsFailedAndLeavesTheWindowFree) {
+  UsePages({DeviceModel::T402});
+  OpenMainFrame();
+  jobs_.RunNext();
+  host_->Pump();
+  jobs_.failStart = true;
+  bool result = true;
+  RunDeviceTask(DeviceModel::T402, MakeTask([] { return true; }, [&result](bool ok) { result = ok; }));
+  EXPECT_FALSE(result);
+  jobs_.failStart = false;
+  SendFromPage(DeviceModel::T402, u"WRITE_T402DATA", 4);
+  EXPECT_TRUE(ProgressOpen());
+  jobs_.RunNext();
+  host_->Pump();
+  EXPECT_THAT(log_.Starting("write"), ElementsAre("write T402 4"));
+}
+
+TEST_F(JobTest, ATaskHoldsThePagesDeviceWorkLockAndWithoutAMainWindowRunsAtOnce) {
+  services_.startThread = nullptr;  // real job threads
+  UsePages({DeviceModel::T402});
+  OpenMainFrame();
+  frame_->WaitForJobs();
+  host_->Pump();
+  std::thread::id taskThread;
+  bool lockHeld = false;
+  DevicePage* page = Page(DeviceModel::T402);
+  RunDeviceTask(DeviceModel::T402, MakeTask(
+                                       [&] {
+                                         taskThread = std::this_thread::get_id();
+                                         std::thread probe([&] {
+                                           std::unique_lock<std::recursive_mutex> lock(page->DeviceWorkMutex(),
+                                                                                       std::try_to_lock);
+                                           lockHeld = !lock.owns_lock();
+                                         });
+                                         probe.join();
+                                         return true;
+                                       },
+                                       nullptr));
+  frame_->WaitForJobs();
+  host_->Pump();
+  EXPECT_NE(taskThread, std::thread::id());
+  EXPECT_NE(taskThread, std::this_thread::get_id());
+  EXPECT_TRUE(lockHeld);
+
+  // Once the window has gone, a task runs at once on the calling thread.
+  frame_->Close(1);
+  host_->Pump();
+  frame_ = nullptr;
+  frameWindow_ = nullptr;
+  const std::thread::id testThread = std::this_thread::get_id();
+  bool ranHere = false;
+  RunDeviceTask(DeviceModel::T402, MakeTask(
+                                       [&] {
+                                         ranHere = std::this_thread::get_id() == testThread;
+                                         return true;
+                                       },
+                                       nullptr));
+  EXPECT_TRUE(ranHere);
 }
 
 // A one-shot gate between two threads.
