@@ -655,7 +655,7 @@ void R8xFamilyPage<Traits>::Notify(uikit::TNotifyUI& msg) {
     return;
   }
   const uikit::CDuiString& name = msg.pSender->GetName();
-  if constexpr (Traits::kTraceNotifications) platform::Trace(name + u"----" + msg.sType + u"\n");
+  if constexpr (Traits::kTraceNotifications) platform::Trace(name + u"----" + msg.sType);
   const uikit::CDuiString& type = msg.sType;
   if (Is(type, u"click")) {
     OnClick(*msg.pSender, name);
@@ -1157,7 +1157,9 @@ bool R8xFamilyPage<Traits>::WriteToDevice(int kind) {
     }
     result = ApplyImageFile(path, false);
   }
-  PostUi([this] { SetPanelEnabled(true); });
+  // The panel comes back as the connection is: a write never enables the panel of a mouse that
+  // is not there.
+  PostUi([this] { SetPanelEnabled(m_iConnected != 0); });
   return result;
 }
 
