@@ -128,8 +128,9 @@ void R8xFamilyPage<Traits>::DoInit() {
     const uikit::CDuiString& data = keys->GetUserData();
     m_iKeyCount = std::clamp(data.empty() ? keys->GetChildCount() : ParseDecimal(data), 0, r8x_detail::kMaxKeys);
   }
-  if (auto* gun = FindNamed(u"result_gun_key_switch_pro_%s", s)) m_bGunSwitchVisible = gun->IsVisible();
-  if (auto* single = FindNamed(u"profile_%s", s)) m_bSingleProfileTab = single->IsVisible();
+  // The layout's own visibility: the page may sit in a slot of the main window not shown yet.
+  if (auto* gun = FindNamed(u"result_gun_key_switch_pro_%s", s)) m_bGunSwitchVisible = gun->IsOwnVisible();
+  if (auto* single = FindNamed(u"profile_%s", s)) m_bSingleProfileTab = single->IsOwnVisible();
   for (const std::u16string& name : TabLabelNames()) {
     if (auto* tab = Find<uikit::CButtonUI>(name)) m_aTabImages[name] = TabImages{tab->GetNormalImage(), tab->GetPushedImage()};
   }
