@@ -163,6 +163,9 @@ struct R8xFamily {
   }
 
   static bool ReadMacroBuffer(M& m, int index) {
+    // A macro already read needs no library call, and so does not wait for the library's lock
+    // (the button texts look their macros up on the UI thread while a read may hold it).
+    if (T::Buffers().Lock()->count(index) != 0) return true;
     Lock library(m.LibraryMutex(T::kModel));
     if (T::Buffers().Lock()->count(index) != 0) return true;
     std::vector<uint8_t> name(kMacroNameRead, 0);

@@ -104,7 +104,9 @@ INSTANTIATE_TEST_SUITE_P(Widths, ScaleTest,
                                            ScaleCase{3840, 150}));
 
 TEST_F(MainFrameTest, FactoryMakesPagesOnlyForTheNamesTheLayoutHolds) {
-  // Pages are registered for every model, but the layout names only two of them.
+  // Pages are registered for every model, but the layout names only some of them: the two placed
+  // here and the R8X family's, which the program's layout holds; the T417 and T530 slots hold
+  // placeholders.
   for (DeviceModel model : kAllModels) {
     factory_.RegisterDevicePage(
         model, [this, model](MainFrame* owner) -> DevicePage* { return new FakePage(owner, model, &log_); });
@@ -113,7 +115,9 @@ TEST_F(MainFrameTest, FactoryMakesPagesOnlyForTheNamesTheLayoutHolds) {
   OpenMainFrame();
   EXPECT_NE(Page(DeviceModel::T402), nullptr);
   EXPECT_NE(Page(DeviceModel::K27), nullptr);
-  for (DeviceModel model : {DeviceModel::R8X, DeviceModel::R8X_Driver, DeviceModel::T417, DeviceModel::T530}) {
+  EXPECT_NE(Page(DeviceModel::R8X), nullptr);
+  EXPECT_NE(Page(DeviceModel::R8X_Driver), nullptr);
+  for (DeviceModel model : {DeviceModel::T417, DeviceModel::T530}) {
     EXPECT_EQ(frame_->Page(model), nullptr) << ModelName(model);
   }
   // Each page is the control of its model's tab slot.

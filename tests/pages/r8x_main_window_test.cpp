@@ -1,0 +1,191 @@
+// The R8X and R8X_Driver pages inside the real main window, with the simulated mice that
+// HALBERD_SIMULATE=R8X,R8X_Driver plugs in: the page factory makes both pages from the main
+// window's layout, each page shows only for its own model (the two share their USB ids), set calls
+// run as device tasks and the commit as a write job. Pictures of both pages are saved under
+// build/test/screenshots/.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/stores/shared_stores.h"
+#include "app/ui/mainframe.h"
+#include "pages/r8x/r8x_driver_page.h"
+#include "pages/r8x/r8x_page.h"
+#include "platform/hidraw.h"
+#include "platform/simbus.h"
+#include "platform/trace.h"
+#include "productline/device_ids.h"
+#include "sim/common/device_return.h"
+#include "sim/common/sim_device.h"
+#include "sim/r8x/r8x_layout.h"
+#include "sim/simulate/simulate.h"
+#include "uikit/headless.h"
+#include "uikit/qt/render.h"
+#include "uikit/runtime.h"
+#include "uikit/uikit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kProgramFolder = HALBERD_TEST_BIN_DIR;
+const fs::path kTmp = HALBERD_TEST_TMP_DIR;
+const fs::path kShots = kProgramFolder.parent_path() / "screenshots";
+
+std::string A(const std::u16string& s) { return platform::ToUtf8(s); }
+
+class R8xMainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(kTmp / "no-hidraw");
+    platform::hid::hidraw::SetDeviceFolder((kTmp / "no-hidraw").string());
+    const fs::path own = kTmp / ("main-window-" + std::to_string(getpid()));
+    fs::remove_all(own);
+    setenv("XDG_DATA_HOME", (own / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
+    platform::simbus::UnplugAll();
+    DeviceSettings_R8X.Set(DeviceSettingsR8X{});
+    DeviceSettings_R8X_Driver.Set(DeviceSettingsR8XDriver{});
+    DriverTempData.Set({0x01, 0x02, 0xFF, 0x04});
+    host_ = std::make_unique<uikit::HeadlessHost>();
+    uikit::SetInstancePath(platform::FromUtf8(kProgramFolder.string() + "/"));
+    uikit::SetResourcePath(platform::FromUtf8(kProgramFolder.string() + "/res/Skin/"));
+    ProgramFolder.Set(kProgramFolder);
+  }
+
+  void TearDown() override {
+    if (frame_ != nullptr && uikit::IsWindow(window_)) {
+      frame_->WaitForJobs();
+      host_->Pump();
+      frame_->Close(1);
+      host_->Pump();
+    }
+    sim::CancelReturns();
+    platform::simbus::UnplugAll();
+    DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
+    dll.Device_SetCallBack_R8X(nullptr, nullptr);
+    dll.InitMCUDevice_R8X(productline::kMakerVendorId, productline::kR8xProductId);
+    host_->Pump();
+    uikit::runtime::ClearPostedMessages();
+    uikit::runtime::ResetQuit();
+    host_.reset();
+  }
+
+  void Open() {
+    MainFrame::Services services;
+    services.watchKernelDevices = false;
+    frame_ = new MainFrame(services);
+    window_ = frame_->CreateMainWindow();
+    ASSERT_NE(window_, nullptr);
+    Settle();
+    r8x_ = dynamic_cast<CDialogMouseR8XSetting*>(frame_->Page(DeviceModel::R8X));
+    driver_ = dynamic_cast<CDialogMouseR8XDriverSetting*>(frame_->Page(DeviceModel::R8X_Driver));
+    ASSERT_NE(r8x_, nullptr);
+    ASSERT_NE(driver_, nullptr);
+  }
+  void Settle() {
+    for (int round = 0; round < 6; ++round) {
+      host_->Pump();
+      frame_->WaitForJobs();
+    }
+    host_->Pump();
+  }
+  uikit::CControlUI* Find(const char* name) { return frame_->GetPaintManager().FindControl(platform::FromUtf8(name)); }
+  void Notify(const char* name, const char16_t* type) {
+    frame_->GetPaintManager().SendNotify(Find(name), type);
+    Settle();
+  }
+  void ShowModel(int item) {
+    host_->ChooseComboItem(Find("device_combo"), item);
+    host_->Pump();
+  }
+  void Shoot(const std::string& name) {
+    uikit::qt::EnsureGuiApplication();
+    host_->Pump();
+    fs::create_directories(kShots);
+    const fs::path file = kShots / name;
+    ASSERT_TRUE(uikit::qt::SaveWindowPng(*frame_, file.string())) << file;
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(file.string())));
+    EXPECT_EQ(image.size(), QSize(1310, 749));
+  }
+
+  std::unique_ptr<uikit::HeadlessHost> host_;
+  MainFrame* frame_ = nullptr;
+  uikit::HWND window_ = nullptr;
+  CDialogMouseR8XSetting* r8x_ = nullptr;
+  CDialogMouseR8XDriverSetting* driver_ = nullptr;
+};
+
+TEST_F(R8xMainWindowTest, EachPageShowsOnlyForItsOwnModel) {
+  const auto plugged = sim::PlugSimulatedDevices("R8X");
+  ASSERT_EQ(plugged.size(), 1u);
+  Open();
+  EXPECT_EQ(r8x_->m_iConnected, 1);
+  EXPECT_EQ(driver_->m_iConnected, 0);
+  EXPECT_TRUE(Find("device_Mouse_R8x_page")->IsEnabled());
+  EXPECT_FALSE(Find("device_Mouse_R8X_Driver_page")->IsEnabled());
+  EXPECT_EQ(A(Find("profile_key_R8X_1")->GetText()), "Left Button");
+  // Built in a slot not shown at start, the page still knows the layout's gun switch: it shows on
+  // profile 2 only.
+  EXPECT_TRUE(r8x_->GunSwitchVisible());
+  EXPECT_FALSE(Find("result_gun_key_switch_pro_R8X")->IsOwnVisible());
+}
+
+TEST_F(R8xMainWindowTest, BothPagesWithTheSimulatedMice) {
+  const auto plugged = sim::PlugSimulatedDevices("R8X,R8X_Driver");
+  ASSERT_EQ(plugged.size(), 2u);
+  Open();
+  EXPECT_EQ(r8x_->m_iConnected, 1);
+  EXPECT_EQ(driver_->m_iConnected, 1);
+  EXPECT_EQ(frame_->Progress(), nullptr);
+
+  // A change is set into the copy by a device task; the write button's job commits it.
+  auto* slider = dynamic_cast<uikit::CSliderUI*>(Find("result_DPI1_slider_R8X"));
+  ASSERT_NE(slider, nullptr);
+  slider->SetValue(13);
+  Notify("result_DPI1_slider_R8X", u"valuechanged");
+  auto* r8xMouse = dynamic_cast<sim::SimDevice*>(plugged[0].device.get());
+  ASSERT_NE(r8xMouse, nullptr);
+  EXPECT_EQ(r8xMouse->Byte(sim::r8x::kCpiValueAddress), 2);
+  Notify("write_data_R8X", u"click");
+  EXPECT_EQ(r8xMouse->Byte(sim::r8x::kCpiValueAddress), 13);
+  EXPECT_TRUE(Find("device_Mouse_R8x_page")->IsEnabled());
+
+  ShowModel(1);
+  Shoot("r8x_main_window.png");
+  Notify("advanced_Settings_R8X", u"click");
+  Shoot("r8x_advanced.png");
+  Notify("led_Settings_R8X", u"click");
+  Shoot("r8x_lighting.png");
+  Notify("marco_manager_R8X", u"click");
+  Shoot("r8x_macros.png");
+  Notify("fire_macro_Settings_R8X", u"click");
+  Shoot("r8x_rapid_fire.png");
+
+  ShowModel(2);
+  Shoot("r8x_driver_main_window.png");
+  Notify("advanced_Settings_R8X_Driver", u"click");
+  Shoot("r8x_driver_advanced.png");
+  Notify("led_Settings_R8X_Driver", u"click");
+  Shoot("r8x_driver_lighting.png");
+
+  // The pages in the longest languages.
+  for (const char* language : {"language_6", "language_10", "language_15"}) {
+    host_->Click(Find(language));
+    Settle();
+    ShowModel(1);
+    Notify("profile1_R8X", u"click");
+    Shoot(std::string("r8x_") + language + ".png");
+    Notify("advanced_Settings_R8X", u"click");
+    Shoot(std::string("r8x_advanced_") + language + ".png");
+    Notify("led_Settings_R8X", u"click");
+    Shoot(std::string("r8x_lighting_") + language + ".png");
+  }
+}
+
+}  // namespace
