@@ -79,6 +79,8 @@ std::u16string MacroFilePage::TakeName(const std::u16string& typed) const {
 }
 
 void MacroFilePage::OnNameListSelect(uikit::TNotifyUI&) {
+  // A recording shows its own rows until it stops, whatever the list selects meanwhile.
+  if (RecordState() != 0) return;
   if (std::optional<MacroRef> ref = SelectedMacro()) DecodeMacroSteps(*ref);
 }
 

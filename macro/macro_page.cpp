@@ -529,11 +529,14 @@ void MacroPage::OnDeleteStep() {
   SetEditContainerEnabled(false);
   MarcoListUI* list = StepList();
   std::optional<MacroRef> ref = SelectedMacro();
-  if (list != nullptr && ref && list->GetCurSel() >= 0) {
-    list->RemoveAt(list->GetCurSel());
+  const int removed = list != nullptr ? list->GetCurSel() : -1;
+  if (ref && removed >= 0) {
+    list->RemoveAt(removed);
     StoreSteps(*ref);
   }
   SetEditContainerEnabled(true);
+  // The row that took the removed row's place is selected, or the new last row.
+  if (ref && removed >= 0 && list->GetCount() > 0) list->SelectItem(std::min(removed, list->GetCount() - 1), false);
 }
 
 // ---------------------------------------------------------------------------------------------
