@@ -1,5 +1,4 @@
-// The file-style macro pages join the program when it starts: each mouse page makes its model's
-// page from the class name its layout uses ("MacroSettingFilePage_T402").
+#include "macro/registration.h"
 
 #include "app/ui/macro_services.h"
 #include "macro/file_page.h"
@@ -7,17 +6,20 @@
 #include "pages/common/subpages.h"
 
 namespace macro {
-namespace {
 
-bool RegisterFilePages() {
+void RegisterMacroFilePages() {
   for (DeviceModel model : kMacroModels) {
     pages::RegisterSubPage(macro_services::FileMacroPageClassName(model),
                            [model](uikit::HWND owner) { return CreateMacroFilePage(model, owner); });
   }
-  return true;
 }
 
-const bool g_registered = RegisterFilePages();
+namespace {
+
+const bool g_registered = [] {
+  RegisterMacroFilePages();
+  return true;
+}();
 
 }  // namespace
 }  // namespace macro
