@@ -182,14 +182,14 @@ void MacroFilePage::OnImportMacro() {
 
 // ---- the model classes ----
 
-#define HALBERD_MARCO_FILE_PAGE_DEFINE(Model)                                       \
-  MarcoMangerFile_##Model* MarcoMangerFile_##Model::s_pInstance = nullptr;          \
-  MarcoMangerFile_##Model::MarcoMangerFile_##Model(uikit::HWND owner)               \
-      : MacroFilePage(MacroTraitsOf(DeviceModel::Model), owner) {                   \
-    s_pInstance = this;                                                             \
-  }                                                                                 \
-  MarcoMangerFile_##Model::~MarcoMangerFile_##Model() {                             \
-    if (s_pInstance == this) s_pInstance = nullptr;                                 \
+#define HALBERD_MARCO_FILE_PAGE_DEFINE(Model)                              \
+  MarcoMangerFile_##Model* MarcoMangerFile_##Model::s_pInstance = nullptr; \
+  MarcoMangerFile_##Model::MarcoMangerFile_##Model(uikit::HWND owner)      \
+      : MacroFilePage(MacroTraitsOf(DeviceModel::Model), owner) {          \
+    s_pInstance = this;                                                    \
+  }                                                                        \
+  MarcoMangerFile_##Model::~MarcoMangerFile_##Model() {                    \
+    if (s_pInstance == this) s_pInstance = nullptr;                        \
   }
 HALBERD_MARCO_FILE_PAGE_DEFINE(R8X)
 HALBERD_MARCO_FILE_PAGE_DEFINE(R8X_Driver)

@@ -62,12 +62,12 @@ class MacroFilePage : public MacroPage {
 
 // The five model classes, as the device pages make them. Each keeps the page of its class
 // constructed last.
-#define HALBERD_MARCO_FILE_PAGE_CLASS(Model)         \
+#define HALBERD_MARCO_FILE_PAGE_CLASS(Model)             \
   class MarcoMangerFile_##Model : public MacroFilePage { \
-   public:                                           \
+   public:                                               \
     explicit MarcoMangerFile_##Model(uikit::HWND owner); \
-    ~MarcoMangerFile_##Model() override;             \
-    static MarcoMangerFile_##Model* s_pInstance;     \
+    ~MarcoMangerFile_##Model() override;                 \
+    static MarcoMangerFile_##Model* s_pInstance;         \
   };
 HALBERD_MARCO_FILE_PAGE_CLASS(R8X)
 HALBERD_MARCO_FILE_PAGE_CLASS(R8X_Driver)

@@ -71,9 +71,7 @@ void MacroPage::SetEditContainerEnabled(bool enabled) {
   if (uikit::CControlUI* container = Find(u"marco_edit_container")) container->SetEnabled(enabled);
 }
 
-void MacroPage::ShowSaveFailure() {
-  (new WarrningMessage(Owner(), LanguageText(kSaveFailedText)))->ShowMessage();
-}
+void MacroPage::ShowSaveFailure() { (new WarrningMessage(Owner(), LanguageText(kSaveFailedText)))->ShowMessage(); }
 
 // ---------------------------------------------------------------------------------------------
 // Steps and encodings

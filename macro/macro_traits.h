@@ -16,9 +16,9 @@ namespace macro {
 
 // The device byte forms of a mouse macro.
 enum class MacroFamily {
-  R8X,        // flag, one length byte, loop step, steps, 0xFC, checksum; delays in 8 ms units
-  R8X_Driver, // as R8X with a two-byte big-endian length
-  TModel,     // T402, T417, T530: optional loop step, steps, 0xFC 0x00; delays in ms, 16 bits
+  R8X,         // flag, one length byte, loop step, steps, 0xFC, checksum; delays in 8 ms units
+  R8X_Driver,  // as R8X with a two-byte big-endian length
+  TModel,      // T402, T417, T530: optional loop step, steps, 0xFC 0x00; delays in ms, 16 bits
 };
 
 // The debugger trace a notification routine writes: sender, separator, type, ending.
@@ -48,11 +48,11 @@ struct MacroModelTraits {
   int fileRoomBase;
   int folderRoomBase;
 
-  int nameChars;        // characters a typed name may have (its name field less the terminator)
-  int maxLoopCount;     // the count field's upper bound (T530 126: 127 is the "stop on any key" byte)
-  int maxDelayEntry;    // the delay fields' upper bound: 255 units of 8 ms, or 65534 ms
-  int delayUnitMs;      // what one unit of a delay field is worth: 8 or 1 ms
-  int maxDelayMs;       // the longest delay a step holds: 2040 or 65534 ms
+  int nameChars;               // characters a typed name may have (its name field less the terminator)
+  int maxLoopCount;            // the count field's upper bound (T530 126: 127 is the "stop on any key" byte)
+  int maxDelayEntry;           // the delay fields' upper bound: 255 units of 8 ms, or 65534 ms
+  int delayUnitMs;             // what one unit of a delay field is worth: 8 or 1 ms
+  int maxDelayMs;              // the longest delay a step holds: 2040 or 65534 ms
   bool delayEntryAllowsMinus;  // the value dialog's delay field takes a leading minus (all but R8X)
 
   std::vector<uint8_t> newMacroData;  // the data of a new macro: none, or the single 0x00

@@ -294,14 +294,14 @@ void MarcoEditDialog::Notify(uikit::TNotifyUI& msg) {
   }
 }
 
-#define HALBERD_MARCO_EDIT_DEFINE(Model)                                        \
-  MarcoEdit_##Model* MarcoEdit_##Model::s_pInstance = nullptr;                  \
-  MarcoEdit_##Model::MarcoEdit_##Model(uikit::HWND owner, int mode)             \
-      : MarcoEditDialog(MacroTraitsOf(DeviceModel::Model), owner, mode) {       \
-    s_pInstance = this;                                                         \
-  }                                                                             \
-  MarcoEdit_##Model::~MarcoEdit_##Model() {                                     \
-    if (s_pInstance == this) s_pInstance = nullptr;                             \
+#define HALBERD_MARCO_EDIT_DEFINE(Model)                                  \
+  MarcoEdit_##Model* MarcoEdit_##Model::s_pInstance = nullptr;            \
+  MarcoEdit_##Model::MarcoEdit_##Model(uikit::HWND owner, int mode)       \
+      : MarcoEditDialog(MacroTraitsOf(DeviceModel::Model), owner, mode) { \
+    s_pInstance = this;                                                   \
+  }                                                                       \
+  MarcoEdit_##Model::~MarcoEdit_##Model() {                               \
+    if (s_pInstance == this) s_pInstance = nullptr;                       \
   }
 HALBERD_MARCO_EDIT_DEFINE(R8X)
 HALBERD_MARCO_EDIT_DEFINE(R8X_Driver)

@@ -90,14 +90,14 @@ class MarcoEditDialog : public uikit::WindowImplBase {
 };
 
 // The five model classes. Each keeps the dialog of its class constructed last.
-#define HALBERD_MARCO_EDIT_CLASS(Model)                            \
-  class MarcoEdit_##Model : public MarcoEditDialog {               \
-   public:                                                         \
-    MarcoEdit_##Model(uikit::HWND owner, int mode);                \
-    static MarcoEdit_##Model* s_pInstance;                         \
-                                                                   \
-   protected:                                                      \
-    ~MarcoEdit_##Model() override;                                 \
+#define HALBERD_MARCO_EDIT_CLASS(Model)              \
+  class MarcoEdit_##Model : public MarcoEditDialog { \
+   public:                                           \
+    MarcoEdit_##Model(uikit::HWND owner, int mode);  \
+    static MarcoEdit_##Model* s_pInstance;           \
+                                                     \
+   protected:                                        \
+    ~MarcoEdit_##Model() override;                   \
   };
 HALBERD_MARCO_EDIT_CLASS(R8X)
 HALBERD_MARCO_EDIT_CLASS(R8X_Driver)

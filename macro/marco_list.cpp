@@ -89,8 +89,7 @@ MarcoListNode* MarcoListUI::AddNodeAt(const std::u16string& text, int index, Mar
   if (parent == nullptr || m_nodes.count(parent) == 0) parent = m_pRoot;
   uikit::CListLabelElementUI* row = nullptr;
   MarcoListNode* node = NewNode(text, parent, row);
-  const bool shown =
-      parent == m_pRoot || (parent->expanded && (parent->row == nullptr || parent->row->IsVisible()));
+  const bool shown = parent == m_pRoot || (parent->expanded && (parent->row == nullptr || parent->row->IsVisible()));
   if (!CListUI::AddAt(row, index)) {
     FreeNode(node);
     delete row;

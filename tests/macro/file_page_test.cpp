@@ -237,5 +237,27 @@ TEST_F(FilePageTest, FileStyleNamesOnlyAndOtherModelsMenusChangeNothing) {
   EXPECT_EQ(Macros().size(), 1u);
 }
 
+TEST_F(FilePageTest, TheFilePagesThatTraceTheirNotifications) {
+  struct Case {
+    DeviceModel model;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {DeviceModel::R8X, ""},  {DeviceModel::R8X_Driver, "recordButton_R8X_Driver-click;\n\n"},
+      {DeviceModel::T402, ""}, {DeviceModel::T417, "recordButton_T417----click\n\nrecordButton_T417\n\n"},
+      {DeviceModel::T530, ""},
+  };
+  for (const Case& c : cases) {
+    if (window_ != nullptr) {
+      window_->DestroyWindow();
+      delete window_;
+    }
+    Open(c.model);
+    platform::TraceCapture trace;
+    Click(u"recordButton");  // no macro selected: nothing starts
+    EXPECT_EQ(trace.Text(), c.trace) << static_cast<int>(c.model);
+  }
+}
+
 }  // namespace
 }  // namespace macrotest

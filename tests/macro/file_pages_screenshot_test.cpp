@@ -57,8 +57,8 @@ TEST(MacroFilePagesScreenshot, EveryModelInTheLongestLanguages) {
       auto* window = new PageWindow(model);
       ASSERT_NE(window->Create(nullptr, u"page", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1099, 646), nullptr);
       host.Pump();
-      const std::string name = "macro_page_" + platform::ToUtf8(std::u16string(traits.suffix)) + "_" +
-                               platform::ToUtf8(language) + ".png";
+      const std::string name =
+          "macro_page_" + platform::ToUtf8(std::u16string(traits.suffix)) + "_" + platform::ToUtf8(language) + ".png";
       const fs::path file = kShots / name;
       EXPECT_TRUE(uikit::qt::SaveWindowPng(*window, file.string())) << file;
       QImage image;

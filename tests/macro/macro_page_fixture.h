@@ -224,7 +224,9 @@ class MacroPageTest : public apptest::AppTest {
     const MacroList list = Macros();
     return index < list.size() ? list[index]->data : Bytes{0xEE};
   }
-  fs::path ModelFile() const { return dataRoot_ / std::string(Traits().macroListFile.begin(), Traits().macroListFile.end()); }
+  fs::path ModelFile() const {
+    return dataRoot_ / std::string(Traits().macroListFile.begin(), Traits().macroListFile.end());
+  }
   Bytes FileBytes() { return apptest::ReadFile(ModelFile()); }
   // The record of `name` and `data` as the model's macro file keeps it.
   Bytes Record(const std::u16string& name, const Bytes& data) {

@@ -77,8 +77,8 @@ TEST_F(MarcoListTest, NodesNestIndentAndKeepRowOrder) {
   EXPECT_EQ(a1->level, 1);
   EXPECT_FALSE(a1->expanded);
   EXPECT_EQ(a1x->level, 2);
-  EXPECT_EQ(Rows(),
-            (std::vector<std::u16string>{u"<x 6>a", u"<x 6><x 24>a1", u"<x 6><x 24><x 24>a1x", u"<x 6><x 24>a2", u"<x 6>b"}));
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"<x 6>a", u"<x 6><x 24>a1", u"<x 6><x 24><x 24>a1x", u"<x 6><x 24>a2",
+                                                 u"<x 6>b"}));
   // Rows below an expanded top-level row show; below a collapsed one they are hidden.
   EXPECT_TRUE(a1->row->IsVisible());
   EXPECT_FALSE(a1x->row->IsVisible());

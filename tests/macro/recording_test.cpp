@@ -87,9 +87,9 @@ TEST_F(RecordingTest, KeysModifiersAndButtonsWithMeasuredDelays) {
                            {0xA8, 0xA8},
                            {0xFE, 5},
                            {0x28, 0x28}}));
-  const Bytes bytes = {0xFD, 0x01, 0x82, 0x04, 0xFE, 0x00, 0xC8, 0x02, 0x04, 0xFE, 0x00, 0x1E, 0x81, 0x02,
-                       0xFE, 0x00, 0x14, 0x01, 0x02, 0xFE, 0x00, 0x28, 0xA1, 0xFE, 0x00, 0x3C, 0x21, 0xFE,
-                       0x00, 0x23, 0xA8, 0xFE, 0x00, 0x05, 0x28, 0xFC, 0x00};
+  const Bytes bytes = {0xFD, 0x01, 0x82, 0x04, 0xFE, 0x00, 0xC8, 0x02, 0x04, 0xFE, 0x00, 0x1E, 0x81,
+                       0x02, 0xFE, 0x00, 0x14, 0x01, 0x02, 0xFE, 0x00, 0x28, 0xA1, 0xFE, 0x00, 0x3C,
+                       0x21, 0xFE, 0x00, 0x23, 0xA8, 0xFE, 0x00, 0x05, 0x28, 0xFC, 0x00};
   EXPECT_EQ(Data(0), bytes);
   EXPECT_EQ(Data(1), (Bytes{0x00}));
   Bytes file = Record(u"Rec", bytes);
@@ -113,14 +113,22 @@ TEST_F(RecordingTest, DelayModesAndTheLimitsOfADelay) {
   const Case cases[] = {
       {"T402 fixed 25 ms", DeviceModel::T402, u"delay_setting", u"25", 500, {{0x82, 4}, {0xFE, 25}, {0x02, 4}}},
       {"T402 fixed, empty field", DeviceModel::T402, u"delay_setting", u"", 500, {{0x82, 4}, {0xFE, 0}, {0x02, 4}}},
-      {"T402 fixed, a negative field reads 0", DeviceModel::T402, u"delay_setting", u"-5", 500,
+      {"T402 fixed, a negative field reads 0",
+       DeviceModel::T402,
+       u"delay_setting",
+       u"-5",
+       500,
        {{0x82, 4}, {0xFE, 0}, {0x02, 4}}},
       {"R8X fixed 5 units", DeviceModel::R8X, u"delay_setting", u"5", 500, {{0x82, 4}, {0xFE, 40}, {0x02, 4}}},
       {"R8X_Driver no delays", DeviceModel::R8X_Driver, u"delay_no", nullptr, 500, {{0x82, 4}, {0x02, 4}}},
       {"R8X measured 3 s", DeviceModel::R8X, u"delay_record", nullptr, 3000, {{0x82, 4}, {0xFE, 2040}, {0x02, 4}}},
       {"R8X measured 13 ms", DeviceModel::R8X, u"delay_record", nullptr, 13, {{0x82, 4}, {0xFE, 8}, {0x02, 4}}},
       {"R8X measured 7 ms", DeviceModel::R8X, u"delay_record", nullptr, 7, {{0x82, 4}, {0xFE, 0}, {0x02, 4}}},
-      {"T530 measured 70 s is held to 65534 ms", DeviceModel::T530, u"delay_record", nullptr, 70000,
+      {"T530 measured 70 s is held to 65534 ms",
+       DeviceModel::T530,
+       u"delay_record",
+       nullptr,
+       70000,
        {{0x82, 4}, {0xFE, 65534}, {0x02, 4}}},
   };
   for (const Case& c : cases) {
@@ -162,8 +170,8 @@ TEST_F(RecordingTest, PressesNeverReleasedAreTakenOutAndTheListShowsWhatWasStore
   Mouse(in::WM_RBUTTONUP);
   Click(u"recordButton");
   EXPECT_EQ(Shown(), (Rows{{0xFE, 10}, {0x82, 0x05}, {0xFE, 20}, {0x02, 0x05}, {0xFE, 30}}));
-  EXPECT_EQ(Data(0), (Bytes{0xFD, 0x01, 0xFE, 0x00, 0x0A, 0x82, 0x05, 0xFE, 0x00, 0x14, 0x02, 0x05, 0xFE, 0x00,
-                            0x1E, 0xFC, 0x00}));
+  EXPECT_EQ(Data(0), (Bytes{0xFD, 0x01, 0xFE, 0x00, 0x0A, 0x82, 0x05, 0xFE, 0x00, 0x14, 0x02, 0x05, 0xFE, 0x00, 0x1E,
+                            0xFC, 0x00}));
   EXPECT_EQ(StepList()->GetCount(), 5);
 }
 

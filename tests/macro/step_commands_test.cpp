@@ -331,12 +331,12 @@ TEST_F(StepCommandsTest, TheFieldsKeepTheirRanges) {
     const char16_t* kept;
   };
   const Case cases[] = {
-      {DeviceModel::R8X, u"delay_edit", u"300", u"255"},         {DeviceModel::R8X, u"delay_edit", u"", u"1"},
-      {DeviceModel::R8X_Driver, u"delay_edit", u"0", u"1"},      {DeviceModel::T402, u"delay_edit", u"70000", u"65534"},
-      {DeviceModel::T402, u"delay_edit", u"", u""},              {DeviceModel::T417, u"delay_edit", u"0", u"0"},
-      {DeviceModel::T530, u"delay_edit", u"-20", u"0"},          {DeviceModel::T530, u"circle_edit", u"200", u"126"},
-      {DeviceModel::T530, u"circle_edit", u"127", u"126"},       {DeviceModel::T417, u"circle_edit", u"200", u"200"},
-      {DeviceModel::T417, u"circle_edit", u"255", u"254"},       {DeviceModel::R8X, u"circle_edit", u"0", u"1"},
+      {DeviceModel::R8X, u"delay_edit", u"300", u"255"},    {DeviceModel::R8X, u"delay_edit", u"", u"1"},
+      {DeviceModel::R8X_Driver, u"delay_edit", u"0", u"1"}, {DeviceModel::T402, u"delay_edit", u"70000", u"65534"},
+      {DeviceModel::T402, u"delay_edit", u"", u""},         {DeviceModel::T417, u"delay_edit", u"0", u"0"},
+      {DeviceModel::T530, u"delay_edit", u"-20", u"0"},     {DeviceModel::T530, u"circle_edit", u"200", u"126"},
+      {DeviceModel::T530, u"circle_edit", u"127", u"126"},  {DeviceModel::T417, u"circle_edit", u"200", u"200"},
+      {DeviceModel::T417, u"circle_edit", u"255", u"254"},  {DeviceModel::R8X, u"circle_edit", u"0", u"1"},
   };
   for (const Case& c : cases) {
     if (window_ != nullptr) {

@@ -19,6 +19,8 @@
 #include "macro/marco_edit.h"
 #include "macro/registration.h"
 #include "platform/hidraw.h"
+#include "platform/inputcodes.h"
+#include "platform/inputhook.h"
 #include "platform/simbus.h"
 #include "platform/trace.h"
 #include "productline/device_ids.h"
@@ -63,10 +65,12 @@ class T402MacroScreenshotTest : public ::testing::Test {
     macro::RegisterMacroFilePages();
     ASSERT_EQ(sim::PlugSimulatedDevices("T402").size(), 1u);
     // The macros the page shows: a recorded one and a short one.
-    std::vector<uint8_t> file = Record(u"Reload", {0xFD, 0x02, 0x81, 0x02, 0xFE, 0x00, 0x1E, 0x82, 0x15, 0xFE, 0x00,
-                                                   0x50, 0x02, 0x15, 0xFE, 0x00, 0x0A, 0x01, 0x02, 0xFE, 0x00, 0x32,
-                                                   0xA1, 0xFE, 0x00, 0x32, 0x21, 0x04, 0xFB, 0x06, 0xA8, 0x28, 0xFC, 0x00});
-    const std::vector<uint8_t> jump = Record(u"Jump", {0xFD, 0x00, 0x82, 0x2C, 0xFE, 0x01, 0xF4, 0x02, 0x2C, 0xFC, 0x00});
+    std::vector<uint8_t> file =
+        Record(u"Reload",
+               {0xFD, 0x02, 0x81, 0x02, 0xFE, 0x00, 0x1E, 0x82, 0x15, 0xFE, 0x00, 0x50, 0x02, 0x15, 0xFE, 0x00, 0x0A,
+                0x01, 0x02, 0xFE, 0x00, 0x32, 0xA1, 0xFE, 0x00, 0x32, 0x21, 0x04, 0xFB, 0x06, 0xA8, 0x28, 0xFC, 0x00});
+    const std::vector<uint8_t> jump =
+        Record(u"Jump", {0xFD, 0x00, 0x82, 0x2C, 0xFE, 0x01, 0xF4, 0x02, 0x2C, 0xFC, 0x00});
     file.insert(file.end(), jump.begin(), jump.end());
     fs::create_directories(own / "data" / "Corvane_MacroBin");
     std::ofstream(own / "data" / "Corvane_MacroBin" / "MacroMouseT402Data.hex", std::ios::binary)
@@ -135,25 +139,34 @@ TEST_F(T402MacroScreenshotTest, TheMacroTabInFourLanguages) {
   EXPECT_EQ(Find(u"circle_edit_T402")->GetText(), u"2");
   Shoot(*frame_, "t402_macro_tab.png");
 
-  for (const auto& [file, shot] : {std::pair{u"Germany.xml", "t402_macro_tab_German.png"},
-                                   std::pair{u"Russian.xml", "t402_macro_tab_Russian.png"},
-                                   std::pair{u"Thailand.xml", "t402_macro_tab_Thai.png"}}) {
+  for (const auto& [file, shot] :
+       {std::pair{u"Germany.xml", "t402_macro_tab_German.png"}, std::pair{u"Russian.xml", "t402_macro_tab_Russian.png"},
+        std::pair{u"Thailand.xml", "t402_macro_tab_Thai.png"}}) {
     frame_->SetLanguage(file);
     Shoot(*frame_, shot);
   }
   frame_->SetLanguage(u"English.xml");
 
-  // The value dialog as a new macro's name and as a pointer movement ask for them.
+  // The value dialog as a new macro's name, a confirmation, a key and a pointer movement ask for them.
   host_->SetModalHandler([this](uikit::CWindowWnd& window) {
     auto& dialog = dynamic_cast<macro::MarcoEditDialog&>(window);
-    Shoot(window, dialog.Mode() == macro::kModeNewName ? "t402_macro_name_dialog.png" : "t402_macro_move_dialog.png");
+    const char* shots[] = {"t402_macro_name_dialog.png", "", "t402_macro_confirm_dialog.png",
+                           "t402_macro_key_dialog.png",  "", "t402_macro_move_dialog.png"};
+    if (dialog.Mode() == macro::kModeKey) {
+      platform::inputhook::FeedKey(platform::input::WM_KEYDOWN, platform::input::VK_F5);
+      platform::inputhook::FeedKey(platform::input::WM_KEYUP, platform::input::VK_F5);
+    }
+    Shoot(window, shots[dialog.Mode()]);
     dialog.GetPaintManager().SendNotify(dialog.Find(u"btn_cancel"), u"click");
   });
   frame_->GetPaintManager().SendNotify(Find(u"AddMarcoButton_T402"), u"click");
+  frame_->GetPaintManager().SendNotify(Find(u"DeleteMarcoButton_T402"), u"click");
+  dynamic_cast<uikit::CComboUI*>(Find(u"macro_insert_combo_T402"))->SelectItem(0);
+  host_->Pump();
   dynamic_cast<uikit::CComboUI*>(Find(u"macro_insert_combo_T402"))->SelectItem(6);
   host_->Pump();
   host_->SetModalHandler(nullptr);
-  EXPECT_EQ(host_->ModalRunCount(), 2);
+  EXPECT_EQ(host_->ModalRunCount(), 4);
 }
 
 }  // namespace
