@@ -18,6 +18,14 @@
 // Empties the four recording counters (a recording starts).
 void ClearRecordCounters();
 
+// The key under which RecordKeyPressCounts and RecordKeyReleaseCounts count a key or modifier row:
+// a key's KeyCode, a modifier's bit with 0x100 added, so that a modifier and the key whose code
+// equals its bit (Alt 4 and the key code 4) are counted apart.
+inline int RecordKeyCounterKey(int stepType, int stepValue) {
+  const int kind = stepType & 0x7F;
+  return kind == 0x01 ? (0x100 | (stepValue & 0xFF)) : stepValue;
+}
+
 namespace recording_cleanup_detail {
 
 inline bool IsKeyPress(int type) {
@@ -51,11 +59,11 @@ void RemoveLastRows(Node* root, int count, Match match) {
 
 }  // namespace recording_cleanup_detail
 
-// Removes the last `count` press rows (0x81, 0x82) whose value is `key`.
+// Removes the last `count` press rows (0x81, 0x82) whose counter key (RecordKeyCounterKey) is `key`.
 template <class Node>
 void RemoveKeyPressRows(int key, int count, Node* root) {
   recording_cleanup_detail::RemoveLastRows(root, count, [key](const Node& row) {
-    return recording_cleanup_detail::IsKeyPress(row.stepType) && row.stepValue == key;
+    return recording_cleanup_detail::IsKeyPress(row.stepType) && RecordKeyCounterKey(row.stepType, row.stepValue) == key;
   });
 }
 

@@ -1,0 +1,218 @@
+#include "macro/file_page.h"
+
+#include "app/files/file_dialogs.h"
+#include "app/macros/data_file_manager.h"
+#include "app/macros/macro_file.h"
+#include "app/stores/program_paths.h"
+#include "app/stores/shared_stores.h"
+#include "macro/marco_edit.h"
+#include "uikit/dialogbuilder.h"
+#include "uikit/list.h"
+
+namespace macro {
+
+MacroFilePage::MacroFilePage(const MacroModelTraits& traits, uikit::HWND owner) : MacroPage(traits, owner, false) {}
+
+Guarded<MacroList>& MacroFilePage::List() const { return MacroFileListOf(traits_.model); }
+
+void MacroFilePage::DoInit() {
+  if (m_pManager == nullptr) return;
+  m_pManager->AddNotifier(this);
+  uikit::CDialogBuilder builder;
+  if (uikit::CControlUI* root = builder.Create(traits_.pageLayout, this, m_pManager)) Add(root);
+  ShowOptionState();
+  FillMacroNameList();
+}
+
+void MacroFilePage::FillMacroNameList() {
+  auto* names = FindAs<uikit::CListUI>(u"Marco_Info_list");
+  if (names == nullptr) return;
+  names->RemoveAll();
+  for (const MacroItemPtr& item : List().Copy()) {
+    auto* row = new uikit::CListLabelElementUI();
+    row->SetResourceText(false);
+    row->SetText(item ? item->name : std::u16string());
+    names->Add(row);
+  }
+}
+
+int MacroFilePage::SelectedRow() const {
+  auto* names = FindAs<uikit::CListUI>(u"Marco_Info_list");
+  return names != nullptr ? names->GetCurSel() : -1;
+}
+
+std::optional<MacroRef> MacroFilePage::SelectedMacro() const {
+  const int row = SelectedRow();
+  if (row < 0) return std::nullopt;
+  auto list = List().Lock();
+  if (static_cast<size_t>(row) >= list->size() || !(*list)[static_cast<size_t>(row)]) return std::nullopt;
+  return MacroRef{(*list)[static_cast<size_t>(row)], row, u""};
+}
+
+bool MacroFilePage::StillStored(MacroRef& ref) const {
+  auto list = List().Lock();
+  for (size_t i = 0; i < list->size(); ++i) {
+    if ((*list)[i] == ref.item) {
+      ref.index = static_cast<int>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool MacroFilePage::SaveMacroFileOf(const MacroRef&) {
+  const MacroList list = List().Copy();
+  return SaveMacroFile(list, traits_.macroListFile, true, u"\\", traits_.dataBytes, traits_.nameBytes);
+}
+
+bool MacroFilePage::SaveModelFile() {
+  if (SaveMacroFileOf(MacroRef{})) return true;
+  ShowSaveFailure();
+  return false;
+}
+
+bool MacroFilePage::IsAcceptableName(const std::u16string& name) { return IsSafeFileName(name); }
+
+std::u16string MacroFilePage::TakeName(const std::u16string& typed) const {
+  std::u16string name = typed.substr(0, static_cast<size_t>(traits_.nameChars));
+  return IsAcceptableName(name) ? name : std::u16string();
+}
+
+void MacroFilePage::OnNameListSelect(uikit::TNotifyUI&) {
+  // A recording shows its own rows until it stops, whatever the list selects meanwhile.
+  if (RecordState() != 0) return;
+  if (std::optional<MacroRef> ref = SelectedMacro()) DecodeMacroSteps(*ref);
+}
+
+void MacroFilePage::OnNewMacro() {
+  std::u16string typed;
+  if (!NewDialog(kModeNewName)->ShowTextDialog(typed)) return;
+  const std::u16string name = TakeName(typed);
+  if (name.empty() || IsMacroNameInList(name, List().Copy())) return;
+  SetEditContainerEnabled(false);
+  List().Lock()->push_back(MakeMacroItem(name, traits_.newMacroData));
+  if (auto* names = FindAs<uikit::CListUI>(u"Marco_Info_list")) {
+    auto* row = new uikit::CListLabelElementUI();
+    row->SetResourceText(false);
+    row->SetText(name);
+    names->Add(row);
+  }
+  SetEditContainerEnabled(true);
+  SaveModelFile();
+}
+
+void MacroFilePage::OnRenameMacro() {
+  std::u16string typed;
+  if (!NewDialog(kModeRename)->ShowTextDialog(typed)) return;
+  const std::u16string name = TakeName(typed);
+  if (name.empty() || IsMacroNameInList(name, List().Copy())) return;
+  SetEditContainerEnabled(false);
+  std::optional<MacroRef> ref = SelectedMacro();
+  if (ref) {
+    if (auto* names = FindAs<uikit::CListUI>(u"Marco_Info_list")) {
+      if (uikit::CControlUI* row = names->GetItemAt(ref->index)) row->SetText(name);
+    }
+    std::lock_guard<std::recursive_mutex> lock(StoreMutex(traits_.model));
+    ref->item->name = name;
+  }
+  SetEditContainerEnabled(true);
+  if (ref) SaveModelFile();
+}
+
+void MacroFilePage::OnDeleteMacro() {
+  std::u16string ignored;
+  if (!NewDialog(kModeConfirm)->ShowTextDialog(ignored)) return;
+  SetEditContainerEnabled(false);
+  std::optional<MacroRef> ref = SelectedMacro();
+  if (ref) {
+    {
+      auto list = List().Lock();
+      if (StillStored(*ref)) list->erase(list->begin() + ref->index);
+    }
+    // No macro is selected afterwards, and the step list shows none.
+    if (auto* names = FindAs<uikit::CListUI>(u"Marco_Info_list")) {
+      names->RemoveAt(ref->index);
+      names->SelectItem(-1, false);
+    }
+  }
+  if (MarcoListUI* steps = StepList()) steps->RemoveAll();
+  SetEditContainerEnabled(true);
+  if (ref) SaveModelFile();
+}
+
+void MacroFilePage::OnExportFile() {
+  const std::u16string path = ShowSaveFileDialog(kHexFileFilter);
+  if (path.empty()) return;
+  const MacroList list = List().Copy();
+  if (!SaveMacroFile(list, path, false, u"\\", traits_.dataBytes, traits_.nameBytes)) ShowSaveFailure();
+}
+
+void MacroFilePage::OnExportMacro() {
+  const std::u16string path = ShowSaveFileDialog(kHexFileFilter);
+  if (path.empty()) return;
+  std::optional<MacroRef> ref = SelectedMacro();
+  if (!ref) return;
+  MacroItem copy;
+  {
+    std::lock_guard<std::recursive_mutex> lock(StoreMutex(traits_.model));
+    copy = *ref->item;
+  }
+  if (!ExportMacroItem(&copy, traits_.dataBytes, traits_.nameBytes, path)) ShowSaveFailure();
+}
+
+void MacroFilePage::OnImportFile() {
+  const std::u16string path = ShowOpenFileDialog(kHexFileFilter);
+  if (path.empty()) return;
+  DataFileManager::GetInstance()->LoadMacroFile(traits_.model, path, true);
+  FillMacroNameList();
+  SaveModelFile();
+}
+
+void MacroFilePage::OnImportMacro() {
+  const std::u16string path = ShowOpenFileDialog(kHexFileFilter);
+  if (path.empty()) return;
+  bool imported = false;
+  {
+    auto list = List().Lock();
+    imported = ImportMacroItem(path, *list, traits_.dataBytes, traits_.nameBytes, traits_.importTrimMode);
+  }
+  FillMacroNameList();
+  if (imported) SaveModelFile();
+}
+
+// ---- the model classes ----
+
+#define HALBERD_MARCO_FILE_PAGE_DEFINE(Model)                              \
+  MarcoMangerFile_##Model* MarcoMangerFile_##Model::s_pInstance = nullptr; \
+  MarcoMangerFile_##Model::MarcoMangerFile_##Model(uikit::HWND owner)      \
+      : MacroFilePage(MacroTraitsOf(DeviceModel::Model), owner) {          \
+    s_pInstance = this;                                                    \
+  }                                                                        \
+  MarcoMangerFile_##Model::~MarcoMangerFile_##Model() {                    \
+    if (s_pInstance == this) s_pInstance = nullptr;                        \
+  }
+HALBERD_MARCO_FILE_PAGE_DEFINE(R8X)
+HALBERD_MARCO_FILE_PAGE_DEFINE(R8X_Driver)
+HALBERD_MARCO_FILE_PAGE_DEFINE(T402)
+HALBERD_MARCO_FILE_PAGE_DEFINE(T417)
+HALBERD_MARCO_FILE_PAGE_DEFINE(T530)
+#undef HALBERD_MARCO_FILE_PAGE_DEFINE
+
+MacroFilePage* CreateMacroFilePage(DeviceModel model, uikit::HWND owner) {
+  switch (model) {
+    case DeviceModel::R8X:
+      return new MarcoMangerFile_R8X(owner);
+    case DeviceModel::R8X_Driver:
+      return new MarcoMangerFile_R8X_Driver(owner);
+    case DeviceModel::T417:
+      return new MarcoMangerFile_T417(owner);
+    case DeviceModel::T530:
+      return new MarcoMangerFile_T530(owner);
+    case DeviceModel::T402:
+    case DeviceModel::K27:
+      break;
+  }
+  return new MarcoMangerFile_T402(owner);
+}
+
+}  // namespace macro

@@ -1,0 +1,82 @@
+#pragma once
+// The file-style macro page of a mouse: the model's macros in one macro file under the macro data
+// folder (MacroFileList_<model>), shown as a list of names, with the steps of the selected macro.
+// New, rename, delete, export and import of one macro or of the whole list; every change is
+// written to the model's file at once (atomically), and a failed write is shown.
+//
+// The device page makes it from its layout as "MacroSettingFilePage_<model>"; the model's button
+// assignment dialog offers the same list.
+
+#include <optional>
+#include <string>
+
+#include "app/stores/guarded.h"
+#include "macro/macro_page.h"
+
+namespace macro {
+
+class MacroFilePage : public MacroPage {
+ public:
+  MacroFilePage(const MacroModelTraits& traits, uikit::HWND owner);
+
+  void DoInit() override;
+
+  // Rebuilds the name list from the model's macro list; no row is selected afterwards.
+  void FillMacroNameList();
+  // The commands on whole macros.
+  void OnNewMacro();
+  void OnRenameMacro();
+  void OnDeleteMacro();
+  void OnExportFile();
+  void OnImportFile();
+  void OnExportMacro();
+  void OnImportMacro();
+
+  // The macro selected in the name list.
+  std::optional<MacroRef> SelectedMacro() const override;
+  bool StillStored(MacroRef& ref) const override;
+  bool SaveMacroFileOf(const MacroRef& ref) override;
+  // Writes the whole list to the model's file; shows a failed write. False when it failed.
+  bool SaveModelFile();
+
+  // A typed macro name the page takes: not empty, and nothing a file name cannot hold (a path
+  // separator, "..", a control character, < > : " | ? *).
+  static bool IsAcceptableName(const std::u16string& name);
+
+ protected:
+  void OnNameNew() override { OnNewMacro(); }
+  void OnNameChangeName() override { OnRenameMacro(); }
+  void OnNameDelete() override { OnDeleteMacro(); }
+  void OnNameExport() override { OnExportFile(); }
+  void OnNameImport() override { OnImportFile(); }
+  void OnNameExportSingle() override { OnExportMacro(); }
+  void OnNameImportSingle() override { OnImportMacro(); }
+  void OnNameListSelect(uikit::TNotifyUI& msg) override;
+
+ private:
+  Guarded<MacroList>& List() const;
+  int SelectedRow() const;
+  // A typed name cut to the model's name length; empty when the name is refused.
+  std::u16string TakeName(const std::u16string& typed) const;
+};
+
+// The five model classes, as the device pages make them. Each keeps the page of its class
+// constructed last.
+#define HALBERD_MARCO_FILE_PAGE_CLASS(Model)             \
+  class MarcoMangerFile_##Model : public MacroFilePage { \
+   public:                                               \
+    explicit MarcoMangerFile_##Model(uikit::HWND owner); \
+    ~MarcoMangerFile_##Model() override;                 \
+    static MarcoMangerFile_##Model* s_pInstance;         \
+  };
+HALBERD_MARCO_FILE_PAGE_CLASS(R8X)
+HALBERD_MARCO_FILE_PAGE_CLASS(R8X_Driver)
+HALBERD_MARCO_FILE_PAGE_CLASS(T402)
+HALBERD_MARCO_FILE_PAGE_CLASS(T417)
+HALBERD_MARCO_FILE_PAGE_CLASS(T530)
+#undef HALBERD_MARCO_FILE_PAGE_CLASS
+
+// A new file page of the model's class.
+MacroFilePage* CreateMacroFilePage(DeviceModel model, uikit::HWND owner);
+
+}  // namespace macro

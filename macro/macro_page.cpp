@@ -1,0 +1,645 @@
+#include "macro/macro_page.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "app/keys/key_codes.h"
+#include "app/macros/recording_cleanup.h"
+#include "app/stores/language_text.h"
+#include "app/stores/shared_stores.h"
+#include "app/ui/macro_services.h"
+#include "app/ui/menuwndex.h"
+#include "app/ui/warrningmessage.h"
+#include "macro/marco_edit.h"
+#include "platform/trace.h"
+#include "uikit/button.h"
+#include "uikit/combo.h"
+#include "uikit/edit.h"
+#include "uikit/strutil.h"
+#include "uikit/window.h"
+
+namespace macro {
+
+namespace {
+
+// The text shown when a macro file could not be written.
+constexpr char16_t kSaveFailedText[] = u"*930";
+// The record button's texts.
+constexpr char16_t kStartRecordingText[] = u"*042";
+constexpr char16_t kStopRecordingText[] = u"*043";
+
+// The delay a click inserts between its press and its release: 50 ms; the R8X family keeps delays in
+// steps of 8 ms, so its click holds the nearest step below (48 ms), which is what its bytes store.
+int ClickDelayMs(const MacroModelTraits& traits) { return HeldDelayMs(traits, 50); }
+
+}  // namespace
+
+MacroPage::MacroPage(const MacroModelTraits& traits, uikit::HWND owner, bool folderPage)
+    : traits_(traits), owner_(owner), folderPage_(folderPage), recorder_(*this) {
+  m_iLoopEndMode = traits.fourLoopOptions ? 0 : 1;
+}
+
+MacroPage::~MacroPage() {
+  // A recording still running ends without being stored; the recorder removes its hooks.
+  if (m_pManager != nullptr) m_pManager->RemoveNotifier(this);
+}
+
+uikit::HWND MacroPage::Owner() const {
+  if (owner_ != nullptr) return owner_;
+  return m_pManager != nullptr ? m_pManager->GetPaintWindow() : nullptr;
+}
+
+uikit::CControlUI* MacroPage::CreateControl(const uikit::CDuiString& className) {
+  if (uikit::EqualsNoCase(className, u"MarcoList")) return new MarcoListUI();
+  return nullptr;
+}
+
+uikit::CControlUI* MacroPage::Find(std::u16string_view base) const {
+  if (m_pManager == nullptr) return nullptr;
+  return m_pManager->FindControl(ControlName(traits_, base));
+}
+
+bool MacroPage::IsOwn(const uikit::CControlUI* sender, std::u16string_view base) const {
+  return sender != nullptr && uikit::EqualsNoCase(sender->GetName(), ControlName(traits_, base));
+}
+
+MarcoListUI* MacroPage::StepList() const { return FindAs<MarcoListUI>(u"Marco_Content_list"); }
+
+MarcoEditDialog* MacroPage::NewDialog(int mode) const { return CreateMarcoEdit(traits_.model, Owner(), mode); }
+
+void MacroPage::SetEditContainerEnabled(bool enabled) {
+  if (uikit::CControlUI* container = Find(u"marco_edit_container")) container->SetEnabled(enabled);
+}
+
+void MacroPage::ShowSaveFailure() { (new WarrningMessage(Owner(), LanguageText(kSaveFailedText)))->ShowMessage(); }
+
+// ---------------------------------------------------------------------------------------------
+// Steps and encodings
+
+std::vector<MacroStep> MacroPage::Steps() const {
+  std::vector<MacroStep> steps;
+  MarcoListUI* list = StepList();
+  if (list == nullptr) return steps;
+  for (const MarcoListNode* node : list->GetRoot()->children) steps.push_back({node->stepType, node->stepValue});
+  return steps;
+}
+
+LoopSettings MacroPage::CurrentLoop() const {
+  LoopSettings loop;
+  loop.loopMode = m_iLoopMode;
+  loop.loopEndMode = m_iLoopEndMode;
+  const uikit::CControlUI* count = Find(u"circle_edit");
+  loop.count = count != nullptr ? ParseNumber(count->GetText()) : 1;
+  return loop;
+}
+
+MarcoListNode* MacroPage::AddStepRow(const MacroStep& step, int at) {
+  MarcoListUI* list = StepList();
+  if (list == nullptr) return nullptr;
+  const std::u16string text = StepRowText(traits_.family, step, LanguageModifierNames());
+  MarcoListNode* node = at < 0 ? list->AddNode(text) : list->AddNodeAt(text, at);
+  if (node != nullptr) {
+    node->stepType = step.type;
+    node->stepValue = step.value;
+  }
+  return node;
+}
+
+void MacroPage::ShowSteps(const std::vector<MacroStep>& steps) {
+  MarcoListUI* list = StepList();
+  if (list == nullptr) return;
+  list->RemoveAll();
+  for (const MacroStep& step : steps) AddStepRow(step, -1);
+}
+
+void MacroPage::EncodeMacroSteps(const MacroRef& ref) {
+  if (!ref.item || StepList() == nullptr) return;
+  std::vector<uint8_t> bytes = macro::EncodeMacroSteps(traits_, Steps(), CurrentLoop());
+  std::lock_guard<std::recursive_mutex> lock(StoreMutex(traits_.model));
+  ref.item->data = std::move(bytes);
+}
+
+void MacroPage::TerminateMacroData(const MacroRef& ref) {
+  if (!ref.item || IsR8XFamily(traits_.family)) return;
+  std::lock_guard<std::recursive_mutex> lock(StoreMutex(traits_.model));
+  if (ref.item->data.empty() || ref.item->data.back() != 0x00) ref.item->data.push_back(0x00);
+}
+
+bool MacroPage::StoreSteps(const MacroRef& ref) {
+  EncodeMacroSteps(ref);
+  TerminateMacroData(ref);
+  if (SaveMacroFileOf(ref)) return true;
+  ShowSaveFailure();
+  return false;
+}
+
+void MacroPage::ApplyDecodedLoop(const DecodedMacro& decoded) {
+  auto select = [&](std::u16string_view base) {
+    if (auto* option = FindAs<uikit::COptionUI>(base)) option->Selected(true, false);
+  };
+  if (decoded.loopEndMode && IsR8XFamily(traits_.family)) {
+    m_iLoopEndMode = *decoded.loopEndMode;
+    select(m_iLoopEndMode == 0 ? u"circle_stop" : u"circle_continue");
+  }
+  if (!decoded.loopMode) return;
+  m_iLoopMode = *decoded.loopMode;
+  ShowOptionState();
+  if (m_iLoopMode == 0 && decoded.count) {
+    if (uikit::CControlUI* count = Find(u"circle_edit")) count->SetText(NumberText(*decoded.count));
+  }
+}
+
+void MacroPage::DecodeMacroSteps(const MacroRef& ref) {
+  MarcoListUI* list = StepList();
+  if (!ref.item || list == nullptr) return;
+  std::vector<uint8_t> data;
+  {
+    std::lock_guard<std::recursive_mutex> lock(StoreMutex(traits_.model));
+    data = ref.item->data;
+  }
+  const DecodedMacro decoded = macro::DecodeMacroSteps(traits_, data);
+  ShowSteps(decoded.steps);
+  ApplyDecodedLoop(decoded);
+}
+
+bool MacroPage::HasRoomForStep(int extra) const {
+  const std::vector<MacroStep> steps = Steps();
+  const LoopSettings loop = CurrentLoop();
+  return macro::HasRoomForStep(traits_, RoomBase(traits_, folderPage_, loop), steps, loop, extra);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options
+
+void MacroPage::ShowOptionState() {
+  auto select = [&](std::u16string_view base) {
+    if (auto* option = FindAs<uikit::COptionUI>(base)) option->Selected(true, false);
+  };
+  static constexpr std::u16string_view kDelayOptions[] = {u"delay_record", u"delay_setting", u"delay_no"};
+  const int delayMode = DelayMode();
+  if (delayMode >= 0 && delayMode < 3) select(kDelayOptions[delayMode]);
+  if (uikit::CControlUI* edit = Find(u"delay_edit")) edit->SetEnabled(delayMode == MacroRecorder::kFixed);
+
+  if (traits_.fourLoopOptions) {
+    static constexpr std::u16string_view kLoopOptions[] = {u"circle_setting", u"circle_stop_any_key", u"circle_stop",
+                                                           u"circle_continue"};
+    if (m_iLoopMode >= 0 && m_iLoopMode < 4) select(kLoopOptions[m_iLoopMode]);
+  } else {
+    select(m_iLoopMode == 1 ? u"circle_all" : u"circle_setting");
+    if (IsR8XFamily(traits_.family)) select(m_iLoopEndMode == 0 ? u"circle_stop" : u"circle_continue");
+  }
+  if (uikit::CControlUI* count = Find(u"circle_edit")) count->SetEnabled(m_iLoopMode == 0);
+}
+
+void MacroPage::OnLoopOptionClick(const uikit::CControlUI* sender) {
+  auto setMode = [&](int mode) {
+    m_iLoopMode = mode;
+    if (uikit::CControlUI* count = Find(u"circle_edit")) count->SetEnabled(mode == 0);
+  };
+  if (IsOwn(sender, u"circle_setting")) {
+    setMode(0);
+  } else if (traits_.fourLoopOptions) {
+    if (IsOwn(sender, u"circle_stop_any_key")) setMode(1);
+    if (IsOwn(sender, u"circle_stop")) setMode(2);
+    if (IsOwn(sender, u"circle_continue")) setMode(3);
+  } else {
+    if (IsOwn(sender, u"circle_all")) setMode(1);
+    if (IsR8XFamily(traits_.family)) {
+      if (IsOwn(sender, u"circle_stop")) m_iLoopEndMode = 0;
+      if (IsOwn(sender, u"circle_continue")) m_iLoopEndMode = 1;
+    }
+  }
+}
+
+void MacroPage::OnDelayOptionClick(const uikit::CControlUI* sender) {
+  int mode = -1;
+  if (IsOwn(sender, u"delay_record")) mode = MacroRecorder::kMeasured;
+  if (IsOwn(sender, u"delay_setting")) mode = MacroRecorder::kFixed;
+  if (IsOwn(sender, u"delay_no")) mode = MacroRecorder::kNoDelay;
+  if (mode < 0) return;
+  recorder_.SetDelayMode(mode);
+  if (uikit::CControlUI* edit = Find(u"delay_edit")) edit->SetEnabled(mode == MacroRecorder::kFixed);
+}
+
+void MacroPage::CorrectDelayField(uikit::CControlUI* edit) {
+  const int value = ParseNumber(edit->GetText());
+  if (value > traits_.maxDelayEntry) {
+    edit->SetText(NumberText(traits_.maxDelayEntry));
+  } else if (IsR8XFamily(traits_.family) && value < 1) {
+    edit->SetText(u"1");
+  } else if (value < 0) {
+    // A negative delay is no delay: the field takes none.
+    edit->SetText(u"0");
+  }
+}
+
+void MacroPage::CorrectCountField(uikit::CControlUI* edit) {
+  const int value = ParseNumber(edit->GetText());
+  if (value > traits_.maxLoopCount) {
+    edit->SetText(NumberText(traits_.maxLoopCount));
+  } else if (value < 1) {
+    edit->SetText(u"1");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording
+
+void MacroPage::SetRecordButton(bool recording) {
+  uikit::CControlUI* button = Find(u"recordButton");
+  if (button == nullptr) return;
+  const std::u16string image = recording ? traits_.recordingImage : traits_.idleImage;
+  button->SetAttribute(u"normalimage", image);
+  button->SetAttribute(u"hotimage", image);
+  button->SetAttribute(u"pushedimage", image);
+  button->SetText(recording ? kStopRecordingText : kStartRecordingText);
+  button->Invalidate();
+}
+
+void MacroPage::DisableMacroEditing() {
+  for (std::u16string_view base : {u"macro_edit_layout", u"AddMarcoButton", u"DeleteMarcoButton", u"Marco_Info_list"}) {
+    if (uikit::CControlUI* control = Find(base)) control->SetEnabled(false);
+  }
+}
+
+void MacroPage::EnableMacroEditing() {
+  for (std::u16string_view base : {u"macro_edit_layout", u"AddMarcoButton", u"DeleteMarcoButton", u"Marco_Info_list"}) {
+    if (uikit::CControlUI* control = Find(base)) control->SetEnabled(true);
+  }
+}
+
+void MacroPage::StartRecording() {
+  std::optional<MacroRef> ref = SelectedMacro();
+  if (!ref) return;
+  recordingMacro_ = ref;
+  SetRecordButton(true);
+  if (MarcoListUI* list = StepList()) list->RemoveAll();
+  DisableMacroEditing();
+  if (MarcoListUI* list = StepList(); list != nullptr && m_pManager != nullptr) m_pManager->SetFocus(list);
+  recorder_.SetButtonHovered(true);
+  recorder_.Start();
+}
+
+void MacroPage::StopRecording() {
+  if (recorder_.State() == 0) return;
+  recorder_.Stop();
+  SetRecordButton(false);
+  std::optional<MacroRef> ref = std::move(recordingMacro_);
+  recordingMacro_.reset();
+  MarcoListUI* list = StepList();
+  if (ref && StillStored(*ref) && list != nullptr) {
+    const bool complete = RemoveUnreleasedPresses(list->GetRoot());
+    StoreSteps(*ref);
+    // Rows taken out by the clean-up are still shown: show exactly what was stored.
+    if (!complete) DecodeMacroSteps(*ref);
+  }
+  EnableMacroEditing();
+}
+
+bool MacroPage::HasRoomForRecordedEvent(bool withDelay, const RecordedInput& input) {
+  int type = input.value;
+  if (input.kind == RecordedInput::kKey) type = input.press ? kKeyPress : kKeyRelease;
+  if (input.kind == RecordedInput::kModifier) type = input.press ? kModifierPress : kModifierRelease;
+  const int extra = (withDelay ? StepBytes(traits_.family, kDelay) : 0) + StepBytes(traits_.family, type);
+  return HasRoomForStep(extra);
+}
+
+void MacroPage::AddRecordedDelay(int64_t ms) { AddStepRow({kDelay, HeldDelayMs(traits_, ms)}, -1); }
+
+void MacroPage::AddRecordedInput(const RecordedInput& input) {
+  MacroStep step{input.value, input.value};
+  if (input.kind == RecordedInput::kKey) step.type = input.press ? kKeyPress : kKeyRelease;
+  if (input.kind == RecordedInput::kModifier) step.type = input.press ? kModifierPress : kModifierRelease;
+  AddStepRow(step, -1);
+}
+
+int64_t MacroPage::FixedDelayMs() {
+  const uikit::CControlUI* edit = Find(u"delay_edit");
+  const int64_t entry = edit != nullptr ? ParseNumber(edit->GetText()) : 0;
+  return entry * traits_.delayUnitMs;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing a step
+
+MarcoListNode* MacroPage::SelectedStepNode(int* row) const {
+  MarcoListUI* list = StepList();
+  if (list == nullptr) return nullptr;
+  const int sel = list->GetCurSel();
+  if (row != nullptr) *row = sel;
+  return sel >= 0 ? list->NodeAt(sel) : nullptr;
+}
+
+void MacroPage::OnEditButtonStep() {
+  int index = -1;
+  if (!NewDialog(kModeButton)->ShowMouseButtonDialog(index)) return;
+  SetEditContainerEnabled(false);
+  MarcoListNode* node = SelectedStepNode();
+  std::optional<MacroRef> ref = SelectedMacro();
+  if (node != nullptr && ref && index >= 0 && index <= 2) {
+    static constexpr int kBits[] = {1, 2, 4};
+    const bool press = IsButtonPress(node->stepType);
+    const int type = (press ? 0xA0 : 0x20) + kBits[index];
+    node->stepType = type;
+    MarcoListUI::SetNodeText(node, RowText(press ? 2 : 1, GetMouseStepName(type)), 0);
+    StoreSteps(*ref);
+  }
+  SetEditContainerEnabled(true);
+}
+
+void MacroPage::OnEditDelayStep() {
+  std::u16string text, second;
+  int value = 0;
+  if (!NewDialog(kModeNumber)->ShowValueDialog(text, value, second)) return;
+  SetEditContainerEnabled(false);
+  MarcoListNode* node = SelectedStepNode();
+  std::optional<MacroRef> ref = SelectedMacro();
+  if (node != nullptr && ref) {
+    const int64_t entered = static_cast<int64_t>(ParseNumber(text)) * traits_.delayUnitMs;
+    const int ms = HeldDelayMs(traits_, entered);
+    MarcoListUI::SetNodeText(node, RowText(0, NumberText(ms) + u" ms"), ms);
+    StoreSteps(*ref);
+  }
+  SetEditContainerEnabled(true);
+}
+
+void MacroPage::OnEditMoveStep(int type) {
+  const bool r8x = IsR8XFamily(traits_.family);
+  const int mode = !r8x ? kModeMoveXY : (type == kMoveX ? kModeMoveX : kModeMoveY);
+  std::u16string text, second;
+  int value = 0;
+  if (!NewDialog(mode)->ShowValueDialog(text, value, second)) return;
+  SetEditContainerEnabled(false);
+  MarcoListNode* node = SelectedStepNode();
+  std::optional<MacroRef> ref = SelectedMacro();
+  if (node != nullptr && ref) {
+    auto axis = [](int v) { return std::clamp(v, -128, 127); };
+    if (!r8x) {
+      const int x = axis(ParseNumber(text));
+      const int y = axis(ParseNumber(second));
+      MarcoListUI::SetNodeText(node, StepRowText(traits_.family, {kMoveXY, MoveValue(x, y)}), MoveValue(x, y));
+    } else {
+      const int amount = axis(value);
+      MarcoListUI::SetNodeText(node, StepRowText(traits_.family, {node->stepType, amount}), amount);
+    }
+    StoreSteps(*ref);
+  }
+  SetEditContainerEnabled(true);
+}
+
+void MacroPage::OnEditKeyStep() {
+  std::u16string text, second;
+  int value = 0;
+  if (!NewDialog(kModeKey)->ShowValueDialog(text, value, second)) return;
+  SetEditContainerEnabled(false);
+  MarcoListNode* node = SelectedStepNode();
+  std::optional<MacroRef> ref = SelectedMacro();
+  // OK before any key was pressed names no key: the row keeps its key.
+  if (node != nullptr && ref && value != 0) {
+    const bool press = (node->stepType & 0x80) != 0;
+    if (!second.empty()) {
+      // A modifier key: the row becomes a modifier row of the same kind.
+      node->stepType = press ? kModifierPress : kModifierRelease;
+      MarcoListUI::SetNodeText(node, RowText(press ? 2 : 1, ModifierName(value)), value);
+    } else {
+      MarcoListUI::SetNodeText(node, RowText(press ? 2 : 1, GetKeyName(value)), value);
+    }
+    StoreSteps(*ref);
+  }
+  SetEditContainerEnabled(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Inserting and deleting steps
+
+int MacroPage::InsertItemBytes(int item) const {
+  const MacroFamily f = traits_.family;
+  switch (item) {
+    case 0:
+    case 1:
+      return StepBytes(f, kKeyPress);
+    case 2:
+      return StepBytes(f, kDelay);
+    case 3:
+    case 4:
+    case 5:
+      return 2 * StepBytes(f, kLeftPress) + StepBytes(f, kDelay);
+    case 6:
+      return IsR8XFamily(f) ? StepBytes(f, kMoveX) + StepBytes(f, kMoveY) : StepBytes(f, kMoveXY);
+    default:
+      return 0;
+  }
+}
+
+void MacroPage::OnInsertStep() {
+  auto* combo = FindAs<uikit::CComboUI>(u"macro_insert_combo");
+  if (combo == nullptr || Find(u"Marco_Info_list") == nullptr) return;
+  std::optional<MacroRef> ref = SelectedMacro();
+  if (!ref) return;
+  const int item = combo->GetCurSel();
+  if (!HasRoomForStep(InsertItemBytes(item))) return;
+  switch (item) {
+    case 0:
+      InsertDialogStep(kKeyPress);
+      break;
+    case 1:
+      InsertDialogStep(kKeyRelease);
+      break;
+    case 2:
+      InsertDialogStep(kDelay);
+      break;
+    case 3:
+    case 4:
+    case 5:
+      InsertClickSteps(item);
+      break;
+    case 6:
+      InsertDialogStep(IsR8XFamily(traits_.family) ? kMoveX : kMoveXY);
+      break;
+    default:
+      break;
+  }
+  combo->SelectItem(-1, false);
+  if (StillStored(*ref)) StoreSteps(*ref);
+}
+
+void MacroPage::InsertDialogStep(int type) {
+  const bool r8x = IsR8XFamily(traits_.family);
+  int mode = -1;
+  if (type == kKeyPress || type == kKeyRelease) mode = kModeKey;
+  if (type == kDelay) mode = kModeNumber;
+  if ((!r8x && type == kMoveXY) || (r8x && type == kMoveX)) mode = kModeMoveXY;
+  if (mode < 0) return;
+  MarcoEditDialog* dialog = NewDialog(mode);
+  uikit::CControlUI* container = Find(u"marco_edit_container");
+  if (container != nullptr) container->SetVisible(false);
+  std::u16string text, second;
+  int value = 0;
+  const bool ok = dialog->ShowValueDialog(text, value, second);
+  if (container != nullptr) container->SetVisible(true);
+  if (!ok) return;
+
+  std::vector<MacroStep> rows;
+  if (type == kKeyPress || type == kKeyRelease) {
+    if (second.empty()) {
+      rows.push_back({type, value});
+    } else {
+      rows.push_back({type == kKeyPress ? kModifierPress : kModifierRelease, value});
+    }
+  } else if (type == kDelay) {
+    rows.push_back({kDelay, HeldDelayMs(traits_, static_cast<int64_t>(ParseNumber(text)) * traits_.delayUnitMs)});
+  } else {
+    const int x = std::clamp(ParseNumber(text), -128, 127);
+    const int y = std::clamp(ParseNumber(second), -128, 127);
+    if (r8x) {
+      rows.push_back({kMoveX, x});
+      rows.push_back({kMoveY, y});
+    } else {
+      rows.push_back({kMoveXY, MoveValue(x, y)});
+    }
+  }
+  MarcoListUI* list = StepList();
+  if (list == nullptr) return;
+  const int sel = list->GetCurSel();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    MarcoListNode* node = AddStepRow(rows[i], sel < 0 ? -1 : sel + 1 + static_cast<int>(i));
+    // A modifier row shows the name the dialog showed.
+    if (node != nullptr && (rows[i].type == kModifierPress || rows[i].type == kModifierRelease)) {
+      MarcoListUI::SetNodeText(node, RowText(RowIconIndex(traits_.family, rows[i].type), text), rows[i].value);
+    }
+  }
+}
+
+void MacroPage::InsertClickSteps(int item) {
+  static constexpr int kBits[] = {1, 2, 4};
+  if (item < 3 || item > 5) return;
+  const int bit = kBits[item - 3];
+  const MacroStep rows[] = {{0xA0 + bit, bit}, {kDelay, ClickDelayMs(traits_)}, {0x20 + bit, bit}};
+  MarcoListUI* list = StepList();
+  if (list == nullptr) return;
+  const int sel = list->GetCurSel();
+  for (int i = 0; i < 3; ++i) AddStepRow(rows[i], sel < 0 ? -1 : sel + 1 + i);
+}
+
+void MacroPage::OnDeleteStep() {
+  std::u16string ignored;
+  if (!NewDialog(kModeConfirm)->ShowTextDialog(ignored)) return;
+  SetEditContainerEnabled(false);
+  MarcoListUI* list = StepList();
+  std::optional<MacroRef> ref = SelectedMacro();
+  const int removed = list != nullptr ? list->GetCurSel() : -1;
+  if (ref && removed >= 0) {
+    list->RemoveAt(removed);
+    StoreSteps(*ref);
+  }
+  SetEditContainerEnabled(true);
+  // The row that took the removed row's place is selected, or the new last row.
+  if (ref && removed >= 0 && list->GetCount() > 0) list->SelectItem(std::min(removed, list->GetCount() - 1), false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notifications
+
+void MacroPage::TraceNotify(const uikit::TNotifyUI& msg) const {
+  if (!traits_.filePageTrace.enabled || folderPage_ || msg.pSender == nullptr) return;
+  platform::Trace(msg.pSender->GetName() + std::u16string(traits_.filePageTrace.separator) + msg.sType +
+                  std::u16string(traits_.filePageTrace.ending));
+}
+
+void MacroPage::OpenContextMenu(uikit::TNotifyUI& msg) {
+  uikit::HWND window = m_pManager != nullptr ? m_pManager->GetPaintWindow() : nullptr;
+  uikit::UiPoint point = msg.ptMouse;
+  uikit::ClientToScreen(window, &point);
+  (new CMenuWndEx())->Init(msg.pSender, point.x, point.y);
+}
+
+void MacroPage::Notify(uikit::TNotifyUI& msg) {
+  TraceNotify(msg);
+  if (NotifyPage(msg)) return;
+  uikit::CControlUI* sender = msg.pSender;
+  if (sender == nullptr) return;
+  const std::u16string& type = msg.sType;
+  auto typeIs = [&](std::u16string_view t) { return uikit::EqualsNoCase(type, t); };
+  const bool fromList = IsOwn(sender, u"Marco_Info_list") || IsOwn(sender, u"Marco_Content_list");
+
+  if (typeIs(u"click")) {
+    if (IsOwn(sender, u"recordButton")) {
+      if (traits_.traceRecordClick && !folderPage_) platform::Trace(sender->GetName() + u"\n");
+      if (RecordState() != 0) {
+        StopRecording();
+      } else {
+        StartRecording();
+      }
+    } else if (IsOwn(sender, u"AddMarcoButton")) {
+      OnNameNew();
+    } else if (IsOwn(sender, u"DeleteMarcoButton")) {
+      OnNameDelete();
+    } else {
+      OnDelayOptionClick(sender);
+      OnLoopOptionClick(sender);
+    }
+  } else if (typeIs(u"menu")) {
+    if (fromList && RecordState() == 0) OpenContextMenu(msg);
+  } else if (fromList && typeIs(u"menu_Name_New")) {
+    OnNameNew();
+  } else if (fromList && typeIs(u"menu_Name_New_File")) {
+    OnNameNewFile();
+  } else if (fromList && typeIs(u"menu_Name_ChangeName")) {
+    OnNameChangeName();
+  } else if (fromList && typeIs(u"menu_Name_Delete")) {
+    OnNameDelete();
+  } else if (fromList && typeIs(u"menu_Name_Export")) {
+    OnNameExport();
+  } else if (fromList && typeIs(u"menu_Name_Import")) {
+    OnNameImport();
+  } else if (fromList && typeIs(u"menu_Name_Export_Single")) {
+    OnNameExportSingle();
+  } else if (fromList && typeIs(u"menu_Name_Import_Single")) {
+    OnNameImportSingle();
+  } else if (fromList && typeIs(u"menu_Content_Edit")) {
+    MarcoListNode* node = SelectedStepNode();
+    if (node == nullptr) return;
+    const int step = node->stepType & 0xFF;
+    switch (step) {
+      case kDelay:
+        OnEditDelayStep();
+        break;
+      case kKeyPress:
+      case kKeyRelease:
+        OnEditKeyStep();
+        break;
+      case kLeftPress:
+      case kLeftRelease:
+      case kRightPress:
+      case kRightRelease:
+      case kMiddlePress:
+      case kMiddleRelease:
+        OnEditButtonStep();
+        break;
+      default:
+        if (IsR8XFamily(traits_.family) ? (step == kMoveX || step == kMoveY) : step == kMoveXY) OnEditMoveStep(step);
+        break;
+    }
+  } else if (fromList && typeIs(u"menu_Content_Delete")) {
+    OnDeleteStep();
+  } else if (typeIs(u"itemselect")) {
+    if (IsOwn(sender, u"Marco_Info_list")) {
+      OnNameListSelect(msg);
+    } else if (IsOwn(sender, u"macro_insert_combo") && m_pManager != nullptr) {
+      m_pManager->SendNotify(sender, u"inset_content_data", 0, 0, true);
+    }
+  } else if (typeIs(u"inset_content_data")) {
+    // Answered only when the page's own insert combo sent it: every macro page of the window
+    // receives it.
+    if (IsOwn(sender, u"macro_insert_combo")) OnInsertStep();
+  } else if (typeIs(u"mouseenter")) {
+    if (IsOwn(sender, u"recordButton")) recorder_.SetButtonHovered(true);
+  } else if (typeIs(u"mouseleave")) {
+    if (IsOwn(sender, u"recordButton")) recorder_.SetButtonHovered(false);
+  } else if (typeIs(u"textchanged")) {
+    if (IsOwn(sender, u"delay_edit")) CorrectDelayField(sender);
+    if (IsOwn(sender, u"circle_edit")) CorrectCountField(sender);
+  }
+}
+
+}  // namespace macro

@@ -1,0 +1,263 @@
+// The file page's commands on a data folder of the test's own: new, rename, delete, export and
+// import of one macro or of the whole list, the names the page refuses, the model file after every
+// change, and a file that cannot be written.
+
+#include <gtest/gtest.h>
+
+#include "app/ui/macro_services.h"
+#include "macro_page_fixture.h"
+
+namespace macrotest {
+namespace {
+
+using apptest::ReadFile;
+using apptest::WriteFile;
+
+MacroItemPtr Item(const std::u16string& name, Bytes data) { return MakeMacroItem(name, std::move(data)); }
+
+class FilePageTest : public MacroPageTest {
+ protected:
+  // Answers the name dialog with `name` (typed as the user types it).
+  void NameDialog(const std::u16string& name, int mode) {
+    Expect([name, mode](DialogDriver& d) {
+      EXPECT_EQ(d.Dialog().Mode(), mode);
+      EXPECT_TRUE(d.Visible(u"result_value"));
+      EXPECT_FALSE(d.Visible(u"result_value2"));
+      d.Set(u"result_value", name);
+      d.Ok();
+    });
+  }
+  void Confirm(bool ok) {
+    Expect([ok](DialogDriver& d) {
+      EXPECT_EQ(d.Dialog().Mode(), macro::kModeConfirm);
+      EXPECT_TRUE(d.Visible(u"waring_messgae"));
+      EXPECT_FALSE(d.Visible(u"result_value"));
+      ok ? d.Ok() : d.Cancel();
+    });
+  }
+};
+
+TEST_F(FilePageTest, ANewMacroGoesToTheEndOfTheListAndTheFile) {
+  for (DeviceModel model : macro::kMacroModels) {
+    SCOPED_TRACE(static_cast<int>(model));
+    if (window_ != nullptr) {
+      window_->DestroyWindow();
+      delete window_;
+      window_ = nullptr;
+    }
+    Open(model, {Item(u"First", Traits().newMacroData)});
+    NameDialog(u"Second", macro::kModeNewName);
+    Click(u"AddMarcoButton");
+    EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"First", u"Second"}));
+    EXPECT_EQ(Names()->GetCurSel(), -1);
+    EXPECT_EQ(Data(1), Traits().newMacroData);
+    Bytes expected = Record(u"First", Traits().newMacroData);
+    const Bytes second = Record(u"Second", Traits().newMacroData);
+    expected.insert(expected.end(), second.begin(), second.end());
+    const Bytes file = FileBytes();
+    EXPECT_EQ(file, expected);
+    // The data field of a new macro is written as zeros on every model.
+    ASSERT_EQ(file.size(), expected.size());
+    EXPECT_EQ(Bytes(file.begin() + static_cast<std::ptrdiff_t>(file.size() - Traits().dataBytes), file.end()),
+              Bytes(Traits().dataBytes, 0));
+  }
+}
+
+TEST_F(FilePageTest, TypedNamesAreRefusedWhenNoFileCouldHoldThem) {
+  Open(DeviceModel::R8X, {Item(u"Ab", {})});
+  const std::u16string refused[] = {u"", u"a/b", u"a\\b", u"..", u"a..b", u"tab\there", u"a:b", u"what?", u"Ab"};
+  for (const std::u16string& name : refused) {
+    NameDialog(name, macro::kModeNewName);
+    Click(u"AddMarcoButton");
+  }
+  EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"Ab"}));
+  EXPECT_FALSE(fs::exists(ModelFile()));
+  // Names compare with regard to case.
+  NameDialog(u"ab", macro::kModeNewName);
+  Menu(u"Marco_Info_list", u"menu_Name_New");
+  EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"Ab", u"ab"}));
+}
+
+TEST_F(FilePageTest, TheNameDialogTakesAsManyCharactersAsTheNameField) {
+  Open(DeviceModel::T402);
+  Expect([&](DialogDriver& d) {
+    auto* edit = dynamic_cast<uikit::CEditUI*>(d.Find(u"result_value"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetMaxChar(), 7u);
+    host_->TypeText(edit, u"Reloading");
+    EXPECT_EQ(edit->GetText(), u"Reloadi");
+    d.Ok();
+  });
+  Click(u"AddMarcoButton");
+  EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"Reloadi"}));
+  // A name given longer than the field is cut to it.
+  NameDialog(u"LongerThanSeven", macro::kModeNewName);
+  Click(u"AddMarcoButton");
+  EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"Reloadi", u"LongerT"}));
+}
+
+TEST_F(FilePageTest, RenameChangesTheSelectedMacroOnly) {
+  Open(DeviceModel::T530, {Item(u"One", {0xA1, 0x21, 0xFC, 0x00}), Item(u"Two", {0x00})});
+  SelectMacro(1);
+  NameDialog(u"Two", macro::kModeRename);  // its own name is taken
+  Menu(u"Marco_Info_list", u"menu_Name_ChangeName");
+  EXPECT_FALSE(fs::exists(ModelFile()));
+  NameDialog(u"Dash", macro::kModeRename);
+  Menu(u"Marco_Content_list", u"menu_Name_ChangeName");
+  EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"One", u"Dash"}));
+  EXPECT_EQ(Macros()[1]->name, u"Dash");
+  Bytes expected = Record(u"One", {0xA1, 0x21, 0xFC, 0x00});
+  const Bytes second = Record(u"Dash", {0x00});
+  expected.insert(expected.end(), second.begin(), second.end());
+  EXPECT_EQ(FileBytes(), expected);
+  EXPECT_EQ(FileBytes().size(), 2u * 504u);
+}
+
+TEST_F(FilePageTest, DeleteAsksFirstAndEmptiesTheStepList) {
+  Open(DeviceModel::T402, {Item(u"One", {0xFD, 0x01, 0xA1, 0x21, 0xFC, 0x00}), Item(u"Two", {0x00})});
+  SelectMacro(0);
+  EXPECT_EQ(Shown().size(), 2u);
+  Confirm(false);
+  Click(u"DeleteMarcoButton");
+  EXPECT_EQ(Macros().size(), 2u);
+  EXPECT_EQ(Shown().size(), 2u);
+  Confirm(true);
+  Menu(u"Marco_Info_list", u"menu_Name_Delete");
+  EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"Two"}));
+  EXPECT_EQ(Macros().size(), 1u);
+  EXPECT_EQ(Names()->GetCurSel(), -1);
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_EQ(FileBytes(), Record(u"Two", {0x00}));
+  // With nothing selected the confirmation is still asked and nothing goes.
+  Confirm(true);
+  Click(u"DeleteMarcoButton");
+  EXPECT_EQ(Macros().size(), 1u);
+}
+
+TEST_F(FilePageTest, ExportWritesWholeRecords) {
+  struct Case {
+    DeviceModel model;
+    size_t record;
+  };
+  for (const Case& c : {Case{DeviceModel::R8X, 256}, Case{DeviceModel::R8X_Driver, 2048}, Case{DeviceModel::T402, 240},
+                        Case{DeviceModel::T417, 240}, Case{DeviceModel::T530, 504}}) {
+    if (window_ != nullptr) {
+      window_->DestroyWindow();
+      delete window_;
+    }
+    Open(c.model, {Item(u"One", {0x00}), Item(u"Two", {0x00}), Item(u"Three", {0x00})});
+    fileAnswer_ = apptest::U16(root_ / "all.hex");
+    Menu(u"Marco_Info_list", u"menu_Name_Export");
+    EXPECT_EQ(ReadFile(root_ / "all.hex").size(), 3 * c.record);
+    fileAnswer_ = apptest::U16(root_ / "one.hex");
+    SelectMacro(2);
+    Menu(u"Marco_Info_list", u"menu_Name_Export_Single");
+    EXPECT_EQ(ReadFile(root_ / "one.hex"), Record(u"Three", {0x00}));
+    EXPECT_EQ(fileRequests_.back().filterName, u"Hex File");
+    EXPECT_EQ(fileRequests_.back().filterPattern, u"*.hex");
+    // The page's own file is not touched by an export.
+    EXPECT_FALSE(fs::exists(ModelFile()));
+  }
+}
+
+TEST_F(FilePageTest, ImportReplacesTheListOrAddsOneMacro) {
+  Open(DeviceModel::T402, {Item(u"Mine", {0x00})});
+  Bytes three;
+  for (const auto& [name, data] : std::vector<std::pair<std::u16string, Bytes>>{
+           {u"A", {0x82, 0x04, 0xFC, 0x00}}, {u"", {0xA1, 0xFC, 0x00}}, {u"C", {0xFD, 0x02, 0xFC, 0x00}}}) {
+    const Bytes record = Record(name, data);
+    three.insert(three.end(), record.begin(), record.end());
+  }
+  WriteFile(root_ / "three.hex", three);
+  fileAnswer_ = apptest::U16(root_ / "three.hex");
+
+  // One macro: the first record only, appended, its name not compared.
+  Menu(u"Marco_Info_list", u"menu_Name_Import_Single");
+  EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"Mine", u"A"}));
+  EXPECT_EQ(Data(1), (Bytes{0x82, 0x04, 0xFC, 0x00}));
+  // A record with an empty name comes in as " ".
+  Bytes unnamed = Record(u"", {0xA2, 0x22, 0xFC, 0x00});
+  WriteFile(root_ / "unnamed.hex", unnamed);
+  fileAnswer_ = apptest::U16(root_ / "unnamed.hex");
+  Menu(u"Marco_Info_list", u"menu_Name_Import_Single");
+  EXPECT_EQ(NameRows().back(), u" ");
+
+  // The whole file: its named records replace the list, in file order.
+  fileAnswer_ = apptest::U16(root_ / "three.hex");
+  Menu(u"Marco_Content_list", u"menu_Name_Import");
+  EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"A", u"C"}));
+  Bytes expected = Record(u"A", {0x82, 0x04, 0xFC, 0x00});
+  const Bytes c = Record(u"C", {0xFD, 0x02, 0xFC, 0x00});
+  expected.insert(expected.end(), c.begin(), c.end());
+  EXPECT_EQ(FileBytes(), expected);
+
+  // A cancelled chooser changes nothing.
+  fileAnswer_.clear();
+  Menu(u"Marco_Info_list", u"menu_Name_Import");
+  EXPECT_EQ(NameRows().size(), 2u);
+  // A file that cannot be read leaves the list as it was.
+  fileAnswer_ = apptest::U16(root_ / "missing.hex");
+  Menu(u"Marco_Info_list", u"menu_Name_Import");
+  EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"A", u"C"}));
+}
+
+TEST_F(FilePageTest, AFileThatCannotBeWrittenIsShown) {
+  Open(DeviceModel::T417, {Item(u"One", {0x00})});
+  // A folder where the model file should be: the write fails.
+  fs::create_directories(ModelFile());
+  NameDialog(u"Two", macro::kModeNewName);
+  Click(u"AddMarcoButton");
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], u"[*930]");
+  // The list in memory keeps the change; the next write that succeeds stores it.
+  EXPECT_EQ(Macros().size(), 2u);
+  fs::remove_all(ModelFile());
+  SelectMacro(0);
+  NameDialog(u"Uno", macro::kModeRename);
+  Menu(u"Marco_Info_list", u"menu_Name_ChangeName");
+  EXPECT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(FileBytes().size(), 2u * 240u);
+  // An export to a folder that does not exist is shown as well.
+  fileAnswer_ = apptest::U16(root_ / "no" / "such" / "folder" / "x.hex");
+  Menu(u"Marco_Info_list", u"menu_Name_Export");
+  EXPECT_EQ(messages_.size(), 2u);
+}
+
+TEST_F(FilePageTest, FileStyleNamesOnlyAndOtherModelsMenusChangeNothing) {
+  Open(DeviceModel::T402, {Item(u"One", {0x00})});
+  Menu(u"Marco_Info_list", u"menu_Name_New_File");
+  // A menu item that another model's list sent.
+  auto* other = new uikit::CListUI();
+  other->SetName(macro_services::NameListName(DeviceModel::T530));
+  dynamic_cast<uikit::CContainerUI*>(Find(u"marco_edit_container"))->Add(other);
+  host_->Pump();
+  window_->GetPaintManager().SendNotify(other, u"menu_Name_Delete", 0, 0, true);
+  host_->Pump();
+  EXPECT_EQ(modalRuns_, 0);
+  EXPECT_EQ(Macros().size(), 1u);
+}
+
+TEST_F(FilePageTest, TheFilePagesThatTraceTheirNotifications) {
+  struct Case {
+    DeviceModel model;
+    const char* trace;
+  };
+  const Case cases[] = {
+      {DeviceModel::R8X, ""},  {DeviceModel::R8X_Driver, "recordButton_R8X_Driver-click;\n\n"},
+      {DeviceModel::T402, ""}, {DeviceModel::T417, "recordButton_T417----click\n\nrecordButton_T417\n\n"},
+      {DeviceModel::T530, ""},
+  };
+  for (const Case& c : cases) {
+    if (window_ != nullptr) {
+      window_->DestroyWindow();
+      delete window_;
+    }
+    Open(c.model);
+    platform::TraceCapture trace;
+    Click(u"recordButton");  // no macro selected: nothing starts
+    EXPECT_EQ(trace.Text(), c.trace) << static_cast<int>(c.model);
+  }
+}
+
+}  // namespace
+}  // namespace macrotest

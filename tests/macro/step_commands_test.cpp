@@ -1,0 +1,389 @@
+// Editing, inserting and deleting steps on a file page through scripted value dialogs, the loop and
+// delay options, the fields' corrections, and the insert relay between pages.
+
+#include <gtest/gtest.h>
+
+#include "macro_page_fixture.h"
+
+namespace macrotest {
+namespace {
+
+using Rows = std::vector<std::pair<int, int>>;
+
+MacroItemPtr Item(const std::u16string& name, Bytes data) { return MakeMacroItem(name, std::move(data)); }
+
+class StepCommandsTest : public MacroPageTest {
+ protected:
+  void Edit(int row) {
+    SelectStep(row);
+    Menu(u"Marco_Content_list", u"menu_Content_Edit");
+  }
+};
+
+TEST_F(StepCommandsTest, AButtonRowBecomesAnotherButtonOfTheSameKind) {
+  Open(DeviceModel::T402, {Item(u"Click", {0xFD, 0x01, 0xA1, 0xFE, 0x00, 0x32, 0x21, 0xFC, 0x00})});
+  SelectMacro(0);
+  Expect([](DialogDriver& d) {
+    EXPECT_EQ(d.Dialog().Mode(), macro::kModeButton);
+    EXPECT_TRUE(d.Visible(u"result_mouse_combo"));
+    EXPECT_FALSE(d.Visible(u"result_value"));
+    d.ChooseButton(1);
+    d.Cancel();
+  });
+  Edit(0);
+  EXPECT_EQ(Shown()[0], std::make_pair(0xA1, 0xA1));
+  EXPECT_FALSE(fs::exists(ModelFile()));
+  EXPECT_TRUE(Find(u"marco_edit_container")->IsEnabled());
+
+  Expect([](DialogDriver& d) {
+    d.ChooseButton(1);
+    d.Ok();
+  });
+  Edit(0);
+  EXPECT_EQ(Shown(), (Rows{{0xA2, 0}, {0xFE, 50}, {0x21, 0x21}}));
+  EXPECT_EQ(ShownTexts()[0], u"{x 4}{i Image\\macroicons.png 18 2}{x 4}[*055]");
+  EXPECT_EQ(Data(0), (Bytes{0xFD, 0x01, 0xA2, 0xFE, 0x00, 0x32, 0x21, 0xFC, 0x00}));
+  EXPECT_EQ(FileBytes(), Record(u"Click", Data(0)));
+  EXPECT_EQ(StepList()->GetCurSel(), 0);
+
+  Expect([](DialogDriver& d) {
+    d.ChooseButton(2);
+    d.Ok();
+  });
+  Edit(2);
+  EXPECT_EQ(Shown()[2], std::make_pair(0x24, 0));
+  EXPECT_EQ(ShownTexts()[2], u"{x 4}{i Image\\macroicons.png 18 1}{x 4}[*056]");
+}
+
+TEST_F(StepCommandsTest, DelaysAreEnteredWithinTheModelsRange) {
+  Open(DeviceModel::T530, {Item(u"Wait", {0xFD, 0x01, 0xFE, 0x00, 0x64, 0xFC, 0x00})});
+  SelectMacro(0);
+  Expect([](DialogDriver& d) {
+    EXPECT_EQ(d.Dialog().Mode(), macro::kModeNumber);
+    d.Set(u"result_value", u"70000");
+    EXPECT_EQ(d.Text(u"result_value"), u"65534");
+    d.Set(u"result_value", u"-5");
+    EXPECT_EQ(d.Text(u"result_value"), u"0");
+    d.Set(u"result_value", u"65534");
+    d.Ok();
+  });
+  Edit(0);
+  EXPECT_EQ(Shown(), (Rows{{0xFE, 65534}}));
+  EXPECT_EQ(ShownTexts()[0], u"{x 4}{i Image\\macroicons.png 18 0}{x 4}65534 ms");
+  EXPECT_EQ(Data(0), (Bytes{0xFD, 0x01, 0xFE, 0xFF, 0xFE, 0xFC, 0x00}));
+
+  window_->DestroyWindow();
+  delete window_;
+  Open(DeviceModel::R8X, {Item(u"Wait", {0x00, 0x06, 0xFD, 0x00, 0xFE, 0x0C, 0xFC, 0xB3})});
+  SelectMacro(0);
+  Expect([](DialogDriver& d) {
+    auto* edit = dynamic_cast<uikit::CEditUI*>(d.Find(u"result_value"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->IsNumberOnly());
+    EXPECT_FALSE(edit->IsLeadingMinusAllowed());
+    d.Set(u"result_value", u"300");
+    EXPECT_EQ(d.Text(u"result_value"), u"255");
+    d.Ok();
+  });
+  Edit(0);
+  EXPECT_EQ(Shown(), (Rows{{0xFE, 2040}}));
+  EXPECT_EQ(Data(0), (Bytes{0x00, 0x06, 0xFD, 0x00, 0xFE, 0xFF, 0xFC, 0xA6}));
+}
+
+TEST_F(StepCommandsTest, MovesOfBothFamilies) {
+  Open(DeviceModel::T402, {Item(u"Move", {0xFD, 0x01, 0x04, 0x01, 0x02, 0xFC, 0x00})});
+  SelectMacro(0);
+  Expect([](DialogDriver& d) {
+    EXPECT_EQ(d.Dialog().Mode(), macro::kModeMoveXY);
+    EXPECT_TRUE(d.Visible(u"result_value2"));
+    EXPECT_TRUE(d.Visible(u"x_value_message"));
+    d.Set(u"result_value", u"-128");
+    d.Set(u"result_value2", u"200");
+    EXPECT_EQ(d.Text(u"result_value2"), u"127");
+    d.Ok();
+  });
+  Edit(0);
+  EXPECT_EQ(Shown(), (Rows{{0x04, 0x807F}}));
+  EXPECT_EQ(ShownTexts()[0], u"{x 4}{i Image\\macroicons.png 18 3}{x 4}X: -128  Y: 127");
+  EXPECT_EQ(Data(0), (Bytes{0xFD, 0x01, 0x04, 0x80, 0x7F, 0xFC, 0x00}));
+
+  window_->DestroyWindow();
+  delete window_;
+  Open(DeviceModel::R8X_Driver, {Item(u"Move", {0x00, 0x00, 0x08, 0xFD, 0x00, 0xFB, 0x01, 0xFA, 0x02, 0xFC, 0x5A})});
+  SelectMacro(0);
+  Expect([](DialogDriver& d) {
+    EXPECT_EQ(d.Dialog().Mode(), macro::kModeMoveY);
+    EXPECT_FALSE(d.Visible(u"result_value"));
+    EXPECT_TRUE(d.Visible(u"result_value2"));
+    EXPECT_TRUE(d.Visible(u"y_value_message"));
+    d.Set(u"result_value2", u"-9");
+    d.Ok();
+  });
+  Edit(1);
+  EXPECT_EQ(Shown(), (Rows{{0xFB, 1}, {0xFA, -9}}));
+  EXPECT_EQ(ShownTexts()[1], u"{x 4}{i Image\\macroicons.png 18 3}{x 4}Y: -9");
+}
+
+TEST_F(StepCommandsTest, AKeyRowTakesTheCapturedKey) {
+  Open(DeviceModel::T417, {Item(u"Keys", {0xFD, 0x01, 0x82, 0x04, 0x02, 0x04, 0x81, 0x01, 0xA8, 0xFC, 0x00})});
+  SelectMacro(0);
+  Expect([](DialogDriver& d) {
+    EXPECT_EQ(d.Dialog().Mode(), macro::kModeKey);
+    EXPECT_TRUE(d.Dialog().IsKeyHookInstalled());
+    d.Key('X');
+    d.Key('B');  // the last key released counts
+    EXPECT_EQ(d.Text(u"result_value"), u"B");
+    EXPECT_EQ(d.Text(u"result_value2"), u"");
+    d.Ok();
+  });
+  Edit(0);
+  EXPECT_EQ(platform::inputhook::KeyboardHookCount(), 0);
+  EXPECT_EQ(Shown(), (Rows{{0x82, 0x05}, {0x02, 0x04}, {0x81, 1}, {0xA8, 0xA8}}));
+
+  // A modifier key makes the row a modifier row of the same kind.
+  Expect([](DialogDriver& d) {
+    d.Key(platform::input::VK_RSHIFT);
+    EXPECT_EQ(d.Text(u"result_value"), u"Shift");
+    EXPECT_EQ(d.Text(u"result_value2"), u"Special");
+    d.Ok();
+  });
+  Edit(1);
+  EXPECT_EQ(Shown()[1], std::make_pair(0x01, 2));
+  EXPECT_EQ(ShownTexts()[1], u"{x 4}{i Image\\macroicons.png 18 1}{x 4}Shift");
+
+  // OK before any key names no key: the row keeps its key.
+  Expect([](DialogDriver& d) { d.Ok(); });
+  Edit(0);
+  EXPECT_EQ(Shown()[0], std::make_pair(0x82, 0x05));
+  EXPECT_EQ(Data(0), (Bytes{0xFD, 0x01, 0x82, 0x05, 0x01, 0x02, 0x81, 0x01, 0xA8, 0xFC, 0x00}));
+
+  // Modifier rows and side-button rows open no dialog.
+  Edit(2);
+  Edit(3);
+  EXPECT_EQ(dialogModes_.size(), 3u);
+}
+
+TEST_F(StepCommandsTest, InsertingClicksDelaysKeysAndMoves) {
+  Open(DeviceModel::T530, {Item(u"Ins", {0x00})});
+  // No macro selected: nothing happens and the combo keeps its item.
+  Insert(3);
+  EXPECT_EQ(FindAs<uikit::CComboUI>(u"macro_insert_combo")->GetCurSel(), 3);
+  EXPECT_TRUE(Shown().empty());
+
+  SelectMacro(0);
+  FindAs<uikit::CComboUI>(u"macro_insert_combo")->SelectItem(-1, false);
+  Insert(3);  // a left click at the end: press, 50 ms, release
+  EXPECT_EQ(Shown(), (Rows{{0xA1, 1}, {0xFE, 50}, {0x21, 1}}));
+  EXPECT_EQ(Data(0), (Bytes{0xFD, 0x01, 0xA1, 0xFE, 0x00, 0x32, 0x21, 0xFC, 0x00}));
+  EXPECT_EQ(FindAs<uikit::CComboUI>(u"macro_insert_combo")->GetCurSel(), -1);
+
+  SelectStep(1);
+  Expect([](DialogDriver& d) {
+    EXPECT_EQ(d.Dialog().Mode(), macro::kModeNumber);
+    d.Set(u"result_value", u"25");
+    d.Ok();
+  });
+  Insert(2);
+  EXPECT_EQ(Shown(), (Rows{{0xA1, 1}, {0xFE, 50}, {0xFE, 25}, {0x21, 1}}));
+  EXPECT_EQ(StepList()->GetCurSel(), 1);
+  EXPECT_TRUE(Find(u"marco_edit_container")->IsVisible());
+
+  // A captured Shift makes a modifier press.
+  SelectStep(3);
+  Expect([](DialogDriver& d) {
+    d.Key(platform::input::VK_LSHIFT);
+    d.Ok();
+  });
+  Insert(0);
+  EXPECT_EQ(Shown().back(), std::make_pair(0x81, 2));
+  EXPECT_EQ(ShownTexts().back(), u"{x 4}{i Image\\macroicons.png 18 2}{x 4}Shift");
+  Expect([](DialogDriver& d) {
+    d.Key('Z');
+    d.Ok();
+  });
+  StepList()->SelectItem(-1, false);
+  Insert(1);
+  EXPECT_EQ(Shown().back(), std::make_pair(0x02, 0x1D));
+  Expect([](DialogDriver& d) {
+    d.Set(u"result_value", u"-1");
+    d.Set(u"result_value2", u"5");
+    d.Ok();
+  });
+  Insert(6);
+  EXPECT_EQ(Shown().back(), std::make_pair(0x04, 0xFF05));
+  EXPECT_EQ(ShownTexts().back(), u"{x 4}{i Image\\macroicons.png 18 3}{x 4}X: -1  Y: 5");
+  EXPECT_EQ(Data(0), (Bytes{0xFD, 0x01, 0xA1, 0xFE, 0x00, 0x32, 0xFE, 0x00, 0x19, 0x21, 0x81, 0x02, 0x02, 0x1D, 0x04,
+                            0xFF, 0x05, 0xFC, 0x00}));
+}
+
+TEST_F(StepCommandsTest, InsertingOnTheR8XFamily) {
+  Open(DeviceModel::R8X, {Item(u"Ins", {})});
+  SelectMacro(0);
+  Expect([](DialogDriver& d) {
+    EXPECT_EQ(d.Dialog().Mode(), macro::kModeMoveXY);
+    d.Set(u"result_value", u"3");
+    d.Set(u"result_value2", u"-4");
+    d.Ok();
+  });
+  Insert(6);
+  Expect([](DialogDriver& d) {
+    d.Set(u"result_value", u"25");
+    d.Ok();
+  });
+  Insert(2);
+  Insert(4);
+  EXPECT_EQ(Shown(), (Rows{{0xFB, 3}, {0xFA, -4}, {0xFE, 200}, {0xA2, 2}, {0xFE, 48}, {0x22, 2}}));
+  EXPECT_EQ(ShownTexts()[0], u"{x 4}{i Image\\macroicons.png 18 3}{x 4}X: 3");
+  EXPECT_EQ(ShownTexts()[2], u"{x 4}{i Image\\macroicons.png 18 0}{x 4}200 ms");
+  EXPECT_EQ(ShownTexts()[4], u"{x 4}{i Image\\macroicons.png 18 0}{x 4}48 ms");
+  EXPECT_EQ(Data(0),
+            (Bytes{0x00, 0x0E, 0xFD, 0x00, 0xFB, 0x03, 0xFA, 0xFC, 0xFE, 0x19, 0xA2, 0xFE, 0x06, 0x22, 0xFC, 0x80}));
+}
+
+TEST_F(StepCommandsTest, AnInsertionThatDoesNotFitIsRefusedBeforeAnyDialog) {
+  // T402 counted at 221 bytes (base 5 and 216 bytes of rows): a key step fits, a delay does not.
+  Bytes data = {0xFD, 0x01};
+  for (int i = 0; i < 108; ++i) data.insert(data.end(), {0x82, 0x04});
+  data.insert(data.end(), {0xFC, 0x00});
+  Open(DeviceModel::T402, {Item(u"Full", data)});
+  SelectMacro(0);
+  EXPECT_TRUE(page_->HasRoomForStep(2));
+  EXPECT_FALSE(page_->HasRoomForStep(3));
+  Insert(2);
+  EXPECT_EQ(dialogModes_.size(), 0u);
+  EXPECT_EQ(Shown().size(), 108u);
+  EXPECT_EQ(FindAs<uikit::CComboUI>(u"macro_insert_combo")->GetCurSel(), 2);
+  Expect([](DialogDriver& d) {
+    d.Key('A');
+    d.Ok();
+  });
+  FindAs<uikit::CComboUI>(u"macro_insert_combo")->SelectItem(-1, false);
+  Insert(0);
+  EXPECT_EQ(Shown().size(), 109u);
+  EXPECT_EQ(Data(0).size(), 222u);
+}
+
+TEST_F(StepCommandsTest, ACancelledInsertionStoresTheLoopOptionsShown) {
+  Open(DeviceModel::T402, {Item(u"Loop", {0xFD, 0x03, 0xA4, 0x24, 0xFC, 0x00})});
+  SelectMacro(0);
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"3");
+  Click(u"circle_all");
+  EXPECT_EQ(page_->m_iLoopMode, 1);
+  EXPECT_FALSE(Find(u"circle_edit")->IsEnabled());
+  EXPECT_FALSE(fs::exists(ModelFile()));  // an option click changes no macro
+  Expect([](DialogDriver& d) { d.Cancel(); });
+  Insert(2);
+  EXPECT_EQ(Shown().size(), 2u);
+  EXPECT_EQ(Data(0), (Bytes{0xFD, 0x00, 0xA4, 0x24, 0xFC, 0x00}));
+  EXPECT_EQ(FileBytes(), Record(u"Loop", Data(0)));
+}
+
+TEST_F(StepCommandsTest, OnlyThePageWhoseComboSentItInserts) {
+  Open(DeviceModel::T402, {Item(u"Mine", {0x00})});
+  SelectMacro(0);
+  // Another model's insert combo in the same window, with an item chosen.
+  auto* other = new uikit::CComboUI();
+  other->SetName(u"macro_insert_combo_T530");
+  auto* item = new uikit::CListLabelElementUI();
+  item->SetText(u"click");
+  other->Add(item);
+  dynamic_cast<uikit::CContainerUI*>(Find(u"macro_edit_layout"))->Add(other);
+  FindAs<uikit::CComboUI>(u"macro_insert_combo")->SelectItem(3, false);
+  host_->Pump();
+  other->SelectItem(0);
+  host_->Pump();
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_FALSE(fs::exists(ModelFile()));
+  // Its own combo's relay inserts.
+  window_->GetPaintManager().SendNotify(Find(u"macro_insert_combo"), u"inset_content_data", 0, 0, true);
+  host_->Pump();
+  EXPECT_EQ(Shown().size(), 3u);
+}
+
+TEST_F(StepCommandsTest, DeletingAStepLeavesItsPartnerAndSelectsTheNextRow) {
+  Open(DeviceModel::T402, {Item(u"Del", {0xFD, 0x01, 0x82, 0x04, 0xFE, 0x00, 0x64, 0x02, 0x04, 0xFC, 0x00})});
+  SelectMacro(0);
+  Expect([](DialogDriver& d) { d.Cancel(); });
+  SelectStep(0);
+  Menu(u"Marco_Content_list", u"menu_Content_Delete");
+  EXPECT_EQ(Shown().size(), 3u);
+  Expect([](DialogDriver& d) {
+    EXPECT_EQ(d.Dialog().Mode(), macro::kModeConfirm);
+    d.Ok();
+  });
+  Menu(u"Marco_Content_list", u"menu_Content_Delete");
+  EXPECT_EQ(Shown(), (Rows{{0xFE, 100}, {0x02, 0x04}}));
+  EXPECT_EQ(StepList()->GetCurSel(), 0);
+  EXPECT_EQ(Data(0), (Bytes{0xFD, 0x01, 0xFE, 0x00, 0x64, 0x02, 0x04, 0xFC, 0x00}));
+  SelectStep(1);
+  Expect([](DialogDriver& d) { d.Ok(); });
+  Menu(u"Marco_Content_list", u"menu_Content_Delete");
+  EXPECT_EQ(Shown(), (Rows{{0xFE, 100}}));
+  EXPECT_EQ(StepList()->GetCurSel(), 0);
+  EXPECT_EQ(FileBytes(), Record(u"Del", {0xFD, 0x01, 0xFE, 0x00, 0x64, 0xFC, 0x00}));
+}
+
+TEST_F(StepCommandsTest, TheFieldsKeepTheirRanges) {
+  struct Case {
+    DeviceModel model;
+    const char16_t* field;
+    const char16_t* typed;
+    const char16_t* kept;
+  };
+  const Case cases[] = {
+      {DeviceModel::R8X, u"delay_edit", u"300", u"255"},    {DeviceModel::R8X, u"delay_edit", u"", u"1"},
+      {DeviceModel::R8X_Driver, u"delay_edit", u"0", u"1"}, {DeviceModel::T402, u"delay_edit", u"70000", u"65534"},
+      {DeviceModel::T402, u"delay_edit", u"", u""},         {DeviceModel::T417, u"delay_edit", u"0", u"0"},
+      {DeviceModel::T530, u"delay_edit", u"-20", u"0"},     {DeviceModel::T530, u"circle_edit", u"200", u"126"},
+      {DeviceModel::T530, u"circle_edit", u"127", u"126"},  {DeviceModel::T417, u"circle_edit", u"200", u"200"},
+      {DeviceModel::T417, u"circle_edit", u"255", u"254"},  {DeviceModel::R8X, u"circle_edit", u"0", u"1"},
+  };
+  for (const Case& c : cases) {
+    if (window_ != nullptr) {
+      window_->DestroyWindow();
+      delete window_;
+    }
+    Open(c.model);
+    TypeInto(c.field, c.typed);
+    EXPECT_EQ(Find(c.field)->GetText(), c.kept) << A(Name(c.field)) << " " << A(c.typed);
+  }
+}
+
+TEST_F(StepCommandsTest, LoopOptionsOfEachFamily) {
+  Open(DeviceModel::T530, {Item(u"A", {0xFD, 0x7F, 0xFC, 0x00}), Item(u"B", {0xA1, 0x21, 0xFC, 0x00})});
+  SelectMacro(0);
+  EXPECT_EQ(page_->m_iLoopMode, 1);
+  EXPECT_TRUE(FindAs<uikit::COptionUI>(u"circle_stop_any_key")->IsSelected());
+  EXPECT_FALSE(Find(u"circle_edit")->IsEnabled());
+  SelectMacro(1);  // no loop step: continue
+  EXPECT_EQ(page_->m_iLoopMode, 3);
+  EXPECT_TRUE(FindAs<uikit::COptionUI>(u"circle_continue")->IsSelected());
+  Click(u"circle_stop");
+  EXPECT_EQ(page_->m_iLoopMode, 2);
+  Click(u"circle_setting");
+  EXPECT_EQ(page_->m_iLoopMode, 0);
+  EXPECT_TRUE(Find(u"circle_edit")->IsEnabled());
+
+  window_->DestroyWindow();
+  delete window_;
+  Open(DeviceModel::R8X, {Item(u"A", {0x01, 0x04, 0xFD, 0xFF, 0xFC, 0xA6})});
+  EXPECT_EQ(page_->m_iLoopEndMode, 1);
+  EXPECT_TRUE(FindAs<uikit::COptionUI>(u"circle_continue")->IsSelected());
+  SelectMacro(0);
+  EXPECT_EQ(page_->m_iLoopMode, 1);
+  EXPECT_EQ(page_->m_iLoopEndMode, 0);
+  EXPECT_TRUE(FindAs<uikit::COptionUI>(u"circle_stop")->IsSelected());
+  EXPECT_TRUE(FindAs<uikit::COptionUI>(u"circle_all")->IsSelected());
+  Click(u"circle_continue");
+  EXPECT_EQ(page_->m_iLoopMode, 1);
+  EXPECT_EQ(page_->m_iLoopEndMode, 1);
+  Click(u"delay_setting");
+  EXPECT_EQ(page_->DelayMode(), 1);
+  EXPECT_TRUE(Find(u"delay_edit")->IsEnabled());
+  Click(u"delay_no");
+  EXPECT_EQ(page_->DelayMode(), 2);
+  EXPECT_FALSE(Find(u"delay_edit")->IsEnabled());
+}
+
+}  // namespace
+}  // namespace macrotest
