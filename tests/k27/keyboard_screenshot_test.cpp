@@ -107,6 +107,16 @@ TEST_F(KeyboardScreenshotTest, KeyDialogWithACapturedCombination) {
   });
   EXPECT_EQ(fn.size(), QSize(720, 480));
   EXPECT_NE(fn, plain);
+
+  // The dialog in the languages with the longest texts.
+  for (const char* language : {"Germany", "Russian", "Thailand", "EU-French"}) {
+    uikit::CResourceManager::GetInstance()->LoadLanguage(U(std::string("Languages\\") + language + ".xml"));
+    RunDialog({0, true, u"FN_1"}, [&](keyedit::KeyEdit& d) {
+      ClickIn(d, "key_setting");
+      EXPECT_EQ(Shoot(d, std::string("k27_key_dialog_") + language + ".png").size(), QSize(720, 480));
+      ClickIn(d, "btn_cancel");
+    });
+  }
 }
 
 }  // namespace
