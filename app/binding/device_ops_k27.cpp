@@ -105,11 +105,12 @@ std::u16string GetKeyboardMacroName(int code, KeyData& keyData) {
   return macro->name;
 }
 
-bool DLLFunctionManager::ReadProfileData_K27(int profile) {
+bool DLLFunctionManager::ReadProfileData_K27(int profile, std::array<uint8_t, 216>* tableOut) {
   std::lock_guard<std::recursive_mutex> library(LibraryMutex(DeviceModel::K27));
-  uint8_t table[kTableSize] = {};
-  if (Device_GetProFileData(profile, table) != 0) return false;
+  std::array<uint8_t, kTableSize> table{};
+  if (Device_GetProFileData(profile, table.data()) != 0) return false;
   DecodeProfileData_K27(profile, table);
+  if (tableOut != nullptr) *tableOut = table;
   return true;
 }
 

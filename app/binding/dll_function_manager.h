@@ -81,8 +81,9 @@ class DLLFunctionManager {
   HALBERD_T530_EXPORTS(HALBERD_DECLARE_EXPORT)
 #undef HALBERD_DECLARE_EXPORT
 
-  // Keyboard: the 216-byte profile tables, lighting blocks and device macros.
-  bool ReadProfileData_K27(int profile);
+  // Keyboard: the 216-byte profile tables, lighting blocks and device macros. A read gives the
+  // table as the keyboard holds it back in `table` when one is given (on success only).
+  bool ReadProfileData_K27(int profile, std::array<uint8_t, 216>* table = nullptr);
   void DecodeProfileData_K27(int profile, std::span<const uint8_t> table);
   bool WriteProfileData_K27(int profile);
   bool ReadLedData_K27(int profile);

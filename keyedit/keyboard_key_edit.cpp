@@ -1,0 +1,399 @@
+#include "keyedit/keyboard_key_edit.h"
+
+#include <mutex>
+
+#include "app/keys/key_codes.h"
+#include "app/stores/language_text.h"
+#include "app/stores/shared_stores.h"
+#include "app/stores/string_constants.h"
+#include "keyedit/dialog_services.h"
+#include "pages/common/control_name.h"
+#include "platform/clock.h"
+#include "platform/trace.h"
+#include "uikit/button.h"
+#include "uikit/combo.h"
+#include "uikit/list.h"
+#include "uikit/strutil.h"
+
+namespace keyedit {
+
+using pages::k27::KeyboardKeyRef;
+using uikit::CControlUI;
+
+namespace {
+
+// The category options and what each shows.
+constexpr char16_t kKeyCategory[] = u"key_setting";
+constexpr char16_t kMacroCategory[] = u"marco_setting";
+constexpr char16_t kSpecialCategory[] = u"multimedia_setting";
+constexpr char16_t kKeyText[] = u"result_key_value";
+constexpr char16_t kModifierPanel[] = u"check_layout";
+constexpr char16_t kMacroList[] = u"result_marco_value";
+constexpr char16_t kSpecialCombo[] = u"result_mulitmedia_value";
+constexpr char16_t kFnCombo[] = u"FN_key_setting";
+constexpr char16_t kFnPanel[] = u"FN_key_layout";
+constexpr char16_t kCurrent[] = u"current_value";
+
+// The texts around the current value: "Current:" and "Macro".
+constexpr char16_t kCurrentText[] = u"*825";
+constexpr char16_t kMacroText[] = u"*826";
+constexpr char16_t kNoSlotText[] = u"*080";
+
+struct ModifierBox {
+  const char16_t* control;
+  const char16_t* name;
+};
+constexpr ModifierBox kModifierBoxes[] = {
+    {u"ctrl_check", u"Ctrl"}, {u"alt_check", u"Alt"}, {u"shift_check", u"Shift"}, {u"win_check", u"Win"}};
+
+bool Is(std::u16string_view a, std::u16string_view b) { return uikit::EqualsNoCase(a, b); }
+
+}  // namespace
+
+KeyEdit* KeyEdit::s_pInstance = nullptr;
+
+KeyEdit::KeyEdit(uikit::HWND owner, KeyboardKeyRef key) : owner_(owner), key_(std::move(key)) { s_pInstance = this; }
+
+KeyEdit::~KeyEdit() {
+  RemoveKeyHook();
+  if (s_pInstance == this) s_pInstance = nullptr;
+}
+
+CControlUI* KeyEdit::Find(std::u16string_view name) const {
+  return const_cast<uikit::CPaintManagerUI&>(m_pm).FindControl(uikit::CDuiString(name));
+}
+
+bool KeyEdit::IsTicked(std::u16string_view name) const {
+  auto* box = dynamic_cast<uikit::COptionUI*>(Find(name));
+  return box != nullptr && box->IsSelected();
+}
+
+ModifierBoxes KeyEdit::Boxes() const {
+  return ModifierBoxes{IsTicked(u"ctrl_check"), IsTicked(u"alt_check"), IsTicked(u"shift_check"),
+                       IsTicked(u"win_check")};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running the dialog
+
+bool KeyEdit::ShowKeyDialog() { return Run(false); }
+
+bool KeyEdit::ShowFnKeyDialog() { return Run(true); }
+
+bool KeyEdit::Run(bool fnVariant) {
+  if (Create(owner_, u"KeyEdit", uikit::WS_POPUP, uikit::WS_EX_TOOLWINDOW, 0, 0, uikit::CW_USEDEFAULT,
+             uikit::CW_USEDEFAULT) == nullptr) {
+    return false;
+  }
+  if (fnVariant) {
+    if (CControlUI* panel = Find(kFnPanel)) panel->SetVisible(true);
+    if (auto* combo = dynamic_cast<uikit::CComboUI*>(Find(kFnCombo))) {
+      combo->SetVisible(true);
+      combo->SelectItem(0, true);
+    }
+  }
+  const uikit::UINT result = ShowModal();
+  RemoveKeyHook();
+  if (result != 1) return false;
+  Apply();
+  return true;
+}
+
+void KeyEdit::InitWindow() {
+  CenterWindow();
+  ShowCurrentValue();
+  FillMacroList();
+  if (uikit::GetFullScreenWidth() > 2560) {
+    m_pm.SetScale(150);
+    CenterWindow();
+  }
+}
+
+std::u16string KeyEdit::CurrentValueText(const KeyData& record) {
+  // The FN layer's defaults are special functions that the default tables give no text.
+  const std::u16string text = record.text.empty() ? GetMediaKeyName(record.currentCode) : record.text;
+  switch (record.type) {
+    case kKeyTypeKey:
+    case kKeyTypeSpecial:
+    case kKeyTypeCombination:
+      return LanguageText(kCurrentText) + u" " + text;
+    case kKeyTypeMacro:
+      return LanguageText(kCurrentText) + u" " + LanguageText(kMacroText) + u"--" + text;
+    default:
+      return {};
+  }
+}
+
+void KeyEdit::ShowCurrentValue() {
+  std::u16string text;
+  {
+    std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
+    if (KeyDataPtr record = pages::k27::FindKey(key_)) text = CurrentValueText(*record);
+  }
+  if (CControlUI* current = Find(kCurrent)) {
+    current->SetResourceText(false);
+    current->SetText(text);
+  }
+}
+
+void KeyEdit::FillMacroList() {
+  auto* list = dynamic_cast<uikit::CListUI*>(Find(kMacroList));
+  if (list == nullptr) return;
+  for (const MacroItemPtr& macro : KeyboardMacroList.Copy()) {
+    auto* item = new uikit::CListLabelElementUI();
+    item->SetResourceText(false);
+    item->SetText(macro ? macro->name : std::u16string());
+    list->Add(item);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notifications
+
+void KeyEdit::Notify(uikit::TNotifyUI& msg) {
+  const std::u16string sender = msg.pSender != nullptr ? msg.pSender->GetName() : std::u16string();
+  platform::Trace(sender + u"-" + msg.sType + u";");
+  if (msg.pSender == nullptr) return;
+  if (Is(msg.sType, u"itemselect")) {
+    if (Is(sender, kFnCombo)) {
+      if (auto* combo = dynamic_cast<uikit::CComboUI*>(msg.pSender)) ChooseFnKey(combo->GetCurSel());
+    }
+    return;
+  }
+  if (!Is(msg.sType, u"click")) return;
+  if (Is(sender, u"btn_ok")) {
+    Close(1);
+  } else if (Is(sender, u"btn_cancel") || Is(sender, u"btn_colse")) {
+    Close(2);
+  } else if (Is(sender, u"btn_reset")) {
+    pending_ = kPendingDefault;
+    RemoveKeyHook();
+    Close(1);
+  } else if (Is(sender, kKeyCategory)) {
+    ShowCategory(kPendingKey);
+  } else if (Is(sender, kMacroCategory)) {
+    ShowCategory(kPendingMacro);
+  } else if (Is(sender, kSpecialCategory)) {
+    ShowCategory(kPendingSpecial);
+  } else {
+    for (const ModifierBox& box : kModifierBoxes) {
+      if (!Is(sender, box.control)) continue;
+      // The click comes before the box changes: its state is the one before the click.
+      auto* option = dynamic_cast<uikit::COptionUI*>(msg.pSender);
+      ToggleModifier(box.name, option != nullptr && option->IsSelected());
+    }
+  }
+  if (CControlUI* root = m_pm.GetRoot()) root->Invalidate();
+}
+
+void KeyEdit::ChooseFnKey(int index) {
+  // Only the FN layer's twelve keys: an item beyond them (or none) changes nothing.
+  if (index < 0 || static_cast<size_t>(index) >= FnKeyNames.size()) return;
+  key_.fnLayer = true;
+  key_.profile = DeviceSettings_K27.Lock()->ProfileIndex == 0 ? 0 : 1;
+  key_.name = std::u16string(FnKeyNames[static_cast<size_t>(index)]);
+  ShowCurrentValue();
+}
+
+void KeyEdit::ShowCategory(int kind) {
+  const bool key = kind == kPendingKey;
+  for (std::u16string_view name : {std::u16string_view(kKeyText), std::u16string_view(kModifierPanel)}) {
+    if (CControlUI* c = Find(name)) c->SetVisible(key);
+  }
+  if (CControlUI* c = Find(kMacroList)) c->SetVisible(kind == kPendingMacro);
+  if (CControlUI* c = Find(kSpecialCombo)) c->SetVisible(kind == kPendingSpecial);
+  if (key) {
+    // Back on the key category, the confirmation stores what the key label shows.
+    const ModifierBoxes boxes = Boxes();
+    if (boxes.ctrl || boxes.alt || boxes.shift || boxes.win) {
+      pending_ = kPendingModifier;
+    } else {
+      pending_ = captured_ > 0xFF ? kPendingTwoKeys : kPendingKey;
+    }
+    InstallKeyHook();
+  } else {
+    pending_ = kind;
+    RemoveKeyHook();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key capture
+
+void KeyEdit::InstallKeyHook() {
+  RemoveKeyHook();
+  hook_ = platform::inputhook::InstallKeyboardHook(
+      [this](int code, uint32_t message, const platform::inputhook::KeyboardHookData* data) {
+        return KeyHookProc(code, message, data);
+      });
+}
+
+void KeyEdit::RemoveKeyHook() {
+  if (hook_ == 0) return;
+  platform::inputhook::RemoveHook(hook_);
+  hook_ = 0;
+}
+
+intptr_t KeyEdit::KeyHookProc(int code, uint32_t message, const platform::inputhook::KeyboardHookData* data) {
+  const platform::inputhook::HookHandle self = hook_;
+  // Keys count only while the dialog takes input (not while a message box is open over it).
+  if (code >= 0 && data != nullptr && IsWindowEnabled()) {
+    if (capture_.OnKeyMessage(message, data->vkCode, static_cast<int64_t>(platform::TickMs()))) OnKeyCaptured();
+  }
+  return platform::inputhook::CallNextHook(self, code, message, data);
+}
+
+void KeyEdit::OnKeyCaptured() {
+  const ModifierBoxes boxes = Boxes();
+  if (boxes.ctrl || boxes.alt || boxes.shift || boxes.win) {
+    // A combination entry holds the modifiers and one key: each key stands alone.
+    captured_ = capture_.Code() & 0xFF;
+    capture_ = KeyCapture();
+    pending_ = kPendingModifier;
+    SetResultText(WithModifierPrefixes(GetKeyName(captured_), boxes));
+    return;
+  }
+  captured_ = capture_.Code();
+  pending_ = captured_ > 0xFF ? kPendingTwoKeys : kPendingKey;
+  SetResultText(capture_.KeyText());
+}
+
+void KeyEdit::SetResultText(const std::u16string& text) {
+  if (CControlUI* label = Find(kKeyText)) {
+    label->SetResourceText(false);
+    label->SetText(text);
+  }
+}
+
+void KeyEdit::ToggleModifier(const std::u16string& name, bool tickedBefore) {
+  CControlUI* label = Find(kKeyText);
+  const std::u16string text = label != nullptr ? label->GetText() : std::u16string();
+  if (tickedBefore) {
+    SetResultText(keyedit::ToggleModifierText(text, name, true));
+    return;
+  }
+  if (pending_ == kPendingTwoKeys) {
+    // A two-key code and modifiers do not fit into one combination entry: the modifiers take the
+    // second key.
+    captured_ &= 0xFF;
+    capture_ = KeyCapture();
+    ModifierBoxes boxes = Boxes();
+    if (name == u"Ctrl") boxes.ctrl = true;
+    if (name == u"Alt") boxes.alt = true;
+    if (name == u"Shift") boxes.shift = true;
+    if (name == u"Win") boxes.win = true;
+    SetResultText(WithModifierPrefixes(GetKeyName(captured_), boxes));
+  } else {
+    SetResultText(keyedit::ToggleModifierText(text, name, false));
+  }
+  pending_ = kPendingModifier;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Confirmation
+
+std::u16string KeyEdit::ApplyCombination(KeyData& record) {
+  const ModifierBoxes boxes = Boxes();
+  const uint8_t bits = ModifierBits(boxes);
+  std::u16string text;
+  int code = 0;
+  if (bits != 0) {
+    if (boxes.ctrl) text += u"Ctrl+";
+    if (boxes.alt) text += u"Alt+";
+    if (boxes.shift) text += u"Shift+";
+    if (boxes.win) text += u"Win+";
+    const int key = captured_ & 0xFF;
+    if (key != 0) {
+      text += GetKeyName(key);
+    } else {
+      text.pop_back();  // the modifiers alone
+    }
+    code = ((0x80 | bits) << 8) | key;
+  } else if (captured_ > 0xFF) {
+    text = GetKeyName(captured_ >> 8) + u"+" + GetKeyName(captured_ & 0xFF);
+    code = captured_;
+  } else {
+    // No modifier is ticked any more: what is left is a plain key (or nothing).
+    if (captured_ != 0) {
+      record.type = kKeyTypeKey;
+      record.currentCode = captured_;
+      record.macro = nullptr;
+      record.text = GetKeyName(captured_);
+    }
+    return {};
+  }
+  if (pages::k27::CombinationTextsInUse(&record, text) > pages::k27::kMaxCombinations) return kNoSlotText;
+  // The new combination takes the first slot; the rebuild gives the others theirs after it.
+  pages::k27::SetCombinations({pages::k27::CombinationEntry{text, code}});
+  record.type = kKeyTypeCombination;
+  record.currentCode = pages::k27::kFirstCombinationCode;
+  record.macro = nullptr;
+  record.text = text;
+  return {};
+}
+
+void KeyEdit::Apply() {
+  std::u16string message;
+  {
+    std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
+    const KeyDataPtr record = pages::k27::FindKey(key_);
+    if (!record) return;  // the key is gone from its map
+    const pages::k27::CombinationEntries previous = pages::k27::CurrentCombinations();
+    switch (pending_) {
+      case kPendingKey:
+        if (captured_ > 0 && captured_ <= 0xFF) {
+          record->type = kKeyTypeKey;
+          record->currentCode = captured_;
+          record->macro = nullptr;
+          record->text = GetKeyName(captured_);
+        }
+        break;
+      case kPendingMacro: {
+        auto* list = dynamic_cast<uikit::CListUI*>(Find(kMacroList));
+        const MacroList macros = KeyboardMacroList.Copy();
+        const int index = list != nullptr ? list->GetCurSel() : -1;
+        if (index < 0 || static_cast<size_t>(index) >= macros.size() || !macros[static_cast<size_t>(index)]) break;
+        const MacroItemPtr& macro = macros[static_cast<size_t>(index)];
+        if (const std::optional<int> slot = pages::k27::AddDeviceMacro(macro)) {
+          record->type = kKeyTypeMacro;
+          record->currentCode = pages::k27::kFirstMacroCode + *slot;
+          record->macro = macro;
+          record->text = macro->name;
+        } else {
+          message = kNoSlotText;
+        }
+        break;
+      }
+      case kPendingSpecial: {
+        auto* combo = dynamic_cast<uikit::CComboUI*>(Find(kSpecialCombo));
+        CControlUI* item = combo != nullptr && combo->GetCurSel() >= 0 ? combo->GetItemAt(combo->GetCurSel()) : nullptr;
+        if (item == nullptr) break;
+        record->type = kKeyTypeSpecial;
+        record->currentCode = pages::ParseDecimal(item->GetUserData());
+        record->macro = nullptr;
+        record->text = item->GetText();
+        break;
+      }
+      case kPendingDefault:
+        pages::k27::RestoreDefault(*record);
+        break;
+      case kPendingTwoKeys:
+      case kPendingModifier:
+        message = ApplyCombination(*record);
+        break;
+      default:
+        break;
+    }
+    pages::k27::RebuildCombinations(previous);
+    pages::k27::RebuildDeviceMacros();
+  }
+  // The message shows once the stores are free again.
+  if (!message.empty()) ShowWarning(owner_, message);
+}
+
+bool RunKeyboardKeyDialog(uikit::HWND owner, const KeyboardKeyRef& key) {
+  KeyEdit dialog(owner, key);
+  return key.fnLayer ? dialog.ShowFnKeyDialog() : dialog.ShowKeyDialog();
+}
+
+}  // namespace keyedit
