@@ -54,8 +54,8 @@ DesktopFamily FamilyOfDesktop(const char* currentDesktop) {
   return DesktopFamily::kOther;
 }
 
-std::unique_ptr<PointerSystem> ConnectPointerSystem(const char* currentDesktop, const char* choice,
-                                                    const char* display, const std::filesystem::path& configFolder) {
+std::unique_ptr<PointerSystem> ConnectPointerSystem(const char* currentDesktop, const char* choice, const char* display,
+                                                    const std::filesystem::path& configFolder) {
   if (choice != nullptr && std::string_view(choice) == "file") return nullptr;
   switch (FamilyOfDesktop(currentDesktop)) {
     case DesktopFamily::kGnome:

@@ -21,8 +21,8 @@ DesktopFamily FamilyOfDesktop(const char* currentDesktop);
 // The pointer system of this session; nullptr when the values stay in Halberd's file.
 // `choice` is HALBERD_POINTER ("file" keeps them there), `display` the X11 display ($DISPLAY when
 // null), `configFolder` the user's configuration folder (Plasma's files).
-std::unique_ptr<PointerSystem> ConnectPointerSystem(const char* currentDesktop, const char* choice,
-                                                    const char* display, const std::filesystem::path& configFolder);
+std::unique_ptr<PointerSystem> ConnectPointerSystem(const char* currentDesktop, const char* choice, const char* display,
+                                                    const std::filesystem::path& configFolder);
 
 // The program's pointer settings: the per-user file and the session's pointer system, both made on
 // first use (from the environment).

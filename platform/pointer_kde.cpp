@@ -103,9 +103,9 @@ std::optional<std::string> WithValue(std::string_view text, std::string_view hea
   bool seenHeader = false;
   bool inGroup = false;
   bool groupLocked = false;
-  std::optional<size_t> entry;       // the key's last line in the group
+  std::optional<size_t> entry;  // the key's last line in the group
   bool entryLocked = false;
-  std::optional<size_t> groupEnd;    // after the last entry or header of the group's last section
+  std::optional<size_t> groupEnd;  // after the last entry or header of the group's last section
   for (size_t i = 0; i < lines.size(); ++i) {
     const Line line = Parse(lines[i]);
     if (line.kind == LineKind::kHeader) {
@@ -232,8 +232,8 @@ bool KdePointerSystem::Write(const char* file, const std::vector<std::array<std:
     text = std::move(*changed);
   }
   if (!files::CreateFolders(folder_.string(), 0700) ||
-      !files::WriteFileAtomic(path.string(), std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()),
-                                                                      text.size()))) {
+      !files::WriteFileAtomic(path.string(),
+                              std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()))) {
     Trace("pointer settings: " + path.string() + " could not be written");
     return false;
   }
@@ -284,10 +284,9 @@ bool KdePointerSystem::SetMouseSpeed(int speed) {
 bool KdePointerSystem::SetMouse(const std::array<int, 3>& values) {
   const bool precision = values[0] != 0 || values[1] != 0 || values[2] != 0;
   std::lock_guard<std::mutex> lock(mutex_);
-  bool ok = Write(kInputFile,
-                  {{std::string(kX11Group), "X11LibInputXAccelProfileFlat", precision ? "false" : "true"},
-                   {std::string(kWaylandGroup), "PointerAccelerationProfile",
-                    std::to_string(precision ? kAdaptiveProfile : kFlatProfile)}});
+  bool ok = Write(kInputFile, {{std::string(kX11Group), "X11LibInputXAccelProfileFlat", precision ? "false" : "true"},
+                               {std::string(kWaylandGroup), "PointerAccelerationProfile",
+                                std::to_string(precision ? kAdaptiveProfile : kFlatProfile)}});
   if (live_ && !live_->SetMouse(values)) ok = false;
   return ok;
 }

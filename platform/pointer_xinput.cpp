@@ -92,10 +92,10 @@ class XcbInputLayer : public XInputLayer {
       return false;
     }
     xcb_generic_error_t* error = xcb_request_check(
-        connection_, xcb_input_xi_change_property_checked(
-                         connection_, static_cast<xcb_input_device_id_t>(device), XCB_PROP_MODE_REPLACE,
-                         static_cast<uint8_t>(value.format), atom, value.type,
-                         static_cast<uint32_t>(value.items.size()), items));
+        connection_,
+        xcb_input_xi_change_property_checked(connection_, static_cast<xcb_input_device_id_t>(device),
+                                             XCB_PROP_MODE_REPLACE, static_cast<uint8_t>(value.format), atom,
+                                             value.type, static_cast<uint32_t>(value.items.size()), items));
     if (error == nullptr) return true;
     std::free(error);
     return false;

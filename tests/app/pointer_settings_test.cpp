@@ -305,8 +305,8 @@ TEST_F(PointerSettingsTest, ResetAppliesTheProgramsDefaultsToTheFileAndTheDeskto
 TEST_F(PointerSettingsTest, EveryLevelRoundTripsThroughADesktopAndThroughTheFile) {
   platform::StoredPointerSystem stored(*store_);
   system_.reaches = platform::kAllPointerSettings;
-  for (platform::PointerSystem* system : {static_cast<platform::PointerSystem*>(&stored),
-                                          static_cast<platform::PointerSystem*>(&system_)}) {
+  for (platform::PointerSystem* system :
+       {static_cast<platform::PointerSystem*>(&stored), static_cast<platform::PointerSystem*>(&system_)}) {
     platform::PointerSettings settings{*store_, *system};
     for (int level = 1; level <= 11; ++level) {
       MouseSystemSettings.Set({static_cast<uint8_t>(level % 2), 0, 12 - level, level, level + 2});

@@ -56,8 +56,7 @@ class FakeXInput : public platform::XInputLayer {
     Device& device = devices.at(id);
     XInputProperty& property = device.properties.at(std::string(name));
     if (device.refused.count(std::string(name)) != 0) return false;
-    if (value.type != property.type || value.format != property.format ||
-        value.items.size() != property.items.size()) {
+    if (value.type != property.type || value.format != property.format || value.items.size() != property.items.size()) {
       return false;
     }
     if (device.ignored.count(std::string(name)) == 0) property.items = value.items;
