@@ -4,7 +4,8 @@ include(GoogleTest)
 # halberd_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 # Builds a GoogleTest executable outside the program folder and registers its tests with CTest.
 # Tests learn the program folder (where halberd, the device libraries and res/Skin live) from
-# HALBERD_TEST_BIN_DIR and get a scratch folder of their own from HALBERD_TEST_TMP_DIR.
+# HALBERD_TEST_BIN_DIR and get a scratch folder of their own from HALBERD_TEST_TMP_DIR. They keep
+# pointer settings in Halberd's own file (HALBERD_POINTER=file), never on the tester's desktop.
 function(halberd_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -18,5 +19,5 @@ function(halberd_add_gtest name)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "HALBERD_POINTER=set:file")
 endfunction()

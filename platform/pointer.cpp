@@ -1,7 +1,6 @@
 #include "platform/pointer.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -84,6 +83,14 @@ std::optional<std::array<int, 3>> StoredPointerSystem::GetMouse() {
 
 std::optional<int> StoredPointerSystem::GetMouseSpeed() { return ToInt(store_.Read(kSystemKey, "MouseSpeed")); }
 
+std::optional<int> StoredPointerSystem::GetDoubleClickTime() {
+  return ToInt(store_.Read(kSystemKey, "DoubleClickTime"));
+}
+
+std::optional<int> StoredPointerSystem::GetWheelScrollLines() {
+  return ToInt(store_.Read(kSystemKey, "WheelScrollLines"));
+}
+
 bool StoredPointerSystem::SetMouseSpeed(int speed) {
   return store_.Write(kSystemKey, {{"MouseSpeed", std::to_string(speed)}});
 }
@@ -112,12 +119,6 @@ std::filesystem::path DefaultPointerSettingsFile(const char* xdgConfigHome, cons
     return {};
   }
   return base / "halberd" / "pointer-settings";
-}
-
-PointerSettings DefaultPointerSettings() {
-  static PointerValueStore store(DefaultPointerSettingsFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
-  static StoredPointerSystem system(store);
-  return {store, system};
 }
 
 }  // namespace platform

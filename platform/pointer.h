@@ -3,10 +3,10 @@
 // "key" and "value name" pairs holding decimal texts, such as "Control Panel\Mouse" /
 // "DoubleClickSpeed" = "550") and the live pointer parameters of the running desktop.
 //
-// On Linux no desktop-independent interface to the pointer parameters exists, so the default
-// implementation keeps the live parameters in the same per-user file (under the key "System")
-// and applies nothing to the desktop: the values round-trip between runs and the program shows
-// what it last applied.
+// The live parameters go to the desktop through one PointerSystem per desktop family (see
+// pointer_desktop.h). Where no desktop interface is found, StoredPointerSystem keeps them in the
+// same per-user file (under the key "System") and applies nothing: the values round-trip between
+// runs and the program shows what it last applied.
 
 #include <array>
 #include <filesystem>
@@ -42,14 +42,38 @@ class PointerValueStore {
   mutable std::mutex mutex_;
 };
 
-// The live pointer parameters of the desktop.
+// The settings a pointer system can hand to the desktop, as bits of PointerSystem::Reaches.
+enum PointerSetting : unsigned {
+  kPointerSpeedSetting = 1u << 0,      // pointer speed
+  kPointerPrecisionSetting = 1u << 1,  // enhanced pointer precision (the acceleration profile)
+  kDoubleClickSetting = 1u << 2,       // double-click time
+  kWheelLinesSetting = 1u << 3,        // lines per wheel notch
+  kWheelPageSetting = 1u << 4,         // the wheel scrolls a page at a time
+};
+inline constexpr unsigned kAllPointerSettings = 0x1F;
+
+// The live pointer parameters of the desktop, in the units the program's tables use: pointer speed
+// 1..20, the acceleration thresholds and acceleration (non-zero: enhanced precision), the
+// double-click time in milliseconds and the wheel lines (-1: a page per notch). Every call may come
+// from any thread.
 class PointerSystem {
  public:
   virtual ~PointerSystem() = default;
+  // The desktop the values go to ("GNOME", "KDE Plasma", "X11"...); empty when they stay with Halberd.
+  virtual std::string Desktop() const = 0;
+  // The PointerSetting bits the desktop takes and keeps. A desktop system answers nullopt for a
+  // setting outside them and takes its Set as done without doing anything: the caller keeps such a
+  // setting in its own file. StoredPointerSystem reaches nothing and keeps everything itself.
+  virtual unsigned Reaches() const = 0;
   // Acceleration thresholds 1 and 2 and the acceleration; nullopt when unknown.
   virtual std::optional<std::array<int, 3>> GetMouse() = 0;
   // Pointer speed 1..20; nullopt when unknown.
   virtual std::optional<int> GetMouseSpeed() = 0;
+  // Double-click time (ms) and wheel lines per notch (-1: a page); nullopt when unknown.
+  virtual std::optional<int> GetDoubleClickTime() = 0;
+  virtual std::optional<int> GetWheelScrollLines() = 0;
+  // Each Set is true when the desktop took the value (read back where it can be read); false when
+  // it refused it or could not be reached.
   virtual bool SetMouseSpeed(int speed) = 0;
   virtual bool SetMouse(const std::array<int, 3>& thresholdsAndAcceleration) = 0;
   virtual bool SetDoubleClickTime(int milliseconds) = 0;
@@ -60,8 +84,12 @@ class PointerSystem {
 class StoredPointerSystem : public PointerSystem {
  public:
   explicit StoredPointerSystem(PointerValueStore& store) : store_(store) {}
+  std::string Desktop() const override { return {}; }
+  unsigned Reaches() const override { return 0; }
   std::optional<std::array<int, 3>> GetMouse() override;
   std::optional<int> GetMouseSpeed() override;
+  std::optional<int> GetDoubleClickTime() override;
+  std::optional<int> GetWheelScrollLines() override;
   bool SetMouseSpeed(int speed) override;
   bool SetMouse(const std::array<int, 3>& thresholdsAndAcceleration) override;
   bool SetDoubleClickTime(int milliseconds) override;
@@ -80,8 +108,5 @@ struct PointerSettings {
 // The per-user file: $XDG_CONFIG_HOME/halberd/pointer-settings when XDG_CONFIG_HOME is absolute,
 // else $HOME/.config/halberd/pointer-settings (empty path when neither is known).
 std::filesystem::path DefaultPointerSettingsFile(const char* xdgConfigHome, const char* home);
-
-// The program's pointer settings over the per-user file; created on first use.
-PointerSettings DefaultPointerSettings();
 
 }  // namespace platform

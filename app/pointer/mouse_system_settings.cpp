@@ -1,20 +1,23 @@
 #include "app/pointer/mouse_system_settings.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "app/stores/shared_stores.h"
 #include "platform/pointer.h"
+#include "platform/pointer_desktop.h"
+#include "platform/pointer_levels.h"
+#include "platform/trace.h"
 
 namespace {
+
+namespace levels = platform::pointer_levels;
 
 constexpr char kMouseKey[] = "Control Panel\\Mouse";
 constexpr char kDesktopKey[] = "Control Panel\\Desktop";
 
-constexpr std::array<int, 11> kSpeeds = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20};
-constexpr std::array<int, 11> kDoubleClickTimes = {900, 830, 760, 690, 620, 550, 480, 410, 340, 270, 200};
-
-bool ValidLevel(int level) { return level >= 1 && level <= 11; }
+bool ValidLevel(int level) { return levels::Row(level) != nullptr; }
 
 // The decimal number at the start of a text (blanks and a sign allowed); 0 when there is none.
 int LeadingNumber(const std::string& text) {
@@ -32,78 +35,113 @@ int LeadingNumber(const std::string& text) {
 
 }  // namespace
 
-int PointerSpeedForLevel(int level) { return ValidLevel(level) ? kSpeeds[static_cast<size_t>(level - 1)] : 0; }
+int PointerSpeedForLevel(int level) { return ValidLevel(level) ? levels::Row(level)->pointerSpeed : 0; }
 
-int DoubleClickTimeForLevel(int level) {
-  return ValidLevel(level) ? kDoubleClickTimes[static_cast<size_t>(level - 1)] : 0;
-}
+int DoubleClickTimeForLevel(int level) { return ValidLevel(level) ? levels::Row(level)->doubleClickMs : 0; }
 
 int SpeedLevelForPointerSpeed(int speed) { return speed / 2 + 1; }
 
 int DoubleClickLevelForTime(int milliseconds) {
-  for (size_t i = 0; i < kDoubleClickTimes.size() - 1; ++i) {
-    if (milliseconds >= kDoubleClickTimes[i]) return static_cast<int>(i) + 1;
+  for (const levels::PointerLevel& row : levels::kPointerLevels) {
+    if (row.level < 11 && milliseconds >= row.doubleClickMs) return row.level;
   }
   return 11;
 }
 
 void ReadMouseSystemSettings(platform::PointerSettings& settings) {
+  const unsigned reaches = settings.system.Reaches();
   MouseSystemSettingsRecord r = MouseSystemSettings.Copy();
   if (auto mouse = settings.system.GetMouse()) {
     r.enhancePrecision = ((*mouse)[0] != 0 || (*mouse)[1] != 0 || (*mouse)[2] != 0) ? 1 : 0;
   }
   if (auto speed = settings.system.GetMouseSpeed(); speed && *speed >= 0 && *speed <= 20) {
     r.speedLevel = SpeedLevelForPointerSpeed(*speed);
+  } else if (!ValidLevel(r.speedLevel)) {
+    r.speedLevel = levels::kDefaultLevel;
   }
-  r.doubleClickLevel = 6;
+  r.doubleClickLevel = levels::kDefaultLevel;
   r.wheelLines = 6;
-  if (auto time = settings.values.Read(kMouseKey, "DoubleClickSpeed")) {
-    r.doubleClickLevel = DoubleClickLevelForTime(LeadingNumber(*time));
+
+  // The desktop's double-click time where it has one, else the one kept in the file.
+  std::optional<int> time;
+  if ((reaches & platform::kDoubleClickSetting) != 0) time = settings.system.GetDoubleClickTime();
+  if (!time) {
+    if (auto text = settings.values.Read(kMouseKey, "DoubleClickSpeed")) time = LeadingNumber(*text);
   }
-  if (settings.values.IsReadable()) {
-    if (auto lines = settings.values.Read(kDesktopKey, "WheelScrollLines")) {
-      r.wheelLines = LeadingNumber(*lines);
-      if (r.wheelLines == 0) r.wheelLines = 3;
+  if (time) r.doubleClickLevel = DoubleClickLevelForTime(*time);
+
+  // The wheel: a page per notch kept in the file when the desktop cannot hold it, else the desktop's
+  // lines, else the file's.
+  std::optional<int> fileLines;
+  const bool fileReadable = settings.values.IsReadable();
+  if (fileReadable) {
+    if (auto text = settings.values.Read(kDesktopKey, "WheelScrollLines")) {
+      fileLines = LeadingNumber(*text);
+      if (*fileLines == 0) fileLines = 3;
     }
+  }
+  std::optional<int> desktopLines;
+  if ((reaches & platform::kWheelLinesSetting) != 0) desktopLines = settings.system.GetWheelScrollLines();
+  if (fileLines == -1 && (reaches & platform::kWheelPageSetting) == 0) {
+    r.wheelLines = -1;
+    r.wheelScrollsPage = 1;
+  } else if (desktopLines && *desktopLines != 0) {
+    r.wheelLines = *desktopLines;
+    r.wheelScrollsPage = *desktopLines == -1 ? 1 : 0;
+  } else if (fileReadable) {
+    if (fileLines) r.wheelLines = *fileLines;
     r.wheelScrollsPage = r.wheelLines == -1 ? 1 : 0;
   }
   MouseSystemSettings.Set(r);
 }
 
-void ApplyMouseSystemSettings(platform::PointerSettings& settings) {
+bool ApplyMouseSystemSettings(platform::PointerSettings& settings) {
   const MouseSystemSettingsRecord r = MouseSystemSettings.Copy();
+  const unsigned reaches = settings.system.Reaches();
   const bool precision = r.enhancePrecision != 0;
   const int wheelLines = r.wheelScrollsPage ? -1 : r.wheelLines;
+  bool ok = true;
 
-  std::vector<std::pair<std::string, std::string>> mouse = {
-      {"MouseSpeed", precision ? "1" : "0"},
-      {"MouseThreshold1", precision ? "6" : "0"},
-      {"MouseThreshold2", precision ? "10" : "0"},
-  };
-  if (ValidLevel(r.doubleClickLevel)) {
+  // Halberd's file keeps what the desktop does not take.
+  std::vector<std::pair<std::string, std::string>> mouse;
+  if ((reaches & platform::kPointerPrecisionSetting) == 0) {
+    mouse.emplace_back("MouseSpeed", precision ? "1" : "0");
+    mouse.emplace_back("MouseThreshold1", precision ? "6" : "0");
+    mouse.emplace_back("MouseThreshold2", precision ? "10" : "0");
+  }
+  if (ValidLevel(r.doubleClickLevel) && (reaches & platform::kDoubleClickSetting) == 0) {
     mouse.emplace_back("DoubleClickSpeed", std::to_string(DoubleClickTimeForLevel(r.doubleClickLevel)));
   }
-  if (ValidLevel(r.speedLevel))
+  if (ValidLevel(r.speedLevel) && (reaches & platform::kPointerSpeedSetting) == 0) {
     mouse.emplace_back("MouseSensitivity", std::to_string(PointerSpeedForLevel(r.speedLevel)));
-  settings.values.Write(kMouseKey, mouse);
-  settings.values.Write(kDesktopKey, {{"WheelScrollLines", std::to_string(wheelLines)}});
+  }
+  if (!mouse.empty() && !settings.values.Write(kMouseKey, mouse)) ok = false;
+  const unsigned wheel = platform::kWheelLinesSetting | platform::kWheelPageSetting;
+  if ((reaches & wheel) != wheel &&
+      !settings.values.Write(kDesktopKey, {{"WheelScrollLines", std::to_string(wheelLines)}})) {
+    ok = false;
+  }
 
-  if (ValidLevel(r.speedLevel)) settings.system.SetMouseSpeed(PointerSpeedForLevel(r.speedLevel));
-  settings.system.SetMouse(precision ? std::array<int, 3>{6, 10, 1} : std::array<int, 3>{0, 0, 0});
-  if (ValidLevel(r.doubleClickLevel)) settings.system.SetDoubleClickTime(DoubleClickTimeForLevel(r.doubleClickLevel));
-  settings.system.SetWheelScrollLines(wheelLines);
+  // The desktop.
+  if (ValidLevel(r.speedLevel) && !settings.system.SetMouseSpeed(PointerSpeedForLevel(r.speedLevel))) ok = false;
+  if (!settings.system.SetMouse(precision ? std::array<int, 3>{6, 10, 1} : std::array<int, 3>{0, 0, 0})) ok = false;
+  if (ValidLevel(r.doubleClickLevel) &&
+      !settings.system.SetDoubleClickTime(DoubleClickTimeForLevel(r.doubleClickLevel))) {
+    ok = false;
+  }
+  if (!settings.system.SetWheelScrollLines(wheelLines)) ok = false;
+
+  if (!ok) {
+    // What was refused is not shown as applied: the record takes the values in force again.
+    platform::Trace("pointer settings: not every value was taken; reading back the values in force");
+    ReadMouseSystemSettings(settings);
+  }
+  return ok;
 }
 
-void ResetMouseSystemSettings(platform::PointerSettings& settings) {
-  {
-    auto r = MouseSystemSettings.Lock();
-    r->enhancePrecision = 0;
-    r->wheelScrollsPage = 0;
-    r->speedLevel = 6;
-    r->doubleClickLevel = 6;
-    r->wheelLines = 6;
-  }
-  ApplyMouseSystemSettings(settings);
+bool ResetMouseSystemSettings(platform::PointerSettings& settings) {
+  MouseSystemSettings.Set(MouseSystemSettingsRecord{});
+  return ApplyMouseSystemSettings(settings);
 }
 
 void ReadMouseSystemSettings() {
@@ -111,12 +149,12 @@ void ReadMouseSystemSettings() {
   ReadMouseSystemSettings(settings);
 }
 
-void ApplyMouseSystemSettings() {
+bool ApplyMouseSystemSettings() {
   platform::PointerSettings settings = platform::DefaultPointerSettings();
-  ApplyMouseSystemSettings(settings);
+  return ApplyMouseSystemSettings(settings);
 }
 
-void ResetMouseSystemSettings() {
+bool ResetMouseSystemSettings() {
   platform::PointerSettings settings = platform::DefaultPointerSettings();
-  ResetMouseSystemSettings(settings);
+  return ResetMouseSystemSettings(settings);
 }

@@ -143,7 +143,9 @@ class TModelPage : public DevicePage {
   void ChooseCpiColor(int n);
   // Notes stage n (1-based) for the next stage write.
   void QueueCpiStage(int n);
-  void ApplyPointerSettingsFromControls();
+  // Applies MouseSystemSettings (or the defaults with `reset`); shows the values in force again when
+  // the desktop did not take them, and the panel's notes.
+  void ApplyPointerSettings(bool reset = false);
   // The number (1-based) at the end of or inside `name` when it matches `pattern` with one "%d"
   // (and "%s" for the suffix) for a number from 1 to `max`; 0 otherwise.
   int MatchNumbered(std::u16string_view name, std::u16string_view pattern, int max) const;

@@ -13,6 +13,7 @@
 #include "app/files/file_io.h"
 #include "app/files/image_files.h"
 #include "app/pointer/mouse_system_settings.h"
+#include "app/pointer/pointer_notes.h"
 #include "app/stores/shared_stores.h"
 #include "app/stores/string_constants.h"
 #include "app/ui/control_helpers.h"
@@ -540,6 +541,14 @@ void TModelPage<Traits>::ShowPointerSettings() {
     }
     if (byPage != nullptr) byPage->Selected(false, false);
   }
+  ::ShowPointerSettingsNotes(*m_pManager, Traits::kSuffix);
+}
+
+template <class Traits>
+void TModelPage<Traits>::ApplyPointerSettings(bool reset) {
+  const bool taken = reset ? ResetMouseSystemSettings() : ApplyMouseSystemSettings();
+  if (reset || !taken) ShowPointerSettings();
+  ::ShowPointerSettingsNotes(*m_pManager, Traits::kSuffix, !taken);
 }
 
 template <class Traits>
@@ -691,8 +700,7 @@ void TModelPage<Traits>::OnClick(uikit::CControlUI& sender, const uikit::CDuiStr
     // Only http and https links are opened, with an argument vector.
     platform::url::OpenLink(std::u16string_view(sender.GetUserData()));
   } else if (Is(name, ControlName(u"result_default_mouse_system_%s", s))) {
-    ResetMouseSystemSettings();
-    ShowPointerSettings();
+    ApplyPointerSettings(true);
   } else if (int icon = MatchNumbered(name, u"result_report_icon_rate%d_%s", tmodel_detail::kReportRates)) {
     ClickReportRateIcon(icon);
   } else {
@@ -816,7 +824,7 @@ void TModelPage<Traits>::OnSelectChanged(uikit::CControlUI& sender, const uikit:
       m->enhancePrecision = selected ? 1 : 0;
       if (speed != nullptr) m->speedLevel = speed->GetValue();
     }
-    ApplyMouseSystemSettings();
+    ApplyPointerSettings();
   } else if (Is(name, ControlName(u"result_mouse_system_isscreen_%s", s))) {
     auto* lines = FindNamed<uikit::CSliderUI>(u"mouse_system_screen_speed_%s", s);
     if (lines != nullptr) lines->SetEnabled(!selected);
@@ -825,7 +833,7 @@ void TModelPage<Traits>::OnSelectChanged(uikit::CControlUI& sender, const uikit:
       m->wheelScrollsPage = selected ? 1 : 0;
       if (lines != nullptr) m->wheelLines = lines->GetValue();
     }
-    ApplyMouseSystemSettings();
+    ApplyPointerSettings();
   } else if (int n = MatchNumbered(name, u"result_DPI%d_check_%s", tmodel_detail::kDpiStages)) {
     if (selected) SelectCpiStage(n);
   } else if (int r = MatchNumbered(name, u"result_report_rate%d_%s", tmodel_detail::kReportRates)) {
@@ -866,13 +874,13 @@ void TModelPage<Traits>::OnValueChanged(uikit::CControlUI& sender, const uikit::
     SendWrite(kWriteLighting);
   } else if (Is(name, ControlName(u"mouse_system_speed_%s", s))) {
     MouseSystemSettings.Lock()->speedLevel = value;
-    ApplyMouseSystemSettings();
+    ApplyPointerSettings();
   } else if (Is(name, ControlName(u"mouse_system_double_speed_%s", s))) {
     MouseSystemSettings.Lock()->doubleClickLevel = value;
-    ApplyMouseSystemSettings();
+    ApplyPointerSettings();
   } else if (Is(name, ControlName(u"mouse_system_screen_speed_%s", s))) {
     MouseSystemSettings.Lock()->wheelLines = value;
-    ApplyMouseSystemSettings();
+    ApplyPointerSettings();
   } else if (int n = MatchNumbered(name, u"result_DPI%d_slider_%s", tmodel_detail::kDpiStages)) {
     ChangeCpiValue(n);
   }

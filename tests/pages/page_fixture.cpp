@@ -20,6 +20,8 @@ void T402PageTest::SetUpTestSuite() {
   // tests of this binary as parallel processes, which must not share one settings file.
   const fs::path own = kTmp / ("process-" + std::to_string(getpid()));
   setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
+  // Never the tester's own desktop, also when the binary runs outside CTest.
+  setenv("HALBERD_POINTER", "file", 1);
   fs::create_directories(own / "data" / "Corvane_MacroBin");
   MacroDataRoot.Set(own / "data" / "Corvane_MacroBin");
   uikit::SetResourcePath(U((kProgramFolder / "res" / "Skin").string() + "/"));

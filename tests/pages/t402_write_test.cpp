@@ -6,6 +6,8 @@
 
 #include "app/pointer/mouse_system_settings.h"
 #include "page_fixture.h"
+#include "platform/pointer.h"
+#include "platform/pointer_desktop.h"
 #include "platform/url.h"
 
 namespace pagetest {
@@ -615,6 +617,148 @@ TEST_F(T402PageTest, PointerSettingsApplyAtOnceAndTouchNoMouse) {
   EXPECT_EQ(m.wheelScrollsPage, 0);
   EXPECT_FALSE(Selected("result_mouse_system_iscontrol_T402"));
   EXPECT_TRUE(Find("mouse_system_screen_speed_T402")->IsEnabled());
+}
+
+// A desktop for the page: keeps what it takes, reaches `reaches`, refuses `refuses`.
+class PageDesktop : public platform::PointerSystem {
+ public:
+  unsigned reaches = 0;
+  unsigned refuses = 0;
+  int speed = 10;
+  int doubleClick = 550;
+  std::array<int, 3> mouse{6, 10, 1};
+  std::vector<std::string> calls;
+
+  std::string Desktop() const override { return "Page desktop"; }
+  unsigned Reaches() const override { return reaches; }
+  std::optional<std::array<int, 3>> GetMouse() override { return mouse; }
+  std::optional<int> GetMouseSpeed() override { return speed; }
+  std::optional<int> GetDoubleClickTime() override { return doubleClick; }
+  std::optional<int> GetWheelScrollLines() override { return std::nullopt; }
+  bool SetMouseSpeed(int v) override { return Take(platform::kPointerSpeedSetting, "speed", speed, v); }
+  bool SetMouse(const std::array<int, 3>& v) override {
+    calls.push_back("mouse " + std::to_string(v[2]));
+    if ((refuses & platform::kPointerPrecisionSetting) != 0) return false;
+    mouse = v;
+    return true;
+  }
+  bool SetDoubleClickTime(int v) override { return Take(platform::kDoubleClickSetting, "double", doubleClick, v); }
+  bool SetWheelScrollLines(int v) override {
+    calls.push_back("wheel " + std::to_string(v));
+    return true;
+  }
+
+ private:
+  bool Take(unsigned setting, const char* name, int& where, int v) {
+    calls.push_back(std::string(name) + " " + std::to_string(v));
+    if ((refuses & setting) != 0) return false;
+    where = v;
+    return true;
+  }
+};
+
+class T402PointerPanelTest : public T402PageTest {
+ protected:
+  void SetUp() override {
+    T402PageTest::SetUp();
+    store_ = std::make_unique<platform::PointerValueStore>(testDir_ / "pointer-settings");
+    settings_ = std::make_unique<platform::PointerSettings>(platform::PointerSettings{*store_, desktop_});
+    platform::SetPointerSettings(settings_.get());
+  }
+  void TearDown() override {
+    platform::SetPointerSettings(nullptr);
+    T402PageTest::TearDown();
+  }
+  // The note's text id, or "" when it is hidden.
+  std::string Note(const char* name) { return Find(name)->IsOwnVisible() ? Text(name) : ""; }
+
+  PageDesktop desktop_;
+  std::unique_ptr<platform::PointerValueStore> store_;
+  std::unique_ptr<platform::PointerSettings> settings_;
+};
+
+TEST_F(T402PointerPanelTest, AFirstStartWithoutADesktopShowsTheDefaultsAndSaysTheyStayWithHalberd) {
+  platform::StoredPointerSystem stored(*store_);
+  const platform::PointerSettings fileOnly{*store_, stored};
+  platform::SetPointerSettings(&fileOnly);
+  MouseSystemSettings.Set({0, 0, 0, 0, 0});
+  ReadMouseSystemSettings();  // the start-up read: no settings file yet
+  OpenConnected();
+  EXPECT_EQ(Find<uikit::CSliderUI>("mouse_system_speed_T402")->GetValue(), 6);
+  EXPECT_EQ(Find<uikit::CSliderUI>("mouse_system_double_speed_T402")->GetValue(), 6);
+  EXPECT_EQ(Find<uikit::CSliderUI>("mouse_system_screen_speed_T402")->GetValue(), 6);
+  EXPECT_FALSE(Selected("result_mouse_system_iscontrol_T402"));
+  EXPECT_EQ(Note("mouse_system_note_T402"), "*360");
+  EXPECT_EQ(Note("mouse_system_double_note_T402"), "");
+  EXPECT_EQ(Note("mouse_system_wheel_note_T402"), "");
+  EXPECT_FALSE(fs::exists(store_->File()));
+}
+
+TEST_F(T402PointerPanelTest, NotesMarkWhatTheDesktopHasNoSettingFor) {
+  struct Case {
+    unsigned reaches;
+    bool page;
+    const char* general;
+    const char* doubleClick;
+    const char* wheel;
+  };
+  const unsigned gnome = platform::kPointerSpeedSetting | platform::kPointerPrecisionSetting |
+                         platform::kDoubleClickSetting;
+  const unsigned x11 = platform::kPointerSpeedSetting | platform::kPointerPrecisionSetting;
+  const unsigned plasma = platform::kAllPointerSettings & ~platform::kWheelPageSetting;
+  const Case cases[] = {
+      {gnome, false, "", "", "*361"},  {gnome, true, "", "", "*361"},  {x11, false, "", "*361", "*361"},
+      {plasma, false, "", "", ""},     {plasma, true, "", "", "*361"}, {0, true, "*360", "", ""},
+  };
+  OpenConnected();
+  for (const Case& c : cases) {
+    desktop_.reaches = c.reaches;
+    MouseSystemSettings.Lock()->wheelScrollsPage = 0;
+    page_->ShowPointerSettings();
+    if (c.page) Select("result_mouse_system_isscreen_T402");  // the user's change shows at once
+    EXPECT_EQ(Note("mouse_system_note_T402"), c.general) << c.reaches << c.page;
+    EXPECT_EQ(Note("mouse_system_double_note_T402"), c.doubleClick) << c.reaches << c.page;
+    EXPECT_EQ(Note("mouse_system_wheel_note_T402"), c.wheel) << c.reaches << c.page;
+  }
+}
+
+TEST_F(T402PointerPanelTest, ARefusedChangeShowsTheValueInForceAndSaysSo) {
+  desktop_.reaches = platform::kPointerSpeedSetting | platform::kPointerPrecisionSetting |
+                     platform::kDoubleClickSetting;
+  OpenConnected();
+  desktop_.refuses = platform::kPointerSpeedSetting;
+  SetSlider("mouse_system_speed_T402", 9);
+  EXPECT_EQ(desktop_.speed, 10);
+  EXPECT_EQ(MouseSystemSettings.Copy().speedLevel, 6);
+  EXPECT_EQ(Find<uikit::CSliderUI>("mouse_system_speed_T402")->GetValue(), 6);
+  EXPECT_EQ(Note("mouse_system_note_T402"), "*362");
+
+  // The next change the desktop takes clears the note.
+  desktop_.refuses = 0;
+  SetSlider("mouse_system_double_speed_T402", 9);
+  EXPECT_EQ(desktop_.doubleClick, 340);
+  EXPECT_EQ(Note("mouse_system_note_T402"), "");
+  EXPECT_EQ(mouse_->LogSize(), 0u);
+}
+
+TEST_F(T402PointerPanelTest, RestoreDefaultsAppliesTheDefaultsToTheDesktop) {
+  desktop_.reaches = platform::kPointerSpeedSetting | platform::kPointerPrecisionSetting |
+                     platform::kDoubleClickSetting;
+  desktop_.speed = 18;
+  desktop_.doubleClick = 270;
+  OpenConnected();
+  ReadMouseSystemSettings();
+  page_->ShowPointerSettings();
+  EXPECT_EQ(Find<uikit::CSliderUI>("mouse_system_speed_T402")->GetValue(), 10);
+  EXPECT_TRUE(Selected("result_mouse_system_iscontrol_T402"));
+  desktop_.calls.clear();
+  Click("result_default_mouse_system_T402");
+  EXPECT_EQ(desktop_.calls, (std::vector<std::string>{"speed 10", "mouse 0", "double 550", "wheel 6"}));
+  EXPECT_EQ(desktop_.speed, 10);
+  EXPECT_EQ(desktop_.mouse, (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(Find<uikit::CSliderUI>("mouse_system_speed_T402")->GetValue(), 6);
+  EXPECT_FALSE(Selected("result_mouse_system_iscontrol_T402"));
+  EXPECT_EQ(Note("mouse_system_note_T402"), "");
 }
 
 TEST_F(T402PageTest, WebButtonOpensOnlyWebLinks) {
