@@ -437,10 +437,12 @@ void R8xKeyEdit<T>::Confirm() {
 template <R8xFamilyTraits T>
 void R8xKeyEdit<T>::SetWorking(bool working) {
   working_ = working;
+  // The buttons give way to the note that the mouse is being written.
   if (CControlUI* label = Find(u"working_label")) label->SetVisible(working);
-  for (std::u16string_view button : {u"btn_ok", u"btn_cancel", u"btn_colse", u"btn_reset"}) {
-    if (CControlUI* c = Find(button)) c->SetEnabled(!working);
+  for (std::u16string_view button : {u"btn_ok", u"btn_cancel", u"btn_reset"}) {
+    if (CControlUI* c = Find(button)) c->SetVisible(!working);
   }
+  if (CControlUI* close = Find(u"btn_colse")) close->SetEnabled(!working);
 }
 
 template <R8xFamilyTraits T>
