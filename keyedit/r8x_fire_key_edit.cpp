@@ -22,9 +22,8 @@ using uikit::CControlUI;
 namespace {
 
 // The weapon buttons of the seven slots.
-constexpr std::array<std::u16string_view, 7> kGunPresets = {u"gun_AKM",  u"gun_M16",        u"gun_M4",
-                                                            u"gun_UMP9", u"gun_SCAR-L",     u"gun_556mm_Fire",
-                                                            u"gun_762mm_Fire"};
+constexpr std::array<std::u16string_view, 7> kGunPresets = {
+    u"gun_AKM", u"gun_M16", u"gun_M4", u"gun_UMP9", u"gun_SCAR-L", u"gun_556mm_Fire", u"gun_762mm_Fire"};
 
 // Stage controls: the kind and the number of the stage make the name ("result_fire_count" + "2").
 constexpr std::u16string_view kStop = u"fire_stop_check_";
@@ -154,7 +153,8 @@ void FireKeyEdit_R8X::ShowFireKey(int slot) {
     const int stage = static_cast<int>(i) + 1;
     const FireRecord_R8X& r = (*records)[i];
     // Shown without notification: showing a slot writes nothing.
-    if (auto* stop = dynamic_cast<uikit::COptionUI*>(StageControl(kStop, stage))) stop->Selected(r.Script[0] == 1, false);
+    if (auto* stop = dynamic_cast<uikit::COptionUI*>(StageControl(kStop, stage)))
+      stop->Selected(r.Script[0] == 1, false);
     if (CControlUI* offset = StageControl(kOffset, stage)) {
       offset->SetText(uikit::IntToString(static_cast<int8_t>(r.YAxis & 0xFF)));
     }

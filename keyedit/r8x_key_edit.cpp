@@ -32,11 +32,16 @@ constexpr std::array<std::u16string_view, 8> kCategories = {kUserDefined, kBaseM
                                                             kMultimedia,  kWeb,       kPc,       kFireMacro};
 
 // The value controls; indexes into this table name them below.
-constexpr std::array<std::u16string_view, 10> kPanels = {
-    u"result_key_value",        u"check_layout",          u"result_marco_folder_value",
-    u"result_marco_file_value", u"result_standard_mouse_keys_value", u"result_special_keys_value",
-    u"result_multimedia_value", u"result_web_value",      u"result_pc_value",
-    u"result_fire_macro_value"};
+constexpr std::array<std::u16string_view, 10> kPanels = {u"result_key_value",
+                                                         u"check_layout",
+                                                         u"result_marco_folder_value",
+                                                         u"result_marco_file_value",
+                                                         u"result_standard_mouse_keys_value",
+                                                         u"result_special_keys_value",
+                                                         u"result_multimedia_value",
+                                                         u"result_web_value",
+                                                         u"result_pc_value",
+                                                         u"result_fire_macro_value"};
 constexpr int kKeyLabel = 0;
 constexpr int kModifierPanel = 1;
 constexpr int kFolderMacros = 2;
@@ -47,12 +52,8 @@ struct CategoryList {
   std::u16string_view option;
   int panel;
 };
-constexpr std::array<CategoryList, 6> kCategoryLists = {{{kStandard, 4},
-                                                         {kSpecial, 5},
-                                                         {kMultimedia, 6},
-                                                         {kWeb, 7},
-                                                         {kPc, 8},
-                                                         {kFireMacro, 9}}};
+constexpr std::array<CategoryList, 6> kCategoryLists = {
+    {{kStandard, 4}, {kSpecial, 5}, {kMultimedia, 6}, {kWeb, 7}, {kPc, 8}, {kFireMacro, 9}}};
 
 // The modifier boxes with the names their toggles put into the key text.
 struct ModifierBox {
@@ -363,7 +364,8 @@ R8xChoice R8xKeyEdit<T>::Compose(const R8xRecord& current) {
   }
   for (std::u16string_view option : {kMultimedia, kWeb}) {
     if (!IsOptionSelected(option)) continue;
-    if (CControlUI* item = SelectedItem(Find(option == kMultimedia ? u"result_multimedia_value" : u"result_web_value"))) {
+    if (CControlUI* item =
+            SelectedItem(Find(option == kMultimedia ? u"result_multimedia_value" : u"result_web_value"))) {
       const uint32_t n = ItemNumber(item);
       r.Class = 3;
       setBytes(n >> 8, n);

@@ -6,9 +6,9 @@
 // OK (or Apply) confirms. The choice is refused, with a message, when it would leave the profile
 // without a left-button function. A choice that needs the device (a macro to place, or the button's
 // old macro to release) runs as a device task while the dialog waits, taking no input and showing
-// that the mouse is being written; the dialog closes when the task is done. Everything else only changes the store. When ShowKeyDialog returns true
-// the store's record holds the new assignment and any macro it plays is in the library's copy; the
-// page then writes every button record to the library.
+// that the mouse is being written; the dialog closes when the task is done. Everything else only changes the store.
+// When ShowKeyDialog returns true the store's record holds the new assignment and any macro it plays is in the
+// library's copy; the page then writes every button record to the library.
 //
 // The dialog keeps the profile and the button index, not a pointer into the store's lists, which a
 // device read replaces.

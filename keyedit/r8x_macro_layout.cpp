@@ -5,8 +5,7 @@
 namespace keyedit {
 
 bool HoldsMacro(const R8xRecord& record) {
-  return (record.Class == kMacroClass || record.Class == kLoopEndMacroClass) &&
-         MacroAddress(record) != kNoMacroAddress;
+  return (record.Class == kMacroClass || record.Class == kLoopEndMacroClass) && MacroAddress(record) != kNoMacroAddress;
 }
 
 int CountMacroUsers(const R8xKeyLists& keys, int address) {

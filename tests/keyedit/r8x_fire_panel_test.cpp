@@ -87,7 +87,7 @@ TEST_F(R8xFirePanel, SlotsShowTheirRecordsAsStages) {
   EXPECT_TRUE(Visible(u"result_fire_count3_R8X"));
   EXPECT_TRUE(Visible(u"fire_stage_3_R8X"));
   EXPECT_EQ(C(u"result_fire_color3_R8X")->GetBkColor(), 0xFF0000FFu);  // record 9
-  panel_->ShowDefaultFireKey();  // a slot is shown already
+  panel_->ShowDefaultFireKey();                                        // a slot is shown already
   EXPECT_EQ(panel_->m_iCurFireKey, 6);
   // Showing writes nothing.
   EXPECT_TRUE(CallNames().empty());
@@ -201,8 +201,8 @@ TEST_F(R8xFirePanel, AStepTheScriptLacksIsNeitherShownNorWritten) {
   EXPECT_FALSE(C(u"result_fire_Y-Axis1_R8X")->IsEnabled());
   EXPECT_EQ(Text(u"result_fire_delay_times1_R8X"), u"24");
   Click(u"fire_stop_check_1_R8X");
-  EXPECT_EQ(MouseScript(3), (std::vector<uint8_t>{1, 0xA1, 0xFE, 3, 0x21, 0, 0, 0, 0, 0, 0, 0,
-                                                  0, 0,    0,    0, 0,    0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(MouseScript(3),
+            (std::vector<uint8_t>{1, 0xA1, 0xFE, 3, 0x21, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   // The next slot with all its steps shows them again.
   Click(u"gun_SCAR-L_R8X");
   EXPECT_TRUE(C(u"result_fire_count1_R8X")->IsEnabled());

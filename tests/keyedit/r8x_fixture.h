@@ -119,7 +119,8 @@ class HeldTasks {
   int id_ = 0;
 };
 
-class R8xTest : public ::testing::Test {
+// The mouse and the stores, without a UI backend.
+class R8xDevices : public ::testing::Test {
  protected:
   void SetUp() override {
     Dll();  // the program's libraries, bound before any editor asks for them
@@ -165,9 +166,9 @@ class R8xTest : public ::testing::Test {
       mouse_ = sim::MakeR8xDriverDevice();
       mouse_->Plug();
       const auto b = DriverTempData.Copy();
-      ASSERT_EQ(m.InitMCUDevice_R8X_Driver(productline::kMakerVendorId, productline::kR8xProductId, b[0], b[1], b[2],
-                                           b[3]),
-                0);
+      ASSERT_EQ(
+          m.InitMCUDevice_R8X_Driver(productline::kMakerVendorId, productline::kR8xProductId, b[0], b[1], b[2], b[3]),
+          0);
       ASSERT_EQ(m.ReadMCUDevice_R8X_Driver(), 0);
       ASSERT_TRUE(m.ReadProfileKeys_R8X_Driver(0, 9));
       ASSERT_TRUE(m.ReadProfileKeys_R8X_Driver(1, 9));
@@ -198,7 +199,6 @@ class R8xTest : public ::testing::Test {
     }
   }
 
-
  public:
   std::array<int, 3> StoreKey(int profile, int button) const {
     const DeviceSettingsR8X r8x = DeviceSettings_R8X.Copy();
@@ -225,15 +225,21 @@ class R8xTest : public ::testing::Test {
   }
   std::vector<uint8_t> MouseBytes(size_t address, size_t length) const {
     const auto m = mouse_->Memory();
-    return std::vector<uint8_t>(m.begin() + static_cast<long>(address), m.begin() + static_cast<long>(address + length));
+    return std::vector<uint8_t>(m.begin() + static_cast<long>(address),
+                                m.begin() + static_cast<long>(address + length));
   }
 
-  uikit::HeadlessHost host_;
   DeviceModel model_ = DeviceModel::R8X;
   std::shared_ptr<sim::R8xFamilyDevice> mouse_;
   std::vector<std::u16string> warnings_;
   std::optional<uint32_t> pickedColor_;
   uint32_t chooserStart_ = 0;
+};
+
+// With the headless UI host in virtual time.
+class R8xTest : public R8xDevices {
+ protected:
+  uikit::HeadlessHost host_;
 };
 
 // Scripted runs of the dialog: the script runs inside the modal run and clicks and selects what a

@@ -103,8 +103,8 @@ void CheckEveryListItem(R8xKeyDialog& test, uikit::HeadlessHost& host, DeviceMod
       const auto r = test.StoreKey(0, 1);
       const std::u16string text = model == DeviceModel::R8X ? GetMacroKeyText_R8X(r[0], r[1], r[2])
                                                             : GetMacroKeyText_R8X_Driver(r[0], r[1], r[2]);
-      EXPECT_EQ(text, LanguageText(texts[i])) << platform::ToUtf8(l.list) << " item " << i << ": " << r[0] << ","
-                                              << r[1] << "," << r[2];
+      EXPECT_EQ(text, LanguageText(texts[i]))
+          << platform::ToUtf8(l.list) << " item " << i << ": " << r[0] << "," << r[1] << "," << r[2];
       ++checked;
     }
   }

@@ -227,12 +227,13 @@ TEST(R8xFireScript, OperandsAreFoundByStepLength) {
       // The simulated mouse's script: count 5, press, wait, release, move 2, wait (the last wait counts).
       {"factory", Script({0, 0xFD, 4, 0, 0, 0xA1, 0xFE, 5, 0x21, 0xFA, 2, 0xFE, 5}), 2, 5, 10, 2, 12, 40},
       // 0xFD's two further bytes hide an 0xFA; 0xFB and 0xFC operands hide 0xFE.
-      {"steps hide look-alikes", Script({1, 0xFD, 0xFF, 0xFA, 0xFE, 0xFB, 0xFE, 0xFC, 0xFA, 0xFA, 0x80, 0xFE, 10}), 2, 256,
-       10, -128, 12, 80},
+      {"steps hide look-alikes", Script({1, 0xFD, 0xFF, 0xFA, 0xFE, 0xFB, 0xFE, 0xFC, 0xFA, 0xFA, 0x80, 0xFE, 10}), 2,
+       256, 10, -128, 12, 80},
       // The stop flag is no step, whatever its value.
       {"flag byte", Script({0xFD, 0x21, 0xFA, 0xFF}), -1, 0, 3, -1, -1, 0},
       // An operation whose operand would lie past the end counts for nothing.
-      {"cut at the end", [] {
+      {"cut at the end",
+       [] {
          FireScript_R8X s{};
          s[21] = 0xFE;
          s[22] = 5;
