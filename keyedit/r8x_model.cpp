@@ -81,8 +81,14 @@ R8xAssignResult CarryOutAssignment(R8xButton at, const R8xChoice& choice) {
     }
   }
 
-  const MacroBufferMap before = T::Buffers().Copy();
-  const R8xAssignmentPlan plan = PlanAssignment(T::kMacroMemory, before, keys, at, choice);
+  // The macro pages change a macro's bytes under the model's store lock: plan under it too.
+  MacroBufferMap before;
+  R8xAssignmentPlan plan;
+  {
+    auto buffers = T::Buffers().Lock();
+    before = *buffers;
+    plan = PlanAssignment(T::kMacroMemory, before, keys, at, choice);
+  }
   if (plan.status == R8xAssignmentPlan::Status::NoSuchButton) return R8xAssignResult::NoSuchButton;
   if (plan.status == R8xAssignmentPlan::Status::DoesNotFit) return R8xAssignResult::DoesNotFit;
 
