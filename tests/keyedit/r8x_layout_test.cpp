@@ -1,0 +1,284 @@
+// The arithmetic of the R8X family's button editors: where macros go in the mouse's macro memory,
+// which buttons follow a moved macro, when an old macro is released, and the rapid-fire script's
+// operands with the device's limits.
+
+#include <gtest/gtest.h>
+
+#include "keyedit/r8x_fire_script.h"
+#include "keyedit/r8x_macro_layout.h"
+
+namespace {
+
+using keyedit::kR8xDriverMacroMemory;
+using keyedit::kR8xMacroMemory;
+using keyedit::MacroBufferMap;
+using keyedit::PlaceMacro;
+using keyedit::PlanAssignment;
+using keyedit::R8xAssignmentPlan;
+using keyedit::R8xButton;
+using keyedit::R8xChoice;
+using keyedit::R8xKeyLists;
+using keyedit::R8xRecord;
+
+MacroItemPtr Sized(size_t length, uint8_t first = 0) {
+  std::vector<uint8_t> data(length, 0x55);
+  if (!data.empty()) data[0] = first;
+  return MakeMacroItem(u"m" + std::u16string(1, static_cast<char16_t>(u'0' + length % 10)), std::move(data));
+}
+
+R8xRecord Rec(int cls, int flags, int value, int button) {
+  return R8xRecord{static_cast<uint8_t>(cls), static_cast<uint8_t>(flags), static_cast<uint8_t>(value), button};
+}
+
+R8xRecord MacroRec(int address, int button, int cls = 6) { return Rec(cls, address >> 8, address & 0xFF, button); }
+
+// Nine buttons per profile: left button first, the rest disabled.
+R8xKeyLists Buttons() {
+  R8xKeyLists keys;
+  for (auto& list : keys) {
+    for (int b = 0; b < 9; ++b) list.push_back(b == 0 ? Rec(1, 1, 0, 0) : Rec(0, 0, 0, b));
+  }
+  return keys;
+}
+
+std::array<int, 3> B(const R8xRecord& r) { return {r.Class, r.Flags, r.Value}; }
+
+std::vector<int> Addresses(const MacroBufferMap& m) {
+  std::vector<int> a;
+  for (const auto& e : m) a.push_back(e.first);
+  return a;
+}
+
+TEST(R8xMacroLayout, MacrosFollowOneAnotherFromTheStartOfTheMacroMemory) {
+  // Macros of 50, 80 and 20 bytes given to buttons 5, 6 and 7 one after the other.
+  R8xKeyLists keys = Buttons();
+  MacroBufferMap buffers;
+  const MacroItemPtr a = Sized(50), b = Sized(80), c = Sized(20);
+  int button = 5;
+  for (const MacroItemPtr& macro : {a, b, c}) {
+    const R8xAssignmentPlan plan = PlanAssignment(kR8xMacroMemory, buffers, keys, {0, button}, R8xChoice{{}, macro});
+    ASSERT_EQ(plan.status, R8xAssignmentPlan::Status::Ok);
+    EXPECT_TRUE(plan.placed && plan.buffersChanged);
+    keys = plan.keys;
+    buffers = plan.buffers;
+    ++button;
+  }
+  EXPECT_EQ(B(keys[0][5]), (std::array<int, 3>{6, 0x01, 0x21}));  // 289
+  EXPECT_EQ(B(keys[0][6]), (std::array<int, 3>{6, 0x01, 0x73}));  // 371
+  EXPECT_EQ(B(keys[0][7]), (std::array<int, 3>{6, 0x01, 0xE3}));  // 483
+  EXPECT_EQ(Addresses(buffers), (std::vector<int>{289, 371, 483}));
+  EXPECT_EQ(buffers.at(371), b);
+
+  // Button 6 gets a key: its macro (used by no other button) goes. A 30-byte macro for button 8
+  // then closes the gap: the third macro moves to 371 and its button follows.
+  R8xChoice key{Rec(2, 0, 4, 6), nullptr};
+  R8xAssignmentPlan plan = PlanAssignment(kR8xMacroMemory, buffers, keys, {0, 6}, key);
+  EXPECT_TRUE(plan.buffersChanged);
+  EXPECT_EQ(Addresses(plan.buffers), (std::vector<int>{289, 483}));
+  EXPECT_EQ(B(plan.keys[0][6]), (std::array<int, 3>{2, 0, 4}));
+  const MacroItemPtr d = Sized(30);
+  plan = PlanAssignment(kR8xMacroMemory, plan.buffers, plan.keys, {0, 8}, R8xChoice{{}, d});
+  ASSERT_EQ(plan.status, R8xAssignmentPlan::Status::Ok);
+  EXPECT_EQ(Addresses(plan.buffers), (std::vector<int>{289, 371, 423}));
+  EXPECT_EQ(plan.buffers.at(289), a);
+  EXPECT_EQ(plan.buffers.at(371), c);
+  EXPECT_EQ(plan.buffers.at(423), d);
+  EXPECT_EQ(B(plan.keys[0][5]), (std::array<int, 3>{6, 0x01, 0x21}));
+  EXPECT_EQ(B(plan.keys[0][7]), (std::array<int, 3>{6, 0x01, 0x73}));  // followed its macro
+  EXPECT_EQ(B(plan.keys[0][8]), (std::array<int, 3>{6, 0x01, 0xA7}));  // 423
+  EXPECT_EQ(B(plan.record), B(plan.keys[0][8]));
+}
+
+TEST(R8xMacroLayout, CapacityOfEachModel) {
+  struct Case {
+    const char* what;
+    keyedit::R8xMacroMemory memory;
+    size_t before;  // data bytes of one macro already on the mouse
+    size_t chosen;
+    bool fits;
+    int address;
+  };
+  // R8X: one macro of 912 bytes ends at 256 + 912 + 32 = 1200; the next may have 48 bytes.
+  const Case cases[] = {
+      {"R8X first", kR8xMacroMemory, 0, 224, true, 289},
+      {"R8X just fits", kR8xMacroMemory, 912, 48, true, 1233},
+      {"R8X one byte too many", kR8xMacroMemory, 912, 49, false, 0},
+      {"R8X_Driver first", kR8xDriverMacroMemory, 0, 2016, true, 288},
+      {"R8X_Driver just fits", kR8xDriverMacroMemory, 38368, 2016, true, 38688},
+      {"R8X_Driver one byte too many", kR8xDriverMacroMemory, 38369, 2016, false, 0},
+  };
+  for (const Case& c : cases) {
+    MacroBufferMap buffers;
+    R8xKeyLists keys = Buttons();
+    if (c.before > 0) {
+      const int first = c.memory.firstPosition + c.memory.addressOffset;
+      buffers[first] = Sized(c.before);
+      keys[1][4] = MacroRec(first, 4);
+    }
+    const R8xAssignmentPlan plan = PlanAssignment(c.memory, buffers, keys, {0, 3}, R8xChoice{{}, Sized(c.chosen)});
+    if (c.fits) {
+      ASSERT_EQ(plan.status, R8xAssignmentPlan::Status::Ok) << c.what;
+      EXPECT_EQ(keyedit::MacroAddress(plan.record), c.address) << c.what;
+    } else {
+      // Nothing changes: the old record and the old buffers stay.
+      EXPECT_EQ(plan.status, R8xAssignmentPlan::Status::DoesNotFit) << c.what;
+      EXPECT_FALSE(plan.buffersChanged) << c.what;
+      EXPECT_EQ(B(plan.keys[0][3]), (std::array<int, 3>{0, 0, 0})) << c.what;
+      EXPECT_EQ(Addresses(plan.buffers), Addresses(buffers)) << c.what;
+    }
+  }
+}
+
+TEST(R8xMacroLayout, AFailedPlacementKeepsTheOldMacroAndItsButton) {
+  // Button 2 plays a 200-byte macro alone; one of 993 bytes cannot fit even with it released.
+  R8xKeyLists keys = Buttons();
+  const MacroItemPtr old = Sized(200);
+  MacroBufferMap buffers{{289, old}};
+  keys[0][2] = MacroRec(289, 2);
+  const R8xAssignmentPlan plan = PlanAssignment(kR8xMacroMemory, buffers, keys, {0, 2}, R8xChoice{{}, Sized(993)});
+  EXPECT_EQ(plan.status, R8xAssignmentPlan::Status::DoesNotFit);
+  EXPECT_EQ(B(plan.keys[0][2]), (std::array<int, 3>{6, 1, 0x21}));
+  EXPECT_EQ(plan.buffers.at(289), old);
+  // Released, the old macro makes room for one of 992 bytes (256 + 992 = 1248).
+  EXPECT_EQ(PlanAssignment(kR8xMacroMemory, buffers, keys, {0, 2}, R8xChoice{{}, Sized(992)}).status,
+            R8xAssignmentPlan::Status::Ok);
+}
+
+TEST(R8xMacroLayout, TheOldMacroGoesOnlyWhenTheRecordChangesAndNoOtherButtonHoldsIt) {
+  const MacroItemPtr x = Sized(40), y = Sized(60);
+  MacroBufferMap buffers{{289, x}, {361, y}};
+  R8xKeyLists keys = Buttons();
+  keys[0][3] = MacroRec(289, 3);
+  keys[0][4] = MacroRec(361, 4, 14);
+  keys[1][4] = MacroRec(361, 4, 14);  // the same macro in the other profile
+
+  struct Case {
+    const char* what;
+    R8xButton at;
+    R8xChoice choice;
+    bool buffersChanged;
+    std::vector<int> addresses;
+  };
+  const Case cases[] = {
+      {"same bytes again", {0, 3}, {MacroRec(289, 3), nullptr}, false, {289, 361}},
+      {"the same macro again", {0, 3}, {{}, x}, true, {289, 361}},
+      {"a key for the sole user", {0, 3}, {Rec(2, 1, 4, 3), nullptr}, true, {361}},
+      {"a key for a shared macro's button", {0, 4}, {Rec(2, 1, 4, 4), nullptr}, false, {289, 361}},
+      {"another macro for the shared one", {1, 4}, {{}, x}, true, {289, 361}},
+  };
+  for (const Case& c : cases) {
+    const R8xAssignmentPlan plan = PlanAssignment(kR8xMacroMemory, buffers, keys, c.at, c.choice);
+    ASSERT_EQ(plan.status, R8xAssignmentPlan::Status::Ok) << c.what;
+    EXPECT_EQ(plan.buffersChanged, c.buffersChanged) << c.what;
+    EXPECT_EQ(Addresses(plan.buffers), c.addresses) << c.what;
+  }
+  // The same macro again keeps its buffer and its place.
+  const R8xAssignmentPlan again = PlanAssignment(kR8xMacroMemory, buffers, keys, {0, 3}, R8xChoice{{}, x});
+  EXPECT_EQ(B(again.record), (std::array<int, 3>{6, 1, 0x21}));
+  EXPECT_EQ(again.buffers.at(289), x);
+  // A key for the first macro's only button: the second macro moves up and both its buttons follow.
+  const R8xAssignmentPlan moved =
+      PlanAssignment(kR8xMacroMemory, buffers, keys, {0, 3}, R8xChoice{Rec(2, 1, 4, 3), nullptr});
+  EXPECT_EQ(B(moved.keys[0][4]), (std::array<int, 3>{14, 1, 0x69}));  // unchanged: a release moves nothing
+  const R8xAssignmentPlan placed = PlanAssignment(kR8xMacroMemory, moved.buffers, moved.keys, {0, 5}, R8xChoice{{}, x});
+  EXPECT_EQ(B(placed.keys[0][4]), (std::array<int, 3>{14, 1, 0x21}));
+  EXPECT_EQ(B(placed.keys[1][4]), (std::array<int, 3>{14, 1, 0x21}));
+  EXPECT_EQ(B(placed.record), (std::array<int, 3>{6, 1, 0x21 + 60 + 32}));
+}
+
+TEST(R8xMacroLayout, TheLoopEndFlagGivesClass14AndTheEmptySlotHoldsNoMacro) {
+  R8xKeyLists keys = Buttons();
+  const R8xAssignmentPlan plan = PlanAssignment(kR8xMacroMemory, {}, keys, {1, 2}, R8xChoice{{}, Sized(10, 1)});
+  EXPECT_EQ(B(plan.record), (std::array<int, 3>{14, 1, 0x21}));
+  EXPECT_EQ(keyedit::MacroClassOf(*Sized(10, 2)), 6);
+  // Class 6 or 14 with the index 0x00F0 is a slot without a macro: never loaded, never counted.
+  keys[0][1] = Rec(6, 0, 0xF0, 1);
+  keys[1][1] = Rec(14, 0, 0xF0, 1);
+  keys[1][2] = MacroRec(300, 2);
+  EXPECT_FALSE(keyedit::HoldsMacro(keys[0][1]));
+  EXPECT_EQ(keyedit::ReferencedMacroAddresses(keys, {0, 5}), (std::vector<int>{300}));
+  EXPECT_TRUE(keyedit::ReferencedMacroAddresses(keys, {1, 2}).empty());
+  EXPECT_EQ(keyedit::CountMacroUsers(keys, 0xF0), 0);
+  // A button that is not there plans nothing.
+  EXPECT_EQ(PlanAssignment(kR8xMacroMemory, {}, keys, {0, 9}, R8xChoice{}).status,
+            R8xAssignmentPlan::Status::NoSuchButton);
+}
+
+// ---- rapid-fire scripts ----
+
+using keyedit::ParseFireScript_R8X;
+using keyedit::PatchFireScript_R8X;
+using keyedit::R8xFireStage;
+
+FireScript_R8X Script(std::initializer_list<int> bytes) {
+  FireScript_R8X s{};
+  size_t i = 0;
+  for (int b : bytes) s[i++] = static_cast<uint8_t>(b);
+  return s;
+}
+
+TEST(R8xFireScript, OperandsAreFoundByStepLength) {
+  struct Case {
+    const char* what;
+    FireScript_R8X script;
+    int countPos, count, movePos, move, delayPos, delay;
+  };
+  const Case cases[] = {
+      // The simulated mouse's script: count 5, press, wait, release, move 2, wait (the last wait counts).
+      {"factory", Script({0, 0xFD, 4, 0, 0, 0xA1, 0xFE, 5, 0x21, 0xFA, 2, 0xFE, 5}), 2, 5, 10, 2, 12, 40},
+      // 0xFD's two further bytes hide an 0xFA; 0xFB and 0xFC operands hide 0xFE.
+      {"steps hide look-alikes", Script({1, 0xFD, 0xFF, 0xFA, 0xFE, 0xFB, 0xFE, 0xFC, 0xFA, 0xFA, 0x80, 0xFE, 10}), 2,
+       256, 10, -128, 12, 80},
+      // The stop flag is no step, whatever its value.
+      {"flag byte", Script({0xFD, 0x21, 0xFA, 0xFF}), -1, 0, 3, -1, -1, 0},
+      // An operation whose operand would lie past the end counts for nothing.
+      {"cut at the end",
+       [] {
+         FireScript_R8X s{};
+         s[21] = 0xFE;
+         s[22] = 5;
+         s[23] = 0xFA;
+         return s;
+       }(),
+       -1, 0, -1, 0, 22, 40},
+  };
+  for (const Case& c : cases) {
+    const auto op = ParseFireScript_R8X(c.script);
+    EXPECT_EQ(op.countPos, c.countPos) << c.what;
+    EXPECT_EQ(op.count, c.count) << c.what;
+    EXPECT_EQ(op.movePos, c.movePos) << c.what;
+    EXPECT_EQ(op.move, c.move) << c.what;
+    EXPECT_EQ(op.delayPos, c.delayPos) << c.what;
+    EXPECT_EQ(op.delay, c.delay) << c.what;
+  }
+}
+
+TEST(R8xFireScript, PatchesHoldTheDevicesLimits) {
+  const FireScript_R8X factory = Script({0, 0xFD, 4, 0, 0, 0xA1, 0xFE, 5, 0x21, 0xFA, 2, 0xFE, 5});
+  struct Case {
+    R8xFireStage stage;
+    std::array<int, 4> bytes;  // script[0], count operand, move operand, delay operand
+  };
+  const Case cases[] = {
+      {{false, 5, 2, 40}, {0, 4, 2, 5}},
+      {{true, 256, -128, 2040}, {1, 255, 0x80, 255}},
+      {{false, 257, 127, 2041}, {0, 255, 127, 255}},  // held to 256 and 2040
+      {{false, 0, 0, 0}, {0, 0, 0, 0}},               // held to one shot
+      {{false, -3, 200, -8}, {0, 0, 127, 0}},
+      {{false, 1, -1, 85}, {0, 0, 0xFF, 10}},  // 85 ms is 10 units of 8
+  };
+  for (const Case& c : cases) {
+    FireScript_R8X s = factory;
+    PatchFireScript_R8X(s, ParseFireScript_R8X(s), c.stage);
+    EXPECT_EQ((std::array<int, 4>{s[0], s[2], s[10], s[12]}), c.bytes) << c.stage.count << " " << c.stage.delay;
+    // The other bytes stay, the first wait included.
+    EXPECT_EQ(s[7], 5);
+    EXPECT_EQ(s[1], 0xFD);
+  }
+  // Without a count step nothing is written where a count would be.
+  FireScript_R8X noCount = Script({0, 0xA1, 0xFE, 3, 0x21});
+  PatchFireScript_R8X(noCount, ParseFireScript_R8X(noCount), R8xFireStage{true, 9, 9, 16});
+  EXPECT_EQ(noCount, Script({1, 0xA1, 0xFE, 2, 0x21}));
+}
+
+}  // namespace
