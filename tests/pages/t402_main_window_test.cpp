@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 
@@ -31,8 +34,25 @@ const fs::path kTmp = HALBERD_TEST_TMP_DIR;
 
 std::string A(const std::u16string& s) { return platform::ToUtf8(s); }
 
+// A keyboard on the bus that answers nothing: the device list shows it (its model has no page).
+class QuietKeyboard : public platform::simbus::SimulatedDevice {
+ public:
+  uint16_t VendorId() const override { return productline::kMakerVendorId; }
+  uint16_t ProductId() const override { return productline::kKeyboardProductId; }
+  int FeatureReportLength() const override { return 9; }
+  int InputReportLength() const override { return 9; }
+  std::string Model() const override { return "K27"; }
+  bool OnSetFeature(const uint8_t*, size_t) override { return false; }
+  bool OnGetFeature(uint8_t*, size_t) override { return false; }
+};
+
 class T402MainWindowTest : public ::testing::Test {
  protected:
+  // With `realTime`, the platform clock stays the system clock (the host's timers use a clock of
+  // their own): a restart of the mouse then takes its real time, while the window goes on handling
+  // its messages, as in the program.
+  explicit T402MainWindowTest(bool realTime = false) : realTime_(realTime) {}
+
   void SetUp() override {
     fs::create_directories(kTmp / "no-hidraw");
     platform::hid::hidraw::SetDeviceFolder((kTmp / "no-hidraw").string());
@@ -43,7 +63,7 @@ class T402MainWindowTest : public ::testing::Test {
     platform::simbus::UnplugAll();
     DeviceSettings_T402.Set(DeviceSettingsT402{});
     DeviceResetPending_T402 = 0;
-    host_ = std::make_unique<uikit::HeadlessHost>();
+    host_ = realTime_ ? std::make_unique<uikit::HeadlessHost>(&timerClock_) : std::make_unique<uikit::HeadlessHost>();
     uikit::SetInstancePath(platform::FromUtf8(kProgramFolder.string() + "/"));
     uikit::SetResourcePath(platform::FromUtf8(kProgramFolder.string() + "/res/Skin/"));
     ProgramFolder.Set(kProgramFolder);
@@ -88,6 +108,21 @@ class T402MainWindowTest : public ::testing::Test {
   }
   uikit::CControlUI* Find(const char* name) { return frame_->GetPaintManager().FindControl(platform::FromUtf8(name)); }
 
+  // Pumps the window in real time until `done` holds (at most 20 seconds).
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      host_->Pump();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+  int ShownDevice() { return dynamic_cast<uikit::CComboUI*>(Find("device_combo"))->GetCurSel(); }
+  int ShownPage() { return dynamic_cast<uikit::CTabLayoutUI*>(Find("tab_switch"))->GetCurSel(); }
+
+  bool realTime_;
+  platform::VirtualClock timerClock_;
   std::unique_ptr<uikit::HeadlessHost> host_;
   MainFrame* frame_ = nullptr;
   uikit::HWND window_ = nullptr;
@@ -149,6 +184,58 @@ TEST_F(T402MainWindowTest, RemovalAndArrivalReachThePage) {
   Settle();
   EXPECT_EQ(page_->m_iConnected, 1);
   EXPECT_TRUE(Find("device_Mouse_T402_page")->IsEnabled());
+}
+
+TEST_F(T402MainWindowTest, TheT402PageShowsAgainAfterAnUnplugAndReplug) {
+  platform::simbus::Plug(std::make_shared<QuietKeyboard>());
+  Open();
+  host_->ChooseComboItem(Find("device_combo"), 3);
+  ASSERT_EQ(ShownPage(), 3);
+
+  ASSERT_TRUE(platform::simbus::Unplug(path_));
+  Settle();
+  EXPECT_FALSE(dynamic_cast<uikit::CComboUI*>(Find("device_combo"))->GetItemAt(3)->IsOwnVisible());
+  EXPECT_EQ(ShownDevice(), 0);  // the keyboard meanwhile
+
+  path_ = platform::simbus::Plug(mouse_);
+  Settle();
+  EXPECT_EQ(page_->m_iConnected, 1);
+  EXPECT_EQ(ShownDevice(), 3);
+  EXPECT_EQ(ShownPage(), 3);
+}
+
+class T402RestartTest : public T402MainWindowTest {
+ protected:
+  T402RestartTest() : T402MainWindowTest(true) {}
+};
+
+// A polling-rate change restarts the mouse; the window goes on handling the mouse's removal and
+// return meanwhile. The page stays in view, connected, and shows the new rate.
+TEST_F(T402RestartTest, APollingRateChangeKeepsTheT402PageInView) {
+  platform::simbus::Plug(std::make_shared<QuietKeyboard>());
+  Open();
+  host_->ChooseComboItem(Find("device_combo"), 3);
+  ASSERT_EQ(ShownPage(), 3);
+  mouse_->SetRestartDelayMs(300);
+  const int restarts = mouse_->RestartCount();
+
+  auto* rate = dynamic_cast<uikit::COptionUI*>(Find("result_report_rate1_T402"));
+  ASSERT_NE(rate, nullptr);
+  rate->Selected(true, true);
+  bool stayed = true;
+  ASSERT_TRUE(PumpUntil([&] {
+    stayed = stayed && ShownPage() == 3;
+    return mouse_->RestartCount() > restarts && frame_->Progress() == nullptr && DeviceResetPending_T402 == 0 &&
+           frame_->PendingTasks() == 0;
+  }));
+  Settle();
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(page_->m_iConnected, 1);
+  EXPECT_EQ(ShownDevice(), 3);
+  EXPECT_EQ(ShownPage(), 3);
+  EXPECT_TRUE(Find("device_Mouse_T402_page")->IsEnabled());
+  EXPECT_EQ(DeviceSettings_T402.Copy().ReportRate, 0);
+  EXPECT_EQ(mouse_->Byte(4) & 0x30, 0x00);
 }
 
 }  // namespace
