@@ -105,6 +105,8 @@ class MainFrame : public uikit::WindowImplBase {
   std::vector<std::pair<int, int>> PendingWrites() const;
   // The number of device tasks waiting for the running job.
   int PendingTasks() const;
+  // Whether a device job (a read, a write, a task, an arrival or removal) runs or is about to.
+  bool DeviceJobRunning() const { return Busy(); }
   bool ArrivalPending() const { return m_bArrivalPending; }
   // The device (its model's item user data in "device_combo", "T402") that the device choice
   // returns to whenever it is on show: the user's last choice, or the first device shown before
