@@ -766,8 +766,7 @@ void TModelPage<Traits>::OpenKeyDialog(int keyIndex, std::u16string_view labelNa
                    // it still fits.
                    auto store = Traits::Settings().Lock();
                    auto* list = Traits::ProfileList(*store, profile);
-                   if (list == nullptr || result.KeyIndex < 0 ||
-                       static_cast<size_t>(result.KeyIndex) >= list->size()) {
+                   if (list == nullptr || result.KeyIndex < 0 || static_cast<size_t>(result.KeyIndex) >= list->size()) {
                      return;
                    }
                    ProfileKeyRecord_T402& stored = (*list)[static_cast<size_t>(result.KeyIndex)];

@@ -85,7 +85,7 @@ class IdleProgramTest : public ::testing::Test {
     std::vector<std::string> env;
     auto replaced = [](const std::string& entry) {
       for (const char* name : {"HALBERD_", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "XDG_RUNTIME_DIR=", "QT_QPA_PLATFORM=",
-                                "ASAN_OPTIONS="}) {
+                               "ASAN_OPTIONS="}) {
         if (entry.rfind(name, 0) == 0) return true;
       }
       return false;

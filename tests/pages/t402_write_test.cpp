@@ -9,8 +9,8 @@
 #include "keyedit/key_edit.h"
 #include "page_fixture.h"
 #include "pages/lightstrip/uart_led_edit.h"
-#include "uikit/list.h"
 #include "platform/url.h"
+#include "uikit/list.h"
 
 namespace pagetest {
 namespace {
@@ -102,10 +102,8 @@ TEST_F(T402PageTest, ButtonAssignmentFromTheDialogIsShownAndWritten) {
   EXPECT_EQ(Bytes(192 + 8, 4), (std::vector<uint8_t>{2, 0x01, 0x04, 0x00}));
 
   // A dialog that is cancelled changes nothing.
-  pages::RegisterKeyDialog(DeviceModel::T402,
-                           [](uikit::CPaintManagerUI&, int, const ProfileKeyRecord_T402&, pages::KeyDialogDone) {
-                             return false;
-                           });
+  pages::RegisterKeyDialog(DeviceModel::T402, [](uikit::CPaintManagerUI&, int, const ProfileKeyRecord_T402&,
+                                                 pages::KeyDialogDone) { return false; });
   Click("profile_key_T402_3");
   EXPECT_TRUE(window_->writes.empty());
   EXPECT_EQ(Text("profile_key_T402_3"), "Ctrl+A");
@@ -140,8 +138,9 @@ TEST_F(T402PageTest, AnAssignmentConfirmedAfterTheMouseChangedItsProfileIsWritte
   EXPECT_EQ(Store().ProfileKeys0[2].Flags, 0x10);
   // Profile 2 is shown now, and its button is as it was.
   EXPECT_EQ(Text("profile_key_T402_3"), profile1Key3);
-  EXPECT_EQ(Bytes(192 + 49 + 8, 4), (std::vector<uint8_t>{Store().ProfileKeys1[2].Class, Store().ProfileKeys1[2].Flags,
-                                                           Store().ProfileKeys1[2].Code, Store().ProfileKeys1[2].Value}));
+  EXPECT_EQ(Bytes(192 + 49 + 8, 4),
+            (std::vector<uint8_t>{Store().ProfileKeys1[2].Class, Store().ProfileKeys1[2].Flags,
+                                  Store().ProfileKeys1[2].Code, Store().ProfileKeys1[2].Value}));
 }
 
 // While a job runs the main window keeps one request per write kind: the one write then carries

@@ -127,8 +127,9 @@ TEST_F(UiStallTest, TheUiThreadIsNeverBusyForAFrameWhileTheDeviceWorks) {
     }
     if (allUnder) break;
   }
-  std::printf("longest UI-thread stretch (ms): arrival %.1f, removal %.1f, light-strip edit %.1f, macro assignment %.1f\n",
-              best[0], best[1], best[2], best[3]);
+  std::printf(
+      "longest UI-thread stretch (ms): arrival %.1f, removal %.1f, light-strip edit %.1f, macro assignment %.1f\n",
+      best[0], best[1], best[2], best[3]);
   for (size_t i = 0; i < best.size(); ++i) EXPECT_LT(best[i], kFrameMs) << names[i];
 }
 

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "platform/simbus.h"
 
+#include <gtest/gtest.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -12,7 +13,6 @@
 
 #include "platform/devicewatch.h"
 #include "platform/hid.h"
-#include "platform/simbus.h"
 
 namespace {
 
@@ -136,7 +136,10 @@ TEST_F(SimBusTest, ABlockedReadSleepsUntilAReportAnUnplugOrACancelEndsIt) {
     Status expected;
   };
   const Ending endings[] = {
-      {"report", [](EchoDevice& d, platform::hid::Device&, const std::string&) { d.SendInputReport({0x42, 7, 0, 0}); },
+      {"report",
+       [](EchoDevice& d, platform::hid::Device&, const std::string&) {
+         d.SendInputReport({0x42, 7, 0, 0});
+       },
        Status::Ok},
       {"unplug", [](EchoDevice&, platform::hid::Device&, const std::string& path) { platform::simbus::Unplug(path); },
        Status::Closed},
