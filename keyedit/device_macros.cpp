@@ -58,10 +58,11 @@ KeyRecord DeviceMacroBook::RecordFor(size_t index) const {
   return KeyRecord{16, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address), 0, edited_.key};
 }
 
-std::optional<KeyRecord> DeviceMacroBook::PlaceMacro(const MacroItem& macro) {
+DeviceMacroBook::Placement DeviceMacroBook::PlaceMacro(const MacroItem& macro, KeyRecord* record) {
   const int bufferSize = MacroDataBufferSize(model_);
   const size_t length = std::min(macro.data.size(), static_cast<size_t>(bufferSize));
-  if (length == 0) return std::nullopt;  // an empty macro would break the mouse's macro list
+  // An empty macro would break the mouse's macro list: the mouse does not take it.
+  if (length == 0) return Placement::DoesNotFit;
   const std::vector<uint8_t> steps(macro.data.begin(), macro.data.begin() + static_cast<std::ptrdiff_t>(length));
   const std::u16string stored = StoredName(macro.name);
 
@@ -74,28 +75,37 @@ std::optional<KeyRecord> DeviceMacroBook::PlaceMacro(const MacroItem& macro) {
   }
   if (sameName && list_[*sameName]->data == steps) {
     newIndex_ = sameName;
-    return RecordFor(*sameName);
+    if (record != nullptr) *record = RecordFor(*sameName);
+    return Placement::Placed;
   }
 
   std::array<uint8_t, 16> header = NameHeader(macro.name);
   std::vector<uint8_t> buffer(static_cast<size_t>(bufferSize), 0);
   std::copy(steps.begin(), steps.end(), buffer.begin());
-  if (!DeviceSetMacro(model_, -1, header.data(), buffer.data(), static_cast<int>(length))) return std::nullopt;
-  DeviceReadMacros(model_);
+  if (!DeviceSetMacro(model_, -1, header.data(), buffer.data(), static_cast<int>(length))) {
+    return Placement::DoesNotFit;
+  }
+  // The mouse appends the macro after those it holds.
+  const size_t appendedAt = list_.size();
+  const bool read = DeviceReadMacros(model_);
   MacroList after = DeviceMacros(model_);
-  if (after.size() != list_.size() + 1) {
-    // The mouse does not show the macro where it should be: leave everything as it is.
-    list_ = std::move(after);
-    return std::nullopt;
+  if (!read || after.size() != appendedAt + 1 || !after.back() || !EqualsIgnoringCase(after.back()->name, stored)) {
+    // The list read back does not show the macro where it went: it is on the mouse with nothing
+    // pointing at it. It goes again, and the list is read once more for the keys' sake.
+    DeviceSetMacro(model_, static_cast<int>(appendedAt), nullptr, nullptr, 0);
+    DeviceReadMacros(model_);
+    list_ = DeviceMacros(model_);
+    return Placement::DeviceError;
   }
   list_ = std::move(after);
-  newIndex_ = list_.size() - 1;
+  newIndex_ = appendedAt;
   // The macro of the same name with other steps goes; its keys take the new one.
   if (sameName) DeleteAt(*sameName, newIndex_);
   // The mouse's list after the deletion no longer shows the new macro where it should be: its
   // address is unknown, so the key is not pointed anywhere.
-  if (!newIndex_) return std::nullopt;
-  return RecordFor(*newIndex_);
+  if (!newIndex_) return Placement::DeviceError;
+  if (record != nullptr) *record = RecordFor(*newIndex_);
+  return Placement::Placed;
 }
 
 KeyRecord DeviceMacroBook::ReleaseOldMacro(const KeyRecord& newRecord) {

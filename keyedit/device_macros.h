@@ -25,14 +25,18 @@ class DeviceMacroBook {
   // store as it is now.
   DeviceMacroBook(DeviceModel model, KeySlot edited, const KeyRecord& oldRecord);
 
-  // Makes `macro` available on the mouse and returns the edited key's new record {16, address, 0}.
-  // A macro on the mouse whose stored name (the first eight characters, without regard to case)
-  // and steps both match is used as it is. A macro of that name with other steps is replaced: the
-  // new one is appended, the old one deleted, and the keys that held the old one follow the new one.
-  // Otherwise the macro is appended. nullopt when it could not be placed (it does not fit, or the
-  // mouse did not take it); nothing is then changed. nullopt as well when the mouse's list, read
-  // after the old macro of the same name was deleted, no longer shows the new one.
-  std::optional<KeyRecord> PlaceMacro(const MacroItem& macro);
+  enum class Placement {
+    Placed,       // *record is the edited key's new record
+    DoesNotFit,   // the mouse did not take the macro (its macro memory is full); nothing changed
+    DeviceError,  // the mouse took it, but its macro list read back does not show it where it must be
+  };
+  // Makes `macro` available on the mouse; when placed, *record is the edited key's new record
+  // {16, address, 0}. A macro on the mouse whose stored name (the first eight characters, without
+  // regard to case) and steps both match is used as it is. A macro of that name with other steps is
+  // replaced: the new one is appended, the old one deleted, and the keys that held the old one
+  // follow the new one. Otherwise the macro is appended. An appended macro that the list read back
+  // does not show is deleted again (nothing would point at it), and the placement is a device error.
+  Placement PlaceMacro(const MacroItem& macro, KeyRecord* record);
 
   // Deletes the edited key's old macro from the mouse when no other key of any profile holds it
   // and it is not the macro just placed, then re-points the other macro keys. Returns the edited

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/ui/device_tasks.h"
 #include "keyedit/dialog_services.h"
 #include "platform/trace.h"
 #include "uikit/button.h"
@@ -238,8 +239,32 @@ void TModelFireKeyEdit::ApplyFireKey() {
     const FireScriptInfo info = ParseFireScript(r.script);
     m_aOperandPos[g] = info.pos;
     PatchFireScript(r.script, info.pos, values);
-    if (StoreFireRecord(traits_.model, records[g], r)) DeviceWriteFireRecord(traits_.model, records[g]);
+    if (StoreFireRecord(traits_.model, records[g], r)) WriteRecordLater(records[g]);
   }
+}
+
+void TModelFireKeyEdit::WriteRecordLater(int index) {
+  // The record goes to the mouse as a device task, off the UI thread; a write of the same record
+  // still waiting is replaced by this one, which sends the record as the store holds it then.
+  DeviceTask task;
+  task.coalesceKey = u"fire record " + uikit::IntToString(index);
+  task.work = [model = traits_.model, index] {
+    if (DeviceWriteFireRecord(model, index)) return true;
+    platform::Trace("rapid-fire panel: record " + std::to_string(index) + " could not be written");
+    return false;
+  };
+  RunDeviceTask(traits_.model, std::move(task));
+}
+
+void TModelFireKeyEdit::WriteKeyLater(int table, int key) {
+  DeviceTask task;
+  task.coalesceKey = u"key " + uikit::IntToString(table) + u"." + uikit::IntToString(key);
+  task.work = [model = traits_.model, table, key] {
+    if (DeviceWriteKey(model, table, key)) return true;
+    platform::Trace("rapid-fire panel: key " + std::to_string(key) + " could not be written");
+    return false;
+  };
+  RunDeviceTask(traits_.model, std::move(task));
 }
 
 void TModelFireKeyEdit::PickGunColor(int gun) {
@@ -264,7 +289,7 @@ void TModelFireKeyEdit::ApplyKeepLeft() {
     if (r.Class != 11 || (r.Flags & 0x0F) != slot) continue;
     KeyRecord updated = r;
     updated.Flags = static_cast<uint8_t>(slot + (on ? 16 : 0));
-    if (StoreKeyRecord(traits_.model, 1, r.KeyIndex, updated)) DeviceWriteKey(traits_.model, 1, r.KeyIndex);
+    if (StoreKeyRecord(traits_.model, 1, r.KeyIndex, updated)) WriteKeyLater(1, r.KeyIndex);
   }
 }
 

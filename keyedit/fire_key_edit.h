@@ -3,7 +3,7 @@
 // count, a move and a shoot time, an X and Y adjustment and a colour); the panel shows them as seven
 // weapon slots, one record a slot, except that slots 5 and 6 chain two and three records on a T417
 // and on a T402 with the old memory layout (guns 1 to 3). Every accepted change is written to the
-// mouse at once.
+// mouse at once, as a device task off the UI thread (app/ui/device_tasks.h).
 
 #include <array>
 #include <string>
@@ -71,6 +71,9 @@ class TModelFireKeyEdit : public uikit::CContainerUI,
   // The records the shown guns edit, with their contents; false when one of them cannot be read.
   bool LoadShownRecords(std::vector<int>& records, std::vector<FireRecordView>& views) const;
   int GunCountShown() const;
+  // Hand the store's record (or key) to the mouse as a device task.
+  void WriteRecordLater(int index);
+  void WriteKeyLater(int table, int key);
 
   FireKeyEditTraits traits_;
   uikit::HWND owner_;

@@ -4,6 +4,7 @@
 
 #include "app/stores/language_text.h"
 #include "app/stores/shared_stores.h"
+#include "app/ui/device_tasks.h"
 #include "keyedit/device_macros.h"
 #include "keyedit/dialog_services.h"
 #include "platform/clock.h"
@@ -101,7 +102,7 @@ ModifierBoxes TModelKeyEdit::Boxes() const {
                        IsOptionSelected(u"shift_check"), IsOptionSelected(u"win_check")};
 }
 
-bool TModelKeyEdit::ShowKeyDialog() {
+bool TModelKeyEdit::ShowKeyDialog(std::function<void(bool ok)> applied) {
   if (Create(owner_, traits_.className, uikit::WS_POPUP, uikit::WS_EX_TOOLWINDOW, 0, 0, uikit::CW_USEDEFAULT,
              uikit::CW_USEDEFAULT) == nullptr) {
     return false;
@@ -109,7 +110,7 @@ bool TModelKeyEdit::ShowKeyDialog() {
   const uikit::UINT result = ShowModal();
   RemoveKeyHook();
   if (result != 1) return false;
-  Apply();
+  Apply(std::move(applied));
   return true;
 }
 
@@ -402,35 +403,68 @@ TModelKeyEdit::Composition TModelKeyEdit::Compose(const ModelState& state, const
   return c;
 }
 
-void TModelKeyEdit::Apply() {
+void TModelKeyEdit::Apply(std::function<void(bool ok)> applied) {
+  auto finish = [applied](bool ok) {
+    if (applied) applied(ok);
+  };
   const auto current = LoadKeyRecord(traits_.model, table_, key_);
-  if (!current) return;  // the button is gone (the mouse was read again with fewer keys)
+  if (!current) {  // the button is gone (the mouse was read again with fewer keys)
+    finish(false);
+    return;
+  }
   const ModelState state = ReadModelState(traits_.model);
   if (!CanApply(state)) {
     ShowWarning(owner_, u"*183");
+    finish(true);
     return;
   }
   const Composition c = Compose(state, *current);
-  if (!c.changed) return;
+  if (!c.changed) {
+    finish(true);
+    return;
+  }
 
-  DeviceMacroBook book(traits_.model, KeySlot{table_, key_}, *current);
-  KeyRecord next = c.record;
-  if (c.macro) {
-    const auto placed = book.PlaceMacro(*c.macro);
-    if (!placed) {
-      ShowWarning(owner_, u"*080");
-      return;
+  // The controls have said what they had to say; the rest is device work. It runs as a device
+  // task, off the UI thread and in order with the page's writes, and takes the store as it is by
+  // then: an earlier assignment's work has been done.
+  struct Outcome {
+    const char16_t* warning = nullptr;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  const DeviceModel model = traits_.model;
+  const KeySlot slot{table_, key_};
+  DeviceTask task;
+  task.work = [model, slot, c, outcome] {
+    const auto before = LoadKeyRecord(model, slot.table, slot.key);
+    if (!before) return false;
+    DeviceMacroBook book(model, slot, *before);
+    KeyRecord next = c.record;
+    if (c.macro) {
+      switch (book.PlaceMacro(*c.macro, &next)) {
+        case DeviceMacroBook::Placement::Placed:
+          break;
+        case DeviceMacroBook::Placement::DoesNotFit:
+          outcome->warning = u"*080";
+          return false;
+        case DeviceMacroBook::Placement::DeviceError:
+          outcome->warning = u"*083";
+          return false;
+      }
     }
-    next = *placed;
-  }
-  next = book.ReleaseOldMacro(next);
-  next.KeyIndex = key_;
-  StoreKeyRecord(traits_.model, table_, key_, next);
-
-  if (c.ledModes) {
+    next = book.ReleaseOldMacro(next);
+    next.KeyIndex = slot.key;
+    StoreKeyRecord(model, slot.table, slot.key, next);
+    if (!c.ledModes) return true;
     DeviceSettings_T402.Lock()->LedModeData = c.ledModeData;
-    DeviceWriteLedModeData(c.ledModeData);
-  }
+    if (DeviceWriteLedModeData(c.ledModeData)) return true;
+    platform::Trace("button dialog: the LED mode bytes could not be written");
+    return false;
+  };
+  task.done = [owner = owner_, outcome, finish](bool ok) {
+    if (outcome->warning != nullptr) ShowWarning(owner, outcome->warning);
+    finish(ok);
+  };
+  RunDeviceTask(model, std::move(task));
 }
 
 // ---- the three dialogs ----
@@ -468,37 +502,29 @@ KeyEdit_T530::~KeyEdit_T530() {
   if (s_pInstance == this) s_pInstance = nullptr;
 }
 
-bool RunKeyDialog(DeviceModel model, uikit::HWND owner, ProfileKeyRecord_T402& record) {
-  const int profile = ReadModelState(model).keyMode;
-  std::optional<KeyRecord> result;
-  bool confirmed = false;
+bool RunKeyDialog(DeviceModel model, uikit::HWND owner, int profile, const ProfileKeyRecord_T402& record,
+                  std::function<void(const ProfileKeyRecord_T402& record)> done) {
+  const int key = record.KeyIndex;
+  const int table = TableOfProfile(model, profile);
+  auto applied = [model, table, record, done = std::move(done)](bool) {
+    if (!done) return;
+    const std::optional<KeyRecord> now = LoadKeyRecord(model, table, record.KeyIndex);
+    done(now ? *now : record);
+  };
   switch (model) {
     case DeviceModel::T417: {
-      KeyEdit_T417 dialog(owner, profile, record.KeyIndex);
-      confirmed = dialog.ShowKeyDialog();
-      result = dialog.GetRecord();
-      break;
+      KeyEdit_T417 dialog(owner, profile, key);
+      return dialog.ShowKeyDialog(std::move(applied));
     }
     case DeviceModel::T530: {
-      KeyEdit_T530 dialog(owner, profile, record.KeyIndex);
-      confirmed = dialog.ShowKeyDialog();
-      result = dialog.GetRecord();
-      break;
+      KeyEdit_T530 dialog(owner, profile, key);
+      return dialog.ShowKeyDialog(std::move(applied));
     }
     default: {
-      KeyEdit_T402 dialog(owner, profile, record.KeyIndex);
-      confirmed = dialog.ShowKeyDialog();
-      result = dialog.GetRecord();
-      break;
+      KeyEdit_T402 dialog(owner, profile, key);
+      return dialog.ShowKeyDialog(std::move(applied));
     }
   }
-  if (confirmed && result) {
-    record.Class = result->Class;
-    record.Flags = result->Flags;
-    record.Code = result->Code;
-    record.Value = result->Value;
-  }
-  return confirmed;
 }
 
 }  // namespace keyedit

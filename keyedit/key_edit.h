@@ -2,17 +2,19 @@
 // The button assignment dialog of the T-model mice (T402, T417, T530): the user gives one button
 // of the shown profile a captured key, a mouse function, a special, multimedia, web or computer
 // function, a macro, a rapid-fire slot or (T402) the LED switch. The dialog runs modally over the
-// page's window; on OK it composes the new record, places or releases device macros, and stores the
-// record. The page then writes the record to the mouse.
+// page's window; on OK it composes the new record on the UI thread and hands the rest to a device
+// task (app/ui/device_tasks.h), which places or releases device macros, stores the record and
+// writes the LED mode bytes off the UI thread. The page then writes the record to the mouse.
 //
 // The dialog remembers which button it edits (the key table and the key index), not a pointer into
 // the store: a device read while the dialog is open replaces the store's lists, and the apply looks
 // the record up again.
 //
 //   KeyEdit_T402 dialog(pageWindow, profile, keyIndex);
-//   if (dialog.ShowKeyDialog()) { record = dialog.GetRecord(); ... write kind 3 ... }
+//   dialog.ShowKeyDialog([](bool ok) { ... the store holds the record: write kind 3 ... });
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,8 +49,10 @@ class TModelKeyEdit : public uikit::WindowImplBase {
   ~TModelKeyEdit() override;
 
   // Runs the dialog modally and applies the choice when it was confirmed. True when confirmed
-  // (also when the check of the primary button refused the change).
-  bool ShowKeyDialog();
+  // (also when the check of the primary button refused the change); `applied` then runs once on the
+  // UI thread when the choice is in the store, with false when its device work failed (the user has
+  // been told). It never runs for a cancelled dialog.
+  bool ShowKeyDialog(std::function<void(bool ok)> applied = nullptr);
   // The record of the edited button after the run (as the store holds it); nullopt when the store
   // has no such button.
   std::optional<KeyRecord> GetRecord() const;
@@ -70,8 +74,8 @@ class TModelKeyEdit : public uikit::WindowImplBase {
   void InstallKeyHook();
   void RemoveKeyHook();
   void ToggleModifierText(const std::u16string& name, bool tickedBefore);
-  // Applies the selected category to the edited record (after OK).
-  void Apply();
+  // Applies the selected category to the edited record (after OK); see ShowKeyDialog.
+  void Apply(std::function<void(bool ok)> applied = nullptr);
   bool CanApply(const ModelState& state);
 
  protected:
@@ -124,8 +128,10 @@ class KeyEdit_T530 : public TModelKeyEdit {
   static KeyEdit_T530* s_pInstance;
 };
 
-// Runs the model's dialog for the button `record` of the model's current profile (the record is a
-// copy the page holds). True when confirmed; `record` then holds the button's new bytes.
-bool RunKeyDialog(DeviceModel model, uikit::HWND owner, ProfileKeyRecord_T402& record);
+// Runs the model's dialog for button `record.KeyIndex` of profile `profile` (the record is a copy
+// the page holds). True when confirmed; `done` then runs on the UI thread once the assignment is in
+// place, with the button's record as the store holds it.
+bool RunKeyDialog(DeviceModel model, uikit::HWND owner, int profile, const ProfileKeyRecord_T402& record,
+                  std::function<void(const ProfileKeyRecord_T402& record)> done);
 
 }  // namespace keyedit

@@ -12,8 +12,9 @@ namespace {
 
 bool RegisterKeyEditors() {
   for (DeviceModel model : {DeviceModel::T402, DeviceModel::T417, DeviceModel::T530}) {
-    pages::RegisterKeyDialog(model, [model](uikit::CPaintManagerUI& owner, ProfileKeyRecord_T402& record) {
-      return RunKeyDialog(model, owner.GetPaintWindow(), record);
+    pages::RegisterKeyDialog(model, [model](uikit::CPaintManagerUI& owner, int profile,
+                                            const ProfileKeyRecord_T402& record, pages::KeyDialogDone done) {
+      return RunKeyDialog(model, owner.GetPaintWindow(), profile, record, std::move(done));
     });
   }
   pages::RegisterSubPage(u"FireMacroSettingPage_T402", [](uikit::HWND owner) { return new FireKeyEdit_T402(owner); });

@@ -70,6 +70,9 @@ struct PendingReturn {
 };
 std::vector<PendingReturn> g_pending;  // guarded by g_busMutex
 
+std::mutex g_listenerMutex;
+std::function<void()> g_returnListener;  // guarded by g_listenerMutex
+
 std::string PathOf(int number) { return "sim:" + std::to_string(number); }
 
 int NumberOf(const std::string& path) {
@@ -128,20 +131,16 @@ class SimHandle : public hid::Device {
   hid::Status ReadInput(uint8_t* report, size_t length, size_t* received, int timeoutMs) override {
     if (received) *received = 0;
     std::unique_lock<std::mutex> lock(queue_->mutex);
-    auto ready = [this] { return queue_->cancelled || !queue_->reports.empty() || !IsPlugged(number_, device_.get()); };
+    // A report, a cancel and an unplug each signal this queue, so a reader sleeps until one of them
+    // comes. An unplug that happened before this handle's queue was registered with the device is
+    // seen through the bus.
+    auto ready = [this] {
+      return queue_->cancelled || !queue_->reports.empty() || queue_->gone || !IsPlugged(number_, device_.get());
+    };
     if (timeoutMs < 0) {
-      // Wake now and then to notice an unplug, which does not signal this queue.
-      while (!ready()) queue_->cv.wait_for(lock, std::chrono::milliseconds(20));
-    } else {
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-      while (!ready()) {
-        if (queue_->cv.wait_until(
-                lock, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(20))) ==
-                std::cv_status::timeout &&
-            std::chrono::steady_clock::now() >= deadline) {
-          if (!ready()) return hid::Status::TimedOut;
-        }
-      }
+      queue_->cv.wait(lock, ready);
+    } else if (!queue_->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
+      return hid::Status::TimedOut;
     }
     if (queue_->cancelled) return hid::Status::Cancelled;
     if (queue_->reports.empty()) return hid::Status::Closed;
@@ -222,6 +221,14 @@ bool UnplugImpl(const std::string& path, bool comesBack, uint64_t returnTickMs) 
     }
   }
   devicewatch::Raise({devicewatch::Change::Removed, path});
+  if (comesBack) {
+    std::function<void()> listener;
+    {
+      std::lock_guard<std::mutex> lock(g_listenerMutex);
+      listener = g_returnListener;
+    }
+    if (listener) listener();
+  }
   return true;
 }
 
@@ -240,6 +247,11 @@ std::string Plug(std::shared_ptr<SimulatedDevice> device) {
 bool Unplug(const std::string& path) { return UnplugImpl(path, false, 0); }
 
 bool UnplugUntil(const std::string& path, uint64_t returnTickMs) { return UnplugImpl(path, true, returnTickMs); }
+
+void SetReturnListener(std::function<void()> listener) {
+  std::lock_guard<std::mutex> lock(g_listenerMutex);
+  g_returnListener = std::move(listener);
+}
 
 void UnplugAll() {
   {

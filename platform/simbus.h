@@ -61,6 +61,10 @@ bool Unplug(const std::string& path);
 // it is enumerated or a path is opened, so a device restart runs in virtual time in tests.
 // Returns false when nothing is plugged at that path.
 bool UnplugUntil(const std::string& path, uint64_t returnTickMs);
+// Calls `listener` whenever UnplugUntil has scheduled a return, on the unplugging thread and
+// outside the bus's lock; an empty listener removes it. For a thread that brings devices back
+// without anyone looking at the bus: it can sleep while nothing is due.
+void SetReturnListener(std::function<void()> listener);
 // Pulls every simulated device out and forgets the ones waiting to come back (tests' tear-down).
 void UnplugAll();
 // Number of devices waiting to come back.

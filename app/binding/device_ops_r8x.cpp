@@ -142,6 +142,12 @@ struct R8xFamily {
       }
       keys.push_back({b0, b1, b2, button});
     }
+    // The macros the records run come along: a button's text names its macro from the buffer
+    // store, so composing a text never reads the device (it runs on the UI thread).
+    for (const ProfileKeyRecord_R8X& k : keys) {
+      if ((k.Class == 6 || k.Class == 14) && !(k.Flags == 0 && k.Value == 0xF0))
+        ReadMacroBuffer(m, k.Flags * 256 + k.Value);
+    }
     auto settings = T::Settings().Lock();
     (profile == 0 ? settings->ProfileKeys0 : settings->ProfileKeys1) = std::move(keys);
     return ok;

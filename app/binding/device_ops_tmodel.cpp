@@ -300,7 +300,8 @@ bool M::ReadLedSettings_T402() {
   int off = 0;
   const bool powerOk = Devcie_Get_LED_Power_T402(&off) == 0;
   auto s = DeviceSettings_T402.Lock();
-  s->UartLedColors.insert(s->UartLedColors.end(), colors.begin(), colors.end());
+  // The read replaces the list, whatever a caller left in it.
+  s->UartLedColors = std::move(colors);
   if (powerOk) s->LedOn = off == 0 ? 1 : 0;
   return ok && powerOk;
 }

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "app/binding/dll_function_manager.h"
 #include "app/keys/key_codes.h"
 #include "app/stores/language_text.h"
 #include "app/stores/shared_stores.h"
@@ -261,11 +260,9 @@ std::u16string TModelText(TModel model, Guarded<Settings>& store, Guarded<MacroL
 
 enum class R8xModel { R8X, R8X_Driver };
 
+// The name of the device macro at `address`, from the buffers the mouse's read loaded (reading the
+// key records loads the macros they run): a text is composed on the UI thread and reads no device.
 std::u16string R8xMacroName(R8xModel model, int address) {
-  DLLFunctionManager* manager = DLLFunctionManager::GetInstance();
-  const bool ok =
-      model == R8xModel::R8X ? manager->ReadMacroBuffer_R8X(address) : manager->ReadMacroBuffer_R8X_Driver(address);
-  if (!ok) return {};
   auto buffers = (model == R8xModel::R8X ? DeviceMacroBuffers_R8X : DeviceMacroBuffers_R8X_Driver).Lock();
   auto it = buffers->find(address);
   return it != buffers->end() && it->second ? it->second->name : std::u16string();

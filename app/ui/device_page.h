@@ -6,7 +6,7 @@
 // of the main window, and a layout-builder callback for its own sub-pages.
 //
 // Threads: ReadAllFromDevice and WriteToDevice run on a device job's thread (start-up read, write
-// requests) or on the UI thread (device arrival). Neither may touch controls directly: hand that
+// requests, device arrival), never on the UI thread. Neither may touch controls directly: hand that
 // work to the UI thread with RunOnUiThread. The main window never runs two of one page's device
 // routines at once (DeviceWorkMutex).
 

@@ -226,8 +226,13 @@ void MainFrame::Notify(uikit::TNotifyUI& msg) {
     } else if (name == u"device_combo") {
       auto* combo = dynamic_cast<uikit::CComboUI*>(msg.pSender);
       auto* tabs = dynamic_cast<uikit::CTabLayoutUI*>(m_pm.FindControl(u"tab_switch"));
+      if (combo != nullptr && !m_bSelectingDevice) {
+        if (uikit::CControlUI* item = combo->GetItemAt(combo->GetCurSel())) m_sChosenDevice = item->GetUserData();
+      }
       if (combo != nullptr && tabs != nullptr) tabs->SelectItem(combo->GetCurSel());
     }
+  } else if (msg.pSender == nullptr && type == DeviceNotifyNames::UpdateProfile) {
+    RefreshDeviceView();
   } else if (type == u"windowinit") {
     StartDeviceThread(kJobAllPages, &MainFrame::ReadThreadProc, static_cast<int>(msg.lParam));
   } else if (const std::optional<int> jobModel = WriteJobModelForNotification(type)) {
@@ -268,8 +273,9 @@ uikit::LRESULT MainFrame::HandleMessage(uikit::UINT uMsg, uikit::WPARAM wParam, 
         m_progressJob = 0;
         jobEnded = true;
       }
+      // The window hears the broadcast too, after the notifications queued before it (a lost
+      // device's): it then shows the device list as the pages' connected flags now are.
       Broadcast(DeviceNotifyNames::UpdateProfile);
-      RefreshDeviceView();
       if (jobEnded) OnJobEnded();
       break;
     }
@@ -311,15 +317,18 @@ void MainFrame::RequestWrite(int jobModel, int writeKind) {
     for (const PendingRequest& waiting : m_pending) {
       if (waiting.task == nullptr && waiting.jobModel == jobModel && waiting.writeKind == writeKind) return;
     }
-    m_pending.push_back(PendingRequest{jobModel, writeKind, DeviceModel::K27, nullptr});
+    m_pending.push_back(PendingRequest{jobModel, writeKind, std::nullopt, nullptr});
     return;
   }
   RunWrite(jobModel, writeKind);
 }
 
 void MainFrame::RunDeviceTask(DeviceModel model, DeviceTask task) {
+  QueueTask(model, std::make_shared<DeviceTask>(std::move(task)));
+}
+
+void MainFrame::QueueTask(std::optional<DeviceModel> model, std::shared_ptr<DeviceTask> shared) {
   if (m_bClosing) return;
-  auto shared = std::make_shared<DeviceTask>(std::move(task));
   if (Busy()) {
     if (!shared->coalesceKey.empty()) {
       for (PendingRequest& waiting : m_pending) {
@@ -335,7 +344,7 @@ void MainFrame::RunDeviceTask(DeviceModel model, DeviceTask task) {
   StartTask(model, std::move(shared));
 }
 
-void MainFrame::StartTask(DeviceModel model, std::shared_ptr<DeviceTask> task) {
+void MainFrame::StartTask(std::optional<DeviceModel> model, std::shared_ptr<DeviceTask> task) {
   const uint64_t id = ++m_lastJob;
   const bool withPopup = task->showProgress;
   if (withPopup) {
@@ -343,7 +352,7 @@ void MainFrame::StartTask(DeviceModel model, std::shared_ptr<DeviceTask> task) {
   } else {
     m_taskJob = id;
   }
-  DevicePage* page = Page(model);
+  DevicePage* page = model ? Page(*model) : nullptr;
   std::shared_ptr<JobLedger> ledger = m_ledger;
   const uikit::HWND window = GetHWND();
   auto body = [this, page, task, ledger, id, withPopup, window] {
@@ -371,7 +380,8 @@ void MainFrame::StartTask(DeviceModel model, std::shared_ptr<DeviceTask> task) {
   JobThreadStarter start = m_services.startThread;
   if (!start) start = [this](std::function<void()> work) { return m_threads.Start(std::move(work)); };
   if (!start(std::move(body))) {
-    platform::Trace("device task " + std::to_string(id) + " (model " + platform::ToUtf8(ModelSuffix(model)) +
+    platform::Trace("device task " + std::to_string(id) + " (" +
+                    (model ? "model " + platform::ToUtf8(ModelSuffix(*model)) : std::string("main window")) +
                     "): the job thread could not be started");
     if (withPopup) {
       if (m_progressJob == id) CloseProgressPopup();
@@ -494,68 +504,75 @@ void MainFrame::WaitForJobs() { m_threads.JoinAll(); }
 
 // ---- arrival and removal ----
 
-bool MainFrame::ReadPageIfFree(DevicePage* page) {
-  std::unique_lock<std::recursive_mutex> lock(page->DeviceWorkMutex(), std::try_to_lock);
-  if (!lock.owns_lock()) return false;
-  page->ReadAllFromDevice();
-  return true;
-}
-
 void MainFrame::OnDeviceArrived() {
-  for (DeviceModel model : kAllDeviceModels) {
-    DevicePage* page = Page(model);
-    if (page == nullptr || page->m_iConnected.load() == 1) continue;
-    // A page that a job is reading or writing is read again when that job has ended.
-    if (!ReadPageIfFree(page)) m_bArrivalPending = true;
-  }
-  PostMessage(kMsgJobEnded, 0, kJobEndedParam);
+  // The reads run as a device job after the jobs already waiting; a page that is connected by the
+  // time the job runs is not read again.
+  const std::array<DevicePage*, kDeviceModelCount> pages = m_pages;
+  const uikit::HWND window = GetHWND();
+  auto task = std::make_shared<DeviceTask>();
+  task->coalesceKey = u"device arrival";
+  task->work = [pages, window] {
+    for (DeviceModel model : kAllDeviceModels) {
+      DevicePage* page = pages[ModelIndex(model)];
+      if (page == nullptr || page->m_iConnected.load() == 1) continue;
+      std::lock_guard<std::recursive_mutex> lock(page->DeviceWorkMutex());
+      page->ReadAllFromDevice();
+    }
+    uikit::PostMessage(window, kMsgJobEnded, 0, kJobEndedParam);
+    return true;
+  };
+  QueueTask(std::nullopt, std::move(task));
 }
 
 void MainFrame::OnDeviceRemoved() {
   using namespace productline;
-  auto connected = [this](DeviceModel model) {
-    DevicePage* page = Page(model);
-    return page != nullptr && page->m_iConnected.load() == 1;
-  };
-  const bool anyConnected = connected(DeviceModel::K27) || connected(DeviceModel::R8X) ||
-                            connected(DeviceModel::R8X_Driver) || connected(DeviceModel::T402) ||
-                            connected(DeviceModel::T417) || connected(DeviceModel::T530);
-  if (anyConnected) {
-    DLLFunctionManager* libs = Libraries();
+  const std::array<DevicePage*, kDeviceModelCount> pages = m_pages;
+  const uikit::HWND window = GetHWND();
+  DLLFunctionManager* libs = Libraries();
+  auto task = std::make_shared<DeviceTask>();
+  task->coalesceKey = u"device removal";
+  task->work = [pages, window, libs] {
     const DeviceIdsRecord ids = DeviceIds.Copy();
-    if (connected(DeviceModel::K27) && libs->InitMCUDevice(kMakerVendorId, kKeyboardProductId) != 0) {
-      PostMessage(LostMessage(DeviceModel::K27), 0, 0);
-    }
-    if (connected(DeviceModel::R8X) && libs->InitMCUDevice_R8X(kMakerVendorId, kR8xProductId) != 0) {
-      PostMessage(LostMessage(DeviceModel::R8X), 0, 0);
-    }
-    if (connected(DeviceModel::R8X_Driver)) {
-      const std::array<uint8_t, 4> start = DriverTempData.Copy();
-      if (libs->InitMCUDevice_R8X_Driver(kMakerVendorId, kR8xProductId, start[0], start[1], start[2], start[3]) != 0) {
-        PostMessage(LostMessage(DeviceModel::R8X_Driver), 0, 0);
+    // Whether the device of a connected page still opens; a page that is not connected is left.
+    auto stillThere = [&](DeviceModel model) {
+      DevicePage* page = pages[ModelIndex(model)];
+      if (page == nullptr || page->m_iConnected.load() != 1) return true;
+      std::lock_guard<std::recursive_mutex> lock(page->DeviceWorkMutex());
+      switch (model) {
+        case DeviceModel::K27:
+          return libs->InitMCUDevice(kMakerVendorId, kKeyboardProductId) == 0;
+        case DeviceModel::R8X:
+          return libs->InitMCUDevice_R8X(kMakerVendorId, kR8xProductId) == 0;
+        case DeviceModel::R8X_Driver: {
+          const std::array<uint8_t, 4> start = DriverTempData.Copy();
+          return libs->InitMCUDevice_R8X_Driver(kMakerVendorId, kR8xProductId, start[0], start[1], start[2],
+                                                start[3]) == 0;
+        }
+        case DeviceModel::T402: {
+          const int fireTab = DeviceSettings_T402.Lock()->FireTabVisible;
+          if (libs->InitMCUDevice_T402(ids.T402Vid, ids.T402Pid, fireTab) == 0) return true;
+          platform::SleepMs(kLostT402DelayMs);
+          return false;
+        }
+        case DeviceModel::T417: {
+          const int fireTab = DeviceSettings_T417.Lock()->FireTabVisible;
+          return libs->InitMCUDevice_T417(ids.T417Vid, ids.T417Pid, fireTab) == 0;
+        }
+        case DeviceModel::T530: {
+          const int fireTab = DeviceSettings_T530.Lock()->FireTabVisible;
+          return libs->InitMCUDevice_T530(ids.T530Vid, ids.T530Pid, fireTab) == 0;
+        }
       }
+      return true;
+    };
+    for (DeviceModel model : {DeviceModel::K27, DeviceModel::R8X, DeviceModel::R8X_Driver, DeviceModel::T402,
+                              DeviceModel::T417, DeviceModel::T530}) {
+      if (!stillThere(model)) uikit::PostMessage(window, LostMessage(model), 0, 0);
     }
-    if (connected(DeviceModel::T402)) {
-      const int fireTab = DeviceSettings_T402.Lock()->FireTabVisible;
-      if (libs->InitMCUDevice_T402(ids.T402Vid, ids.T402Pid, fireTab) != 0) {
-        platform::SleepMs(kLostT402DelayMs);
-        PostMessage(LostMessage(DeviceModel::T402), 0, 0);
-      }
-    }
-    if (connected(DeviceModel::T417)) {
-      const int fireTab = DeviceSettings_T417.Lock()->FireTabVisible;
-      if (libs->InitMCUDevice_T417(ids.T417Vid, ids.T417Pid, fireTab) != 0) {
-        PostMessage(LostMessage(DeviceModel::T417), 0, 0);
-      }
-    }
-    if (connected(DeviceModel::T530)) {
-      const int fireTab = DeviceSettings_T530.Lock()->FireTabVisible;
-      if (libs->InitMCUDevice_T530(ids.T530Vid, ids.T530Pid, fireTab) != 0) {
-        PostMessage(LostMessage(DeviceModel::T530), 0, 0);
-      }
-    }
-  }
-  PostMessage(kMsgJobEnded, 0, kJobEndedParam);
+    uikit::PostMessage(window, kMsgJobEnded, 0, kJobEndedParam);
+    return true;
+  };
+  QueueTask(std::nullopt, std::move(task));
 }
 
 // ---- device view ----
@@ -600,6 +617,7 @@ void MainFrame::RefreshDeviceView() {
   };
 
   int firstShown = -1;
+  int chosenShown = -1;
   for (int i = 0; i < combo->GetCount(); ++i) {
     uikit::CControlUI* item = combo->GetItemAt(i);
     bool shown = false;
@@ -608,16 +626,25 @@ void MainFrame::RefreshDeviceView() {
     }
     item->SetVisible(shown);
     if (shown && firstShown < 0) firstShown = i;
+    if (shown && chosenShown < 0 && !m_sChosenDevice.empty() && item->GetUserData() == m_sChosenDevice) {
+      chosenShown = i;
+    }
   }
+  // The user's device shows whenever it is there (a device that restarts or is plugged in again
+  // comes back to view); while it is away, the device shown stays, or the first one takes its place.
   const int selected = combo->GetCurSel();
   const bool selectedShown =
       selected >= 0 && combo->GetItemAt(selected) != nullptr && combo->GetItemAt(selected)->IsOwnVisible();
-  if (!selectedShown) {
-    if (firstShown >= 0) {
-      combo->SelectItem(firstShown, true);
+  int wanted = chosenShown >= 0 ? chosenShown : (selectedShown ? selected : firstShown);
+  if (wanted >= 0 && m_sChosenDevice.empty()) m_sChosenDevice = combo->GetItemAt(wanted)->GetUserData();
+  if (wanted != selected) {
+    m_bSelectingDevice = true;
+    if (wanted >= 0) {
+      combo->SelectItem(wanted, true);
     } else {
       combo->SelectItem(-1, false);
     }
+    m_bSelectingDevice = false;
   }
   if (uikit::CControlUI* tabs = m_pm.FindControl(u"tab_switch")) tabs->SetVisible(firstShown >= 0);
   if (uikit::CControlUI* none = m_pm.FindControl(u"device_none")) none->SetVisible(firstShown < 0);

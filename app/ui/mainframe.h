@@ -4,7 +4,9 @@
 // T-model device ids from hidden labels of the layout, listens for HID arrival and removal, turns
 // its private window messages into notifications for the pages, and runs the device jobs: the
 // read of every page at start and one write per page request, each on a job thread behind the
-// progress popup.
+// progress popup, and the device tasks of panels and dialogs and the handling of arrival and
+// removal, each on a job thread without it. One device job runs at a time; the UI thread only
+// starts them and shows what they did.
 
 #include <array>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +87,9 @@ class MainFrame : public uikit::WindowImplBase {
 
   // ---- device arrival and removal ----
   void RegisterDeviceNotify();
+  // Both queue a device job without the progress popup: the arrival reads every page that is not
+  // connected, the removal opens every connected device again and posts the lost message of each
+  // that cannot be opened; each job then posts 1002. A waiting job of the same kind is replaced.
   void OnDeviceArrived();
   void OnDeviceRemoved();
 
@@ -99,7 +105,13 @@ class MainFrame : public uikit::WindowImplBase {
   std::vector<std::pair<int, int>> PendingWrites() const;
   // The number of device tasks waiting for the running job.
   int PendingTasks() const;
+  // Whether a device job (a read, a write, a task, an arrival or removal) runs or is about to.
+  bool DeviceJobRunning() const { return Busy(); }
   bool ArrivalPending() const { return m_bArrivalPending; }
+  // The device (its model's item user data in "device_combo", "T402") that the device choice
+  // returns to whenever it is on show: the user's last choice, or the first device shown before
+  // the user chose one. Empty until a device was shown.
+  const std::u16string& ChosenDevice() const { return m_sChosenDevice; }
 
   // Sees every message before the window handles it (tests).
   using MessageObserver = std::function<void(uikit::UINT uMsg, uikit::WPARAM wParam, uikit::LPARAM lParam)>;
@@ -121,7 +133,9 @@ class MainFrame : public uikit::WindowImplBase {
   void OnJobEnded();
   void RequestWrite(int jobModel, int writeKind);
   void RunWrite(int jobModel, int writeKind);
-  void StartTask(DeviceModel model, std::shared_ptr<DeviceTask> task);
+  // Queues `task` (holding the page's device work lock of `model` when given) or starts it now.
+  void QueueTask(std::optional<DeviceModel> model, std::shared_ptr<DeviceTask> task);
+  void StartTask(std::optional<DeviceModel> model, std::shared_ptr<DeviceTask> task);
   bool OpenProgressPopup(uint64_t job);
   void CloseProgressPopup();
   bool Busy() const;
@@ -132,7 +146,6 @@ class MainFrame : public uikit::WindowImplBase {
   bool DeviceShownAsConnected(DeviceModel model) const;
   void RunQueuedWork();
   void ShutDown();
-  bool ReadPageIfFree(DevicePage* page);
 
   Services m_services;
   const PageFactory* m_pFactory;
@@ -151,8 +164,8 @@ class MainFrame : public uikit::WindowImplBase {
   struct PendingRequest {
     int jobModel = 0;
     int writeKind = 0;
-    DeviceModel taskModel = DeviceModel::K27;
-    std::shared_ptr<DeviceTask> task;  // null for a write request
+    std::optional<DeviceModel> taskModel;  // whose page's lock the task holds; none for the window's own
+    std::shared_ptr<DeviceTask> task;      // null for a write request
   };
   std::deque<PendingRequest> m_pending;
   // The device task running without the progress popup (0: none).
@@ -163,6 +176,9 @@ class MainFrame : public uikit::WindowImplBase {
   // An arrival that could not be handled yet (a T402 restart was pending, or a page was busy).
   bool m_bArrivalPending = false;
   bool m_bClosing = false;
+  std::u16string m_sChosenDevice;
+  // True while the window itself selects in "device_combo" (not the user's choice).
+  bool m_bSelectingDevice = false;
 
   int m_deviceWatchId = 0;
   bool m_bKernelMonitor = false;

@@ -108,8 +108,10 @@ bool ColorPicker::OnFieldEvent(const uikit::TEventUI& event) {
       break;
     case uikit::UIEVENT_BUTTONUP:
       if (s_iDragFlag & kDragging) {
-        Pick(event.ptMouse);
-        MoveLocator();
+        // The locator goes where the colour was taken: on the point held to the field (the hue of
+        // the right edge, 360, counts as 0 and would put it on the left edge).
+        uikit::UiPoint picked;
+        if (Pick(event.ptMouse, &picked)) PlaceLocatorAt(picked);
         if (locator != nullptr) locator->SetVisible(true);
         s_iDragFlag = 0;
       }
@@ -120,14 +122,27 @@ bool ColorPicker::OnFieldEvent(const uikit::TEventUI& event) {
   return true;
 }
 
-void ColorPicker::Pick(uikit::UiPoint pt) {
+void ColorPicker::PlaceLocatorAt(uikit::UiPoint pt) {
   uikit::CControlUI* field = m_pm.FindControl(u"color_rainbow_control");
-  if (field == nullptr) return;
+  uikit::CControlUI* locator = m_pm.FindControl(u"color_location_control");
+  if (field == nullptr || locator == nullptr) return;
+  const uikit::UiRect rc = field->GetPos();
+  const int w = locator->GetFixedWidth();
+  const int h = locator->GetFixedHeight();
+  locator->SetFixedXY(uikit::UiSize{pt.x - w / 2 - rc.left, pt.y - h / 2 - rc.top});
+  locator->NeedParentUpdate();
+  locator->Invalidate();
+}
+
+bool ColorPicker::Pick(uikit::UiPoint pt, uikit::UiPoint* picked) {
+  uikit::CControlUI* field = m_pm.FindControl(u"color_rainbow_control");
+  if (field == nullptr) return false;
   const uikit::UiRect rc = field->GetPos();
   // A field without area gives no colour (and no division by zero).
-  if (rc.GetWidth() <= 0 || rc.GetHeight() <= 0) return;
+  if (rc.GetWidth() <= 0 || rc.GetHeight() <= 0) return false;
   const int x = std::clamp(pt.x, rc.left, rc.right);
   const int y = std::clamp(pt.y, rc.top, rc.bottom);
+  if (picked != nullptr) *picked = uikit::UiPoint{x, y};
   if (x != pt.x || y != pt.y) {
     // The pointer cannot leave the field while dragging.
     uikit::SetCursorPos(ClientToScreen(uikit::UiPoint{x, y}));
@@ -141,6 +156,7 @@ void ColorPicker::Pick(uikit::UiPoint pt) {
   if (uikit::CControlUI* gradient = m_pm.FindControl(u"color_lightness_control")) {
     gradient->SetBkColor2(pages::HslToRgb(m_fH, m_fS, 0.5f, 0xFF000000u));
   }
+  return true;
 }
 
 void ColorPicker::OnEditChanged(uikit::CControlUI& edit) {

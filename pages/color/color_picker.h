@@ -42,7 +42,10 @@ class ColorPicker : public uikit::WindowImplBase {
   void MoveLocator();
   void ShowCurrentColor(uint32_t argb);
   bool OnFieldEvent(const uikit::TEventUI& event);
-  void Pick(uikit::UiPoint pt);
+  // Picks the colour at `pt`, held to the field; returns the point used (false without a field).
+  bool Pick(uikit::UiPoint pt, uikit::UiPoint* picked = nullptr);
+  // Centres the locator on `pt` (window client coordinates, inside the field).
+  void PlaceLocatorAt(uikit::UiPoint pt);
   void OnEditChanged(uikit::CControlUI& edit);
 
   uikit::HWND m_hOwner;

@@ -56,7 +56,8 @@ void RegisterKeyDialog(DeviceModel model, KeyDialogRunner runner) {
   }
 }
 
-bool RunKeyDialog(DeviceModel model, uikit::CPaintManagerUI& owner, ProfileKeyRecord_T402& record) {
+bool RunKeyDialog(DeviceModel model, uikit::CPaintManagerUI& owner, int profile, const ProfileKeyRecord_T402& record,
+                  KeyDialogDone done) {
   KeyDialogRunner runner;
   {
     Registry& r = TheRegistry();
@@ -65,7 +66,7 @@ bool RunKeyDialog(DeviceModel model, uikit::CPaintManagerUI& owner, ProfileKeyRe
     if (it == r.keyDialogs.end()) return false;
     runner = it->second;
   }
-  return runner(owner, record);
+  return runner(owner, profile, record, std::move(done));
 }
 
 void RegisterR8XKeyDialog(DeviceModel model, R8XKeyDialogRunner runner) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/stores/device_model.h"
 #include "app/stores/device_settings.h"
@@ -44,22 +45,35 @@ class ILightStripPanel {
   virtual ~ILightStripPanel() = default;
   // Shows the store's light-strip settings (the light-strip tab was opened on a new-layout mouse).
   virtual void ShowPanel() = 0;
-  // The light-strip entry being edited, whose colour write kind 12 sends. Called on the write
-  // job's thread: keep the value where another thread may read it (an atomic).
+  // The light-strip entry being edited. Called on the write job's thread: keep the value where
+  // another thread may read it (an atomic).
   virtual int CurrentEffect() const = 0;
+  // The entries edited since the last call, in edit order, each once: what write kind 12 sends.
+  // Called on the write job's thread. Empty when nothing was edited: kind 12 then sends the
+  // current entry.
+  virtual std::vector<int> TakeEditedEffects() = 0;
 };
 
+// What a page does with a confirmed button assignment, once the dialog's device work is over (the
+// macros it placed on or took off the mouse, the LED mode bytes): `record` is the button's record
+// as it now stands. Runs on the UI thread.
+using KeyDialogDone = std::function<void(const ProfileKeyRecord_T402& record)>;
+
 // The button assignment dialog of a T-model mouse. It runs modally over `owner` (the page's paint
-// manager) for `record`, a copy of one button's assignment, and returns true when the user
-// confirmed; the record then holds the new assignment, which the page stores and writes. It may
-// read and change the model's stores and call the model's device operations itself (macros).
-using KeyDialogRunner = std::function<bool(uikit::CPaintManagerUI& owner, ProfileKeyRecord_T402& record)>;
+// manager) for `record`, a copy of the assignment of button `record.KeyIndex` in profile `profile`
+// (the page's KeyMode when the button was clicked), and returns true when the user confirmed. Its
+// device work then runs as a device task (app/ui/device_tasks.h), off the UI thread and in order
+// with the page's writes, and `done` runs once it is over; the page then stores the record and
+// writes it into that profile. A cancelled dialog returns false and never calls `done`.
+using KeyDialogRunner = std::function<bool(uikit::CPaintManagerUI& owner, int profile,
+                                           const ProfileKeyRecord_T402& record, KeyDialogDone done)>;
 
 // Registers (an empty runner removes) the dialog of a model.
 void RegisterKeyDialog(DeviceModel model, KeyDialogRunner runner);
 
 // Runs the model's dialog; false without running anything when none is registered.
-bool RunKeyDialog(DeviceModel model, uikit::CPaintManagerUI& owner, ProfileKeyRecord_T402& record);
+bool RunKeyDialog(DeviceModel model, uikit::CPaintManagerUI& owner, int profile, const ProfileKeyRecord_T402& record,
+                  KeyDialogDone done);
 
 // The button assignment dialog of an R8X-family mouse (R8X or R8X_Driver). It runs modally over
 // `owner` (the page's paint manager) for button `buttonIndex` (0-based) of profile `profile` (0 or

@@ -5,6 +5,7 @@
 
 #include "app/binding/dll_function_manager.h"
 #include "app/stores/shared_stores.h"
+#include "app/ui/device_tasks.h"
 #include "keyedit/dialog_services.h"
 #include "platform/trace.h"
 #include "uikit/button.h"
@@ -121,12 +122,26 @@ bool UartLedEdit_T402::LoadEntry(LedEntryBytes& entry) const {
 
 void UartLedEdit_T402::StoreEntry(const LedEntryBytes& entry) {
   const int effect = m_iEffect;
-  auto s = DeviceSettings_T402.Lock();
-  if (effect < 0 || static_cast<size_t>(effect) >= s->UartLedColors.size()) return;
-  UartLedEntry& e = s->UartLedColors[static_cast<size_t>(effect)];
-  e.R = entry.r;
-  e.G = entry.g;
-  e.B = entry.b;
+  {
+    auto s = DeviceSettings_T402.Lock();
+    if (effect < 0 || static_cast<size_t>(effect) >= s->UartLedColors.size()) return;
+    UartLedEntry& e = s->UartLedColors[static_cast<size_t>(effect)];
+    e.R = entry.r;
+    e.G = entry.g;
+    e.B = entry.b;
+  }
+  // Every edited entry is written, not only the one shown when the write job runs.
+  std::lock_guard<std::mutex> lock(m_editedMutex);
+  if (std::find(m_aEditedEffects.begin(), m_aEditedEffects.end(), effect) == m_aEditedEffects.end()) {
+    m_aEditedEffects.push_back(effect);
+  }
+}
+
+std::vector<int> UartLedEdit_T402::TakeEditedEffects() {
+  std::lock_guard<std::mutex> lock(m_editedMutex);
+  std::vector<int> edited;
+  edited.swap(m_aEditedEffects);
+  return edited;
 }
 
 int UartLedEdit_T402::ComboSelection(int mode) const {
@@ -246,21 +261,28 @@ void UartLedEdit_T402::ShowFields() {
 void UartLedEdit_T402::SetModeEffect(int mode) {
   if (mode < 0 || mode >= 8) return;
   const int effect = ComboSelection(mode);
-  std::array<uint8_t, 8> modes{};
   bool current = false;
   {
     auto s = DeviceSettings_T402.Lock();
     current = mode == s->LedBreathMode;
     s->LedModeData[static_cast<size_t>(mode)] = static_cast<uint8_t>(effect);
-    modes = s->LedModeData;
   }
   if (current) {
     m_iEffect = effect;
     ShowEffect();
   }
-  DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
-  std::lock_guard<std::recursive_mutex> lock(dll.LibraryMutex(DeviceModel::T402));
-  dll.Devcie_Set_Led_Mode_Data_T402(modes.data());
+  // The mode bytes go to the mouse as a device task; a write still waiting is replaced by this one,
+  // which sends the bytes as the store holds them when it runs.
+  DeviceTask task;
+  task.coalesceKey = u"T402 LED mode bytes";
+  task.work = [] {
+    std::array<uint8_t, 8> bytes = DeviceSettings_T402.Lock()->LedModeData;
+    DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
+    if (dll.Devcie_Set_Led_Mode_Data_T402(bytes.data()) == 0) return true;
+    platform::Trace("light strip: the LED mode bytes could not be written");
+    return false;
+  };
+  RunDeviceTask(DeviceModel::T402, std::move(task));
 }
 
 void UartLedEdit_T402::SetTransitionColor(int color) {

@@ -64,9 +64,17 @@ void T402Traits::ReadLighting(DLLFunctionManager& d) {
 
 bool T402Traits::WriteModelKind(DLLFunctionManager& d, int kind, ILightStripPanel* strip) {
   switch (kind) {
-    case kWriteStripColor:
+    case kWriteStripColor: {
       // The panel is absent when its part of the program is not there: nothing to write then.
-      return strip != nullptr && d.WriteUartLedColor_T402(strip->CurrentEffect());
+      if (strip == nullptr) return false;
+      // Every entry edited since the last write, not only the one shown now: the user may have
+      // moved on to another LED mode before this job ran.
+      std::vector<int> entries = strip->TakeEditedEffects();
+      if (entries.empty()) entries.push_back(strip->CurrentEffect());
+      bool ok = true;
+      for (int entry : entries) ok = d.WriteUartLedColor_T402(entry) && ok;
+      return ok;
+    }
     case kWriteVoiceControl: {
       const auto voice = Settings().Lock()->VoiceControl;
       return d.Device_Set_Uart_Led_Voice_Control_T402(voice[0], voice[1], voice[2]) == 0;

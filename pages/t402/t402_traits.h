@@ -103,8 +103,8 @@ struct T402Traits {
   }
   static bool WriteReportRate(DLLFunctionManager& d) { return d.WriteReportRate_T402(); }
   static bool WriteLighting(DLLFunctionManager& d) { return d.WriteLedBreath_T402(); }
-  // Kinds 12 (light-strip colour of the panel's entry), 13 (voice control), 14 (LED power); any
-  // other kind writes nothing.
+  // Kinds 12 (light-strip colours of the entries the panel edited), 13 (voice control), 14 (LED
+  // power); any other kind writes nothing.
   static bool WriteModelKind(DLLFunctionManager& d, int kind, ILightStripPanel* strip);
 
   // Factory profile n (0 to 2) of write kinds 9, 15, 16; -1 for other kinds.

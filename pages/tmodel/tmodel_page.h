@@ -11,8 +11,7 @@
 // job's thread runs ReadAllFromDevice and WriteToDevice (and, inside the write, the reset
 // callback); the library's watcher thread runs the change callback. Those threads change the
 // model's store and call the device library, and hand every control change to the UI thread
-// (PostUi). A device arrival runs ReadAllFromDevice on the UI thread; its
-// redraw is queued the same way.
+// (PostUi). A device arrival's read runs on a job thread as well.
 //
 // Every change is written at once: the page sends the queued notification of its model
 // ("WRITE_T402DATA") with a write kind, and the main window starts a write job that calls
@@ -80,7 +79,7 @@ class TModelPage : public DevicePage {
   uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override;
   void Notify(uikit::TNotifyUI& msg) override;
 
-  // ---- device side (job threads; ReadAllFromDevice also on the UI thread for an arrival) ----
+  // ---- device side (job threads) ----
   // Opens the mouse, reads it into the store, registers the change callback and queues a redraw.
   // False when the mouse could not be opened or read.
   bool ReadAllFromDevice() override;

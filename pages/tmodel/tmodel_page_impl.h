@@ -280,6 +280,8 @@ bool TModelPage<Traits>::ReadAllFromDevice() {
     return false;
   }
   m_bFactoryRestoreTried = false;
+  // The whole mouse is read: no report-rate restart is waiting for its own re-read any more.
+  m_bRateResetPending = false;
   Traits::StoreLayout(*Traits::Settings().Lock(), newLayout);
 
   const int keyCount = m_iKeyCount;
@@ -761,23 +763,39 @@ void TModelPage<Traits>::OpenKeyDialog(int keyIndex, std::u16string_view labelNa
     if (list == nullptr || static_cast<size_t>(keyIndex) >= list->size()) return;
     record = (*list)[static_cast<size_t>(keyIndex)];
   }
-  if (!RunKeyDialog(Traits::kModel, *m_pManager, record)) return;
-  {
-    // The store may have been read again meanwhile: the record goes back only where it still fits.
-    auto store = Traits::Settings().Lock();
-    auto* list = Traits::ProfileList(*store, profile);
-    if (profile != store->KeyMode || list == nullptr || static_cast<size_t>(keyIndex) >= list->size()) return;
-    (*list)[static_cast<size_t>(keyIndex)] = record;
-  }
-  if (auto* label = Find(labelName)) label->SetText(Traits::KeyText(record));
-  {
-    std::lock_guard<std::mutex> lock(m_dataMutex);
-    const std::pair<int, int> key{profile, record.KeyIndex};
-    if (std::find(m_aPendingKeys.begin(), m_aPendingKeys.end(), key) == m_aPendingKeys.end()) {
-      m_aPendingKeys.push_back(key);
-    }
-  }
-  SendWrite(kWriteProfileKey);
+  // The assignment belongs to the button of the profile it was opened in, whichever profile the
+  // mouse's own buttons have switched to meanwhile.
+  const std::u16string label(labelName);
+  RunKeyDialog(Traits::kModel, *m_pManager, profile, record,
+               [this, profile, label](const ProfileKeyRecord_T402& result) {
+                 bool shown = false;
+                 {
+                   // The store may have been read again meanwhile: the record goes back only where
+                   // it still fits.
+                   auto store = Traits::Settings().Lock();
+                   auto* list = Traits::ProfileList(*store, profile);
+                   if (list == nullptr || result.KeyIndex < 0 || static_cast<size_t>(result.KeyIndex) >= list->size()) {
+                     return;
+                   }
+                   ProfileKeyRecord_T402& stored = (*list)[static_cast<size_t>(result.KeyIndex)];
+                   stored.Class = result.Class;
+                   stored.Flags = result.Flags;
+                   stored.Code = result.Code;
+                   stored.Value = result.Value;
+                   shown = store->KeyMode == profile;
+                 }
+                 if (shown) {
+                   if (auto* shownLabel = Find(label)) shownLabel->SetText(Traits::KeyText(result));
+                 }
+                 {
+                   std::lock_guard<std::mutex> lock(m_dataMutex);
+                   const std::pair<int, int> key{profile, result.KeyIndex};
+                   if (std::find(m_aPendingKeys.begin(), m_aPendingKeys.end(), key) == m_aPendingKeys.end()) {
+                     m_aPendingKeys.push_back(key);
+                   }
+                 }
+                 SendWrite(kWriteProfileKey);
+               });
 }
 
 template <class Traits>
@@ -1149,8 +1167,11 @@ void TModelPage<Traits>::OnDeviceReset(int* failed, void* user) {
 template <class Traits>
 void TModelPage<Traits>::HandleDeviceReset(int failed) {
   Traits::ResetPending() = 0;
+  // The flag belongs to this reset only, whatever its outcome: a later restart (a factory profile,
+  // an import) reads the whole mouse again.
+  const bool rateOnly = m_bRateResetPending.exchange(false);
   if (failed != 0) return;
-  if (m_bRateResetPending.exchange(false)) {
+  if (rateOnly) {
     Traits::ReadReportRate(*DLLFunctionManager::GetInstance());
     const int code = Traits::Settings().Lock()->ReportRate;
     PostUi([this, code] {

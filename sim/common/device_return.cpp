@@ -21,6 +21,7 @@ struct PendingReturn {
 class Returner {
  public:
   ~Returner() {
+    platform::simbus::SetReturnListener(nullptr);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
@@ -44,6 +45,7 @@ class Returner {
         }
       }
       if (!found) pending_.push_back({device, due});
+      kicked_ = true;
     }
     Start();
     cv_.notify_all();
@@ -91,7 +93,18 @@ class Returner {
 
   void Start() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!thread_.joinable() && !stop_) thread_ = std::thread([this] { Run(); });
+    if (thread_.joinable() || stop_) return;
+    // A device that restarts by the bus's own return wakes the thread.
+    platform::simbus::SetReturnListener([this] { Kick(); });
+    thread_ = std::thread([this] { Run(); });
+  }
+
+  void Kick() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      kicked_ = true;
+    }
+    cv_.notify_all();
   }
 
  private:
@@ -106,9 +119,15 @@ class Returner {
       bool busy = platform::simbus::PendingReturns() > 0;
       lock.lock();
       busy = busy || !pending_.empty();
-      // Real time, not the platform clock: this thread only looks at the clock and must not
-      // move a virtual one.
-      cv_.wait_for(lock, std::chrono::milliseconds(busy ? 2 : 20));
+      if (busy) {
+        // Real time, not the platform clock: this thread only looks at the clock and must not
+        // move a virtual one.
+        cv_.wait_for(lock, std::chrono::milliseconds(2));
+      } else {
+        // Nothing is away: sleep until a device leaves (Schedule, or the bus's listener).
+        cv_.wait(lock, [this] { return stop_ || kicked_; });
+      }
+      kicked_ = false;
     }
   }
 
@@ -118,6 +137,7 @@ class Returner {
   std::vector<PendingReturn> pending_;
   std::thread thread_;
   bool stop_ = false;
+  bool kicked_ = false;  // something may have become due since the thread last looked
 };
 
 Returner& TheReturner() {

@@ -132,7 +132,8 @@ TEST_F(AssignmentTextsTest, FireKeyT530MatchesOnlyItsOwnTime) {
   EXPECT_EQ(DeviceSettings_T530.Copy().FireKeys[0].Continue, 1);
 }
 
-// The R8X-family macro classes read the device's macro buffer through the program's binding.
+// The R8X-family macro classes name the macro from the buffer store that the mouse's read filled;
+// a text never reads the device.
 int g_bufferReads = 0;
 int FakeGetMarcoBuffer(int index, unsigned char* name, unsigned char* data) {
   ++g_bufferReads;
@@ -156,6 +157,7 @@ class R8xAssignmentTextsTest : public AssignmentTextsTest {
     savedMutex_ = get.BoundMutex();
     get.BindFunction(&FakeGetMarcoBuffer, nullptr);
     g_bufferReads = 0;
+    DeviceMacroBuffers_R8X.Set({{0x0105, MakeMacroItem(u"Spray", {1, 0, 1})}});
   }
   void TearDown() override {
     DLLFunctionManager::GetInstance()->Device_Get_Marco_Buffer_R8X.BindFunction(saved_, savedMutex_);
@@ -191,13 +193,13 @@ TEST_F(R8xAssignmentTextsTest, Classes) {
   }
 }
 
-TEST_F(R8xAssignmentTextsTest, NoMacroSlotMakesNoDeviceRead) {
+TEST_F(R8xAssignmentTextsTest, TextsReadNoDevice) {
   EXPECT_EQ(GetMacroKeyText_R8X(6, 0, 0xF0), u"[*097]");
+  EXPECT_EQ(GetMacroKeyText_R8X(14, 0x01, 0x05), u"Spray");
+  // A macro the store does not hold has no name; the device is not asked.
+  EXPECT_EQ(GetMacroKeyText_R8X(14, 0x01, 0x06), u"");
   EXPECT_EQ(g_bufferReads, 0);
-  EXPECT_EQ(GetMacroKeyText_R8X(14, 0x01, 0x05), u"Spray");
-  EXPECT_EQ(GetMacroKeyText_R8X(14, 0x01, 0x05), u"Spray");
-  EXPECT_EQ(g_bufferReads, 1);  // the second text comes from the buffer store
-  // The R8X_Driver has its own library and store: unbound here, so no name.
+  // The R8X_Driver has its own store: empty here, so no name.
   EXPECT_EQ(GetMacroKeyText_R8X_Driver(6, 0x01, 0x05), u"");
   EXPECT_EQ(GetMacroKeyText_R8X_Driver(12, 6, 0), u"[*105]");
 }

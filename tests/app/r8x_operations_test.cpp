@@ -215,6 +215,31 @@ TEST_F(R8xOperationsTest, ProfileKeysReadKeepsWhatWasReadBeforeAFailure) {
   EXPECT_EQ(DeviceSettings_R8X.Copy().ProfileKeys1.size(), 3u);
 }
 
+// Reading the key records loads the macro buffers they run, once each, so that the buttons' texts
+// come from the buffer store.
+TEST_F(R8xOperationsTest, ProfileKeysReadLoadsTheMacrosTheyRun) {
+  m_.Device_Get_Pro_File_Data_R8X.BindFunction(
+      +[](int profile, int button, unsigned char* b0, unsigned char* b1, unsigned char* b2) {
+        const unsigned char records[4][3] = {{6, 0x01, 0x05}, {14, 0x00, 0xF0}, {14, 0x01, 0x05}, {2, 0, 4}};
+        *b0 = records[button][0];
+        *b1 = records[button][1];
+        *b2 = records[button][2];
+        return fake::Record("Device_Get_Pro_File_Data", profile, button);
+      },
+      &m_.LibraryMutex(DeviceModel::R8X));
+  g_macroName = BigEndianName(u"Spray", 34);
+  g_macroData = {0, 3, 0x10, 0x20, 0x30};
+  DeviceMacroBuffers_R8X.Set({});
+  ASSERT_TRUE(m_.ReadProfileKeys_R8X(0, 4));
+  int bufferReads = 0;
+  for (const std::string& call : fake::Log()) bufferReads += call == "Device_Get_Marco_Buffer(261)" ? 1 : 0;
+  EXPECT_EQ(bufferReads, 1);
+  const auto buffers = DeviceMacroBuffers_R8X.Copy();
+  ASSERT_EQ(buffers.size(), 1u);
+  ASSERT_EQ(buffers.count(0x0105), 1u);
+  EXPECT_EQ(buffers.at(0x0105)->name, u"Spray");
+}
+
 TEST_F(R8xOperationsTest, CpiStagesTravelAsRedGreenBlueWithOneBasedColourStages) {
   ASSERT_TRUE(m_.ReadCpiSettings_R8X());
   const auto s = DeviceSettings_R8X.Copy();

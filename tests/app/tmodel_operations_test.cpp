@@ -291,6 +291,20 @@ TEST_F(TModelOperationsTest, LightingOfTheNewLayoutKeepsEveryColourInItsPlace) {
   EXPECT_EQ(s.LedOn, 1);
 }
 
+TEST_F(TModelOperationsTest, ALightingReadReplacesTheStripColoursLeftInTheStore) {
+  {
+    auto s = DeviceSettings_T402.Lock();
+    s->NewLayout = 1;
+    s->UartLedColors.assign(32, UartLedEntry{1, 0xEE, 0xEE, 0xEE});  // a read that was not emptied
+  }
+  m_.ReadLedSettings_T402();
+  m_.ReadLedSettings_T402();
+  const auto s = DeviceSettings_T402.Copy();
+  ASSERT_EQ(s.UartLedColors.size(), 32u);
+  EXPECT_EQ(s.UartLedColors[0].R, 0);
+  EXPECT_EQ(s.UartLedColors[4].R, 4);
+}
+
 TEST_F(TModelOperationsTest, AFailedLightingReadLeavesTheStore) {
   {
     auto s = DeviceSettings_T402.Lock();

@@ -1,4 +1,5 @@
 // Device arrival and removal: what the main window reads and reopens, and what it tells the pages.
+// Both run as device jobs, never on the UI thread; here the jobs run when a test says so.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -38,9 +39,14 @@ class DeviceChangeTest : public UiTest {
     log_.Clear();
     messages_.clear();
   }
+  // The device-change message, as the device watch posts it; its job waits.
   void DeviceChange(uintptr_t event, intptr_t headerType = kInterface) {
     frame_->PostMessage(uikit::WM_DEVICECHANGE, event, headerType);
     host_->Pump();
+  }
+  // Runs every waiting job and what it hands back to the UI thread.
+  void RunJobs() {
+    while (jobs_.RunNext()) host_->Pump();
   }
 };
 
@@ -48,6 +54,11 @@ TEST_F(DeviceChangeTest, ArrivalReadsEveryPageThatIsNotConnectedInModelOrder) {
   OpenWithConnected({DeviceModel::R8X, DeviceModel::T402});
   for (DeviceModel model : kAllModels) Page(model)->connectOnRead = 1;
   DeviceChange(kArrival);
+  // The UI thread only queued the job.
+  EXPECT_THAT(log_.Starting("read"), IsEmpty());
+  EXPECT_EQ(jobs_.Waiting(), 1u);
+  EXPECT_FALSE(ProgressOpen());
+  RunJobs();
   EXPECT_THAT(log_.Starting("read"), ElementsAre("read K27", "read R8X_Driver", "read T417", "read T530"));
   EXPECT_THAT(Messages({1002}), ElementsAre("1002"));
   EXPECT_THAT(log_.Starting("notify T402"), ElementsAre("notify T402 Update_Profile"));
@@ -55,7 +66,22 @@ TEST_F(DeviceChangeTest, ArrivalReadsEveryPageThatIsNotConnectedInModelOrder) {
   log_.Clear();
   Page(DeviceModel::K27)->m_iConnected = 0;
   DeviceChange(kArrival);
+  RunJobs();
   EXPECT_THAT(log_.Starting("read"), ElementsAre("read K27"));
+}
+
+TEST_F(DeviceChangeTest, ArrivalsAndRemovalsThatComeWhileOneWaitsAreHandledOnce) {
+  OpenWithConnected({DeviceModel::T402});
+  SendFromPage(DeviceModel::T402, u"WRITE_T402DATA", 2);  // a job runs: the device changes wait
+  DeviceChange(kArrival);
+  DeviceChange(kRemoval);
+  DeviceChange(kArrival);
+  DeviceChange(kRemoval);
+  EXPECT_EQ(frame_->PendingTasks(), 2);
+  RunJobs();
+  EXPECT_THAT(log_.Starting("read"), ElementsAre("read K27", "read R8X", "read R8X_Driver", "read T417", "read T530"));
+  EXPECT_THAT(log_.Starting("InitMCUDevice"), ElementsAre("InitMCUDevice_T402(13908,16416,0)"));
+  EXPECT_THAT(Messages({1002}), ElementsAre("1002", "1002", "1002"));
 }
 
 TEST_F(DeviceChangeTest, OtherDeviceChangeEventsChangeNothing) {
@@ -81,6 +107,9 @@ TEST_F(DeviceChangeTest, RemovalPostsTheLostMessagesOfConnectedDevicesThatCannot
   const uint64_t before = host_->Clock().TickMs();
 
   DeviceChange(kRemoval);
+  EXPECT_THAT(log_.Starting("InitMCUDevice"), IsEmpty());
+  EXPECT_EQ(host_->Clock().TickMs(), before);
+  RunJobs();
   EXPECT_THAT(log_.Starting("InitMCUDevice"),
               ElementsAre("InitMCUDevice(13908,9985)", "InitMCUDevice_R8X(13908,34817)",
                           "InitMCUDevice_R8X_Driver(13908,34817,5,6,7,8)", "InitMCUDevice_T402(13908,16416,1)",
@@ -100,6 +129,7 @@ TEST_F(DeviceChangeTest, RemovalPostsTheLostMessagesOfConnectedDevicesThatCannot
 TEST_F(DeviceChangeTest, RemovalWithNothingConnectedOnlyPosts1002) {
   OpenWithConnected({});
   DeviceChange(kRemoval);
+  RunJobs();
   EXPECT_THAT(log_.Starting("InitMCUDevice"), IsEmpty());
   EXPECT_THAT(Messages({2000, 2001, 2002, 2003, 2004, 2005, 1002}), ElementsAre("1002"));
 }
@@ -111,6 +141,7 @@ TEST_F(DeviceChangeTest, AMissingLibraryReportsItsConnectedDeviceLost) {
   services_.libraries = &empty;
   OpenWithConnected({DeviceModel::T402, DeviceModel::K27});
   DeviceChange(kRemoval);
+  RunJobs();
   EXPECT_THAT(Messages({2000, 2001, 2002, 2003, 2004, 2005, 1002}), ElementsAre("2000", "2002", "1002"));
   CloseMainFrame();
 }
@@ -126,8 +157,7 @@ TEST_F(DeviceChangeTest, ArrivalDuringAT402RestartIsHandledWhenTheRestartEnds) {
   EXPECT_THAT(log_.Starting("read"), IsEmpty());
   EXPECT_TRUE(frame_->ArrivalPending());
 
-  jobs_.RunNext();
-  host_->Pump();
+  RunJobs();
   EXPECT_THAT(log_.Starting("read"), ElementsAre("read K27", "read R8X", "read R8X_Driver", "read T417", "read T530"));
   EXPECT_FALSE(frame_->ArrivalPending());
 }
@@ -144,12 +174,11 @@ TEST_F(DeviceChangeTest, ArrivalStaysPendingWhileTheRestartFlagIsStillSet) {
   // The next job's end, with the flag cleared, handles it.
   DeviceResetPending_T402 = 0;
   SendFromPage(DeviceModel::T402, u"WRITE_T402DATA", 2);
-  jobs_.RunNext();
-  host_->Pump();
+  RunJobs();
   EXPECT_THAT(log_.Starting("read"), ElementsAre("read K27", "read R8X", "read R8X_Driver", "read T417", "read T530"));
 }
 
-TEST_F(DeviceChangeTest, APageThatAJobIsWritingIsReadAfterTheJob) {
+TEST_F(DeviceChangeTest, AnArrivalDuringAJobIsReadOnAJobThreadAfterIt) {
   services_.startThread = nullptr;  // real job threads
   UsePages({DeviceModel::T402, DeviceModel::K27});
   OpenMainFrame();
@@ -163,19 +192,24 @@ TEST_F(DeviceChangeTest, APageThatAJobIsWritingIsReadAfterTheJob) {
     inside = true;
     std::lock_guard<std::mutex> wait(gate);
   };
+  std::thread::id readThread;
+  Page(DeviceModel::K27)->onRead = [&readThread] { readThread = std::this_thread::get_id(); };
   Page(DeviceModel::T402)->m_iConnected = 0;
   SendFromPage(DeviceModel::T402, u"WRITE_T402DATA", 2);
   while (!inside) std::this_thread::yield();
   log_.Clear();
   Page(DeviceModel::K27)->m_iConnected = 0;
   DeviceChange(kArrival);
-  // The keyboard page is free and read now; the T402 page is in its write.
-  EXPECT_THAT(log_.Starting("read"), ElementsAre("read K27"));
-  EXPECT_TRUE(frame_->ArrivalPending());
+  // Nothing is read while the write runs.
+  EXPECT_THAT(log_.Starting("read"), IsEmpty());
   gate.unlock();
-  frame_->WaitForJobs();
-  host_->Pump();
+  for (int round = 0; round < 4; ++round) {
+    frame_->WaitForJobs();
+    host_->Pump();
+  }
   EXPECT_THAT(log_.Starting("read"), ElementsAre("read K27", "read T402"));
+  EXPECT_NE(readThread, std::thread::id());
+  EXPECT_NE(readThread, std::this_thread::get_id());
   EXPECT_FALSE(frame_->ArrivalPending());
 }
 
@@ -195,6 +229,7 @@ TEST_F(DeviceChangeTest, PluggingAndUnpluggingASimulatedDeviceReachesTheMainWind
   OpenWithConnected({DeviceModel::K27});
   const std::string path = platform::simbus::Plug(std::make_shared<QuietDevice>());
   host_->Pump();
+  RunJobs();
   EXPECT_THAT(log_.Starting("read"), ElementsAre("read R8X", "read R8X_Driver", "read T402", "read T417", "read T530"));
 
   log_.Clear();
@@ -202,6 +237,7 @@ TEST_F(DeviceChangeTest, PluggingAndUnpluggingASimulatedDeviceReachesTheMainWind
   libraries_->SetOpenResult(DeviceModel::K27, -1);
   ASSERT_TRUE(platform::simbus::Unplug(path));
   host_->Pump();
+  RunJobs();
   EXPECT_THAT(log_.Starting("InitMCUDevice"), ElementsAre("InitMCUDevice(13908,9985)"));
   EXPECT_THAT(Messages({2000, 1002}), ElementsAre("2000", "1002"));
 
@@ -210,6 +246,7 @@ TEST_F(DeviceChangeTest, PluggingAndUnpluggingASimulatedDeviceReachesTheMainWind
   log_.Clear();
   platform::simbus::Plug(std::make_shared<QuietDevice>());
   host_->Pump();
+  EXPECT_EQ(jobs_.Waiting(), 0u);
   EXPECT_THAT(log_.Starting("read"), IsEmpty());
 }
 
@@ -224,6 +261,7 @@ TEST_F(DeviceChangeTest, DeviceShowsInTheComboWhileOnTheBusWhenItsModelHasNoPage
 
   const std::string path = platform::simbus::Plug(std::make_shared<QuietDevice>());
   host_->Pump();
+  RunJobs();
   EXPECT_TRUE(combo->GetItemAt(3)->IsOwnVisible());
   EXPECT_FALSE(combo->GetItemAt(0)->IsOwnVisible());
   EXPECT_EQ(combo->GetCurSel(), 3);
@@ -231,8 +269,57 @@ TEST_F(DeviceChangeTest, DeviceShowsInTheComboWhileOnTheBusWhenItsModelHasNoPage
 
   platform::simbus::Unplug(path);
   host_->Pump();
+  RunJobs();
   EXPECT_FALSE(combo->GetItemAt(3)->IsOwnVisible());
   EXPECT_TRUE(pm.FindControl(u"device_none")->IsVisible());
+}
+
+// The user's device comes back to view whenever it is there again: after a restart, an unplug and
+// replug, or a loss while another device was shown in its place.
+TEST_F(DeviceChangeTest, TheUsersDeviceShowsAgainWhenItComesBack) {
+  OpenWithConnected({DeviceModel::K27, DeviceModel::T402, DeviceModel::T530});
+  uikit::CPaintManagerUI& pm = frame_->GetPaintManager();
+  auto* combo = dynamic_cast<uikit::CComboUI*>(pm.FindControl(u"device_combo"));
+  auto* tabs = dynamic_cast<uikit::CTabLayoutUI*>(pm.FindControl(u"tab_switch"));
+  ASSERT_NE(combo, nullptr);
+  ASSERT_NE(tabs, nullptr);
+  // Before the user chooses, the first device shown is theirs.
+  EXPECT_EQ(combo->GetCurSel(), 0);
+  EXPECT_EQ(frame_->ChosenDevice(), u"K27");
+  host_->ChooseComboItem(combo, 3);
+  EXPECT_EQ(frame_->ChosenDevice(), u"T402");
+  EXPECT_EQ(tabs->GetCurSel(), 3);
+
+  // The T402 is lost: another device is shown meanwhile, and the choice stays.
+  Page(DeviceModel::T402)->m_iConnected = 0;
+  frame_->PostMessage(1002, 0, 100);
+  host_->Pump();
+  EXPECT_FALSE(combo->GetItemAt(3)->IsOwnVisible());
+  EXPECT_EQ(combo->GetCurSel(), 0);
+  EXPECT_EQ(tabs->GetCurSel(), 0);
+  EXPECT_EQ(frame_->ChosenDevice(), u"T402");
+  // Another device comes and goes: the view stays where it is.
+  Page(DeviceModel::T530)->m_iConnected = 0;
+  frame_->PostMessage(1002, 0, 100);
+  host_->Pump();
+  EXPECT_EQ(combo->GetCurSel(), 0);
+
+  // It is back: its page shows again.
+  Page(DeviceModel::T402)->connectOnRead = 1;
+  DeviceChange(kArrival);
+  RunJobs();
+  EXPECT_EQ(combo->GetCurSel(), 3);
+  EXPECT_EQ(tabs->GetCurSel(), 3);
+  EXPECT_EQ(frame_->ChosenDevice(), u"T402");
+
+  // A device chosen while the user's one is away becomes the user's.
+  Page(DeviceModel::T402)->m_iConnected = 0;
+  frame_->PostMessage(1002, 0, 100);
+  host_->Pump();
+  host_->ChooseComboItem(combo, 5);
+  EXPECT_EQ(frame_->ChosenDevice(), u"T530");
+  RunJobs();
+  EXPECT_EQ(tabs->GetCurSel(), 5);
 }
 
 }  // namespace

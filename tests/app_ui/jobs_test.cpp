@@ -204,20 +204,28 @@ TEST_F(JobTest, StartDeviceThreadPutsThePagesOfItsModelNumberIntoTheJob) {
   }
 }
 
-TEST_F(JobTest, RemovalDuringAJobBroadcastsButLeavesThePopupToTheJob) {
+TEST_F(JobTest, RemovalDuringAJobWaitsForItAndLeavesThePopupToTheJob) {
   UsePages({DeviceModel::T402});
   OpenMainFrame();
   jobs_.RunNext();
   host_->Pump();
   SendFromPage(DeviceModel::T402, u"WRITE_T402DATA", 2);
   log_.Clear();
+  messages_.clear();
   frame_->PostMessage(uikit::WM_DEVICECHANGE, 0x8004, 5);
   host_->Pump();
-  EXPECT_THAT(log_.Starting("notify"), ElementsAre("notify T402 Update_Profile"));
+  EXPECT_THAT(log_.Starting("InitMCUDevice"), IsEmpty());
+  EXPECT_EQ(frame_->PendingTasks(), 1);
   EXPECT_TRUE(ProgressOpen());
-  jobs_.RunNext();
+  jobs_.RunNext();  // the write: its end closes the popup
   host_->Pump();
   EXPECT_FALSE(ProgressOpen());
+  jobs_.RunNext();  // the removal, without a popup
+  EXPECT_FALSE(ProgressOpen());
+  host_->Pump();
+  EXPECT_THAT(log_.Starting("InitMCUDevice"), ElementsAre("InitMCUDevice_T402(13908,16416,0)"));
+  EXPECT_THAT(Messages({1002}), ElementsAre("1002", "1002"));
+  EXPECT_THAT(log_.Starting("notify"), ElementsAre("notify T402 Update_Profile", "notify T402 Update_Profile"));
 }
 
 // Device tasks: panel and dialog work that runs as a device job, in order with the write jobs.

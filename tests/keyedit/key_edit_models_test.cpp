@@ -96,17 +96,33 @@ TEST_F(KeyEditModels, RunKeyDialogFillsThePagesCopy) {
     s->ProfileKeys1 = Table({1, 1, 0, 0});
     s->ProfileKeys2 = Table({1, 1, 0, 0});
   }
-  ProfileKeyRecord_T402 copy{0, 0, 0, 0, 3};
+  const ProfileKeyRecord_T402 copy{1, 1, 0, 0, 3};
   host_.SetModalHandler([&](uikit::CWindowWnd& w) {
     DialogDriver d(host_, dynamic_cast<keyedit::TModelKeyEdit&>(w));
     d.Click(u"multimedia_setting_T417");
     d.Select(u"result_multimedia_value_T417", 3);
     d.Click(u"btn_ok_T417");
   });
-  EXPECT_TRUE(keyedit::RunKeyDialog(DeviceModel::T417, nullptr, copy));
+  // The button of profile 2, although the mouse shows profile 0.
+  std::vector<ProfileKeyRecord_T402> results;
+  EXPECT_TRUE(keyedit::RunKeyDialog(DeviceModel::T417, nullptr, 2, copy,
+                                    [&](const ProfileKeyRecord_T402& r) { results.push_back(r); }));
   host_.SetModalHandler(nullptr);
-  EXPECT_EQ(Bytes(copy), (std::array<int, 4>{3, 0, 0xCD, 0}));
-  EXPECT_EQ(copy.KeyIndex, 3);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(Bytes(results[0]), (std::array<int, 4>{3, 0, 0xCD, 0}));
+  EXPECT_EQ(results[0].KeyIndex, 3);
+  EXPECT_EQ(Bytes(*keyedit::LoadKeyRecord(DeviceModel::T417, 2, 3)), (std::array<int, 4>{3, 0, 0xCD, 0}));
+  EXPECT_EQ(Bytes(*keyedit::LoadKeyRecord(DeviceModel::T417, 0, 3)), (std::array<int, 4>{0, 0, 0, 0}));
+
+  // A cancelled dialog reports nothing.
+  host_.SetModalHandler([&](uikit::CWindowWnd& w) {
+    DialogDriver d(host_, dynamic_cast<keyedit::TModelKeyEdit&>(w));
+    d.Click(u"btn_cancel_T417");
+  });
+  EXPECT_FALSE(keyedit::RunKeyDialog(DeviceModel::T417, nullptr, 2, copy,
+                                     [&](const ProfileKeyRecord_T402& r) { results.push_back(r); }));
+  host_.SetModalHandler(nullptr);
+  EXPECT_EQ(results.size(), 1u);
 }
 
 }  // namespace

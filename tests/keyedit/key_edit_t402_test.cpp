@@ -422,6 +422,8 @@ struct FakeMacroMemory {
   };
   std::vector<Entry> macros;
   bool cutReadAfterDelete = false;
+  // After an append, the next reads stop before the appended macro.
+  bool cutReadAfterAppend = false;
   size_t readable = SIZE_MAX;
 
   static int Address(size_t index) {
@@ -445,6 +447,7 @@ struct FakeMacroMemory {
       Entry e;
       std::copy(header, header + 16, e.header.begin());
       e.data.assign(data, data + length);
+      if (memory.cutReadAfterAppend) memory.readable = memory.macros.size();
       memory.macros.push_back(std::move(e));
       return 0;
     }
@@ -506,13 +509,51 @@ TEST_F(MacroBookWithFakeLibrary, ReplacingASameNamedMacroWhoseListIsCutShortPoin
 
     // "a" with other steps than the mouse's "A": appended as the third macro, then "A" deleted.
     keyedit::DeviceMacroBook book(DeviceModel::T402, keyedit::KeySlot{0, 3}, keys[3]);
-    const auto placed = book.PlaceMacro(*Macro(u"a", {0x82, 0x07}));
-    ASSERT_EQ(placed.has_value(), c.placed);
-    if (placed) {
+    keyedit::KeyRecord placed;
+    const auto result = book.PlaceMacro(*Macro(u"a", {0x82, 0x07}), &placed);
+    ASSERT_EQ(result == keyedit::DeviceMacroBook::Placement::Placed, c.placed);
+    if (c.placed) {
       // B moved to the start of the area, the new macro follows it.
-      EXPECT_EQ(Bytes(*placed), (std::array<int, 4>{16, 0x01, 0xFA, 0}));
+      EXPECT_EQ(Bytes(placed), (std::array<int, 4>{16, 0x01, 0xFA, 0}));
+    } else {
+      EXPECT_EQ(result, keyedit::DeviceMacroBook::Placement::DeviceError);
     }
   }
+}
+
+// The mouse takes a macro, but its list read back stops before it: the macro is on the mouse with
+// nothing pointing at it. It is taken off again, the button keeps its function, and the user hears
+// of a device error, not that the macro does not fit.
+TEST_F(MacroBookWithFakeLibrary, AnAppendedMacroTheListDoesNotShowIsTakenOffAndReportedAsADeviceError) {
+  FakeMacroMemory::memory.macros = {{FakeMacroMemory::BigEndianHeader(u"A"), {0x82, 0x04, 0xFC, 0x00}}};
+  ASSERT_TRUE(Dll().ReadMacros_T402());
+  std::vector<keyedit::KeyRecord> keys;
+  for (int k = 0; k < 12; ++k) keys.push_back(keyedit::KeyRecord{1, 4, 0, 0, k});
+  keys[0] = keyedit::KeyRecord{1, 1, 0, 0, 0};  // the primary button
+  {
+    auto s = DeviceSettings_T402.Lock();
+    s->NewLayout = 1;
+    s->KeyMode = 0;
+    s->ProfileKeys0 = keys;
+    s->ProfileKeys1 = keys;
+  }
+  MacroFileList_T402.Set({Macro(u"new", {0x82, 0x09})});
+  FakeMacroMemory::memory.cutReadAfterAppend = true;
+  bool appliedOk = true;
+  keyedit::KeyEdit_T402 dialog(nullptr, 0, 4);
+  host_.SetModalHandler([&](uikit::CWindowWnd& w) {
+    DialogDriver d(host_, dynamic_cast<keyedit::TModelKeyEdit&>(w));
+    d.Click(u"base_macro_setting_T402");
+    d.Select(u"result_marco_file_value_T402", 0);
+    d.Click(u"btn_ok_T402");
+  });
+  EXPECT_TRUE(dialog.ShowKeyDialog([&](bool ok) { appliedOk = ok; }));
+  host_.SetModalHandler(nullptr);
+  EXPECT_FALSE(appliedOk);
+  EXPECT_EQ(warnings_, std::vector<std::u16string>{u"*083"});
+  ASSERT_EQ(FakeMacroMemory::memory.macros.size(), 1u);  // the orphan is gone
+  EXPECT_EQ(Bytes(*keyedit::LoadKeyRecord(DeviceModel::T402, 0, 4)), (std::array<int, 4>{1, 4, 0, 0}));
+  EXPECT_EQ(DeviceMacroList_T402.Copy().size(), 1u);
 }
 
 }  // namespace

@@ -209,7 +209,19 @@ TEST_F(ColorPickerTest, DraggingPastTheFieldKeepsThePointerOnItsEdge) {
     EXPECT_NEAR(picker.Saturation(), 1.0f, 1e-6);
     EXPECT_EQ(Text(pm, u"r_edit"), "255");
     EXPECT_EQ(Text(pm, u"b_edit"), "1");
-    EXPECT_EQ(locator->GetFixedXY().cy, -locator->GetFixedHeight() / 2);
+    // The locator sits on the top-right corner where the colour was taken, not on the left edge.
+    EXPECT_EQ(locator->GetFixedXY(),
+              (uikit::UiSize{rc.GetWidth() - locator->GetFixedWidth() / 2, -locator->GetFixedHeight() / 2}));
+
+    // Past the bottom-left corner: grey of the left edge, the locator on that corner.
+    host_->MouseDown(h, uikit::UiPoint{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+    host_->MouseUp(h, uikit::UiPoint{rc.left - 25, rc.bottom + 25});
+    EXPECT_EQ(host_->GetCursor(), picker.ClientToScreen(uikit::UiPoint{rc.left, rc.bottom}));
+    EXPECT_EQ(locator->GetFixedXY(),
+              (uikit::UiSize{-locator->GetFixedWidth() / 2, rc.GetHeight() - locator->GetFixedHeight() / 2}));
+    EXPECT_NEAR(picker.Saturation(), 0.0f, 1e-6);
+    host_->MouseDown(h, uikit::UiPoint{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+    host_->MouseUp(h, uikit::UiPoint{rc.right + 40, rc.top - 30});
     Click(pm, u"okbtn");
   });
   EXPECT_TRUE(ok);

@@ -218,10 +218,11 @@ TEST_F(T402PageTest, ProfileNumbersFromTheMouseOutsideItsProfilesShowNothing) {
   }
   // A click on a key of such a profile opens nothing.
   bool opened = false;
-  pages::RegisterKeyDialog(DeviceModel::T402, [&](uikit::CPaintManagerUI&, ProfileKeyRecord_T402&) {
-    opened = true;
-    return true;
-  });
+  pages::RegisterKeyDialog(DeviceModel::T402,
+                           [&](uikit::CPaintManagerUI&, int, const ProfileKeyRecord_T402&, pages::KeyDialogDone) {
+                             opened = true;
+                             return true;
+                           });
   Click("profile_key_T402_1");
   EXPECT_FALSE(opened);
   EXPECT_TRUE(window_->writes.empty());

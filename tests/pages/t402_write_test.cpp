@@ -4,11 +4,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/keys/assignment_texts.h"
 #include "app/pointer/mouse_system_settings.h"
+#include "keyedit/key_edit.h"
 #include "page_fixture.h"
+#include "pages/lightstrip/uart_led_edit.h"
 #include "platform/pointer.h"
 #include "platform/pointer_desktop.h"
 #include "platform/url.h"
+#include "uikit/list.h"
 
 namespace pagetest {
 namespace {
@@ -47,6 +51,9 @@ void SetKey(Memory& m, int table, int key, std::array<uint8_t, 4> bytes) {
   Seal(m, start, 48);
 }
 
+// Ctrl+A as button `key`'s record.
+ProfileKeyRecord_T402 CtrlA(int key) { return ProfileKeyRecord_T402{2, 0x01, 0x04, 0x00, key}; }
+
 std::vector<uint8_t> ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -83,12 +90,10 @@ TEST_F(T402PageTest, ProfileOptionActsOnTheOptionThatBecameSelected) {
 TEST_F(T402PageTest, ButtonAssignmentFromTheDialogIsShownAndWritten) {
   OpenConnected();
   int seenKey = -1;
-  pages::RegisterKeyDialog(DeviceModel::T402, [&](uikit::CPaintManagerUI&, ProfileKeyRecord_T402& record) {
+  pages::RegisterKeyDialog(DeviceModel::T402, [&](uikit::CPaintManagerUI&, int, const ProfileKeyRecord_T402& record,
+                                                  pages::KeyDialogDone done) {
     seenKey = record.KeyIndex;
-    record.Class = 2;  // Ctrl+A
-    record.Flags = 0x01;
-    record.Code = 0x04;
-    record.Value = 0x00;
+    done(CtrlA(record.KeyIndex));
     return true;
   });
   Click("profile_key_icon_T402_3");
@@ -99,24 +104,54 @@ TEST_F(T402PageTest, ButtonAssignmentFromTheDialogIsShownAndWritten) {
   EXPECT_EQ(Bytes(192 + 8, 4), (std::vector<uint8_t>{2, 0x01, 0x04, 0x00}));
 
   // A dialog that is cancelled changes nothing.
-  pages::RegisterKeyDialog(DeviceModel::T402, [](uikit::CPaintManagerUI&, ProfileKeyRecord_T402& record) {
-    record.Class = 0;
-    return false;
-  });
+  pages::RegisterKeyDialog(DeviceModel::T402, [](uikit::CPaintManagerUI&, int, const ProfileKeyRecord_T402&,
+                                                 pages::KeyDialogDone) { return false; });
   Click("profile_key_T402_3");
   EXPECT_TRUE(window_->writes.empty());
   EXPECT_EQ(Text("profile_key_T402_3"), "Ctrl+A");
+}
+
+// The real button dialog: while it is open the user presses the mouse's profile button. The
+// assignment confirmed afterwards goes to the button of the profile the dialog was opened in.
+TEST_F(T402PageTest, AnAssignmentConfirmedAfterTheMouseChangedItsProfileIsWrittenToItsOwnProfile) {
+  OpenConnected();
+  ASSERT_EQ(Store().KeyMode, 0);
+  pages::RegisterKeyDialog(DeviceModel::T402, [](uikit::CPaintManagerUI& owner, int profile,
+                                                 const ProfileKeyRecord_T402& record, pages::KeyDialogDone done) {
+    return keyedit::RunKeyDialog(DeviceModel::T402, owner.GetPaintWindow(), profile, record, std::move(done));
+  });
+  const std::string profile1Key3 = A(GetMacroKeyText_T402(Store().ProfileKeys1[2].Class, Store().ProfileKeys1[2].Flags,
+                                                          Store().ProfileKeys1[2].Code, Store().ProfileKeys1[2].Value));
+  bool switched = false;
+  host_->SetModalHandler([&](uikit::CWindowWnd& window) {
+    uikit::CPaintManagerUI& pm = *window.GetPaintManager();
+    host_->Click(pm.FindControl(u"standard_mouse_keys_setting_T402"));
+    dynamic_cast<uikit::CListUI*>(pm.FindControl(u"result_standard_mouse_keys_value_T402"))->SelectItem(3);
+    mouse_->PressProfileButton();
+    switched = WaitUntil([&] { return Store().KeyMode == 1; });
+    host_->Click(pm.FindControl(u"btn_ok_T402"));
+  });
+  Click("profile_key_T402_3");
+  host_->SetModalHandler(nullptr);
+  ASSERT_TRUE(switched);
+  EXPECT_EQ(window_->writes, std::vector<int>{3});
+  RunWrites();
+  EXPECT_EQ(Bytes(192 + 8, 4), (std::vector<uint8_t>{1, 0x10, 0x00, 0x00}));
+  EXPECT_EQ(Store().ProfileKeys0[2].Flags, 0x10);
+  // Profile 2 is shown now, and its button is as it was.
+  EXPECT_EQ(Text("profile_key_T402_3"), profile1Key3);
+  EXPECT_EQ(Bytes(192 + 49 + 8, 4),
+            (std::vector<uint8_t>{Store().ProfileKeys1[2].Class, Store().ProfileKeys1[2].Flags,
+                                  Store().ProfileKeys1[2].Code, Store().ProfileKeys1[2].Value}));
 }
 
 // While a job runs the main window keeps one request per write kind: the one write then carries
 // every button edited meanwhile, each into the profile it was edited in.
 TEST_F(T402PageTest, ButtonsEditedWhileAWriteWaitsAreAllWritten) {
   OpenConnected();
-  pages::RegisterKeyDialog(DeviceModel::T402, [](uikit::CPaintManagerUI&, ProfileKeyRecord_T402& record) {
-    record.Class = 2;  // Ctrl+A
-    record.Flags = 0x01;
-    record.Code = 0x04;
-    record.Value = 0x00;
+  pages::RegisterKeyDialog(DeviceModel::T402, [](uikit::CPaintManagerUI&, int, const ProfileKeyRecord_T402& record,
+                                                 pages::KeyDialogDone done) {
+    done(CtrlA(record.KeyIndex));
     return true;
   });
   Click("profile_key_icon_T402_3");
@@ -338,6 +373,27 @@ TEST_F(T402PageTest, PanelStaysDisabledWhenTheMouseDoesNotComeBack) {
   EXPECT_FALSE(PanelEnabled());
 }
 
+// A report-rate restart whose mouse did not come back leaves nothing behind: when the mouse is back,
+// a factory profile's restart reads the whole mouse again, not only its rate.
+TEST_F(T402PageTest, AFailedRateRestartDoesNotMakeALaterRestartReadOnlyTheRate) {
+  OpenConnected();
+  mouse_->SetRestartDelayMs(-1);
+  Select("result_report_rate3_T402");
+  RunWrites();
+  ASSERT_FALSE(PanelEnabled());
+
+  mouse_->SetRestartDelayMs(300);
+  mousePath_ = platform::simbus::Plug(mouse_);
+  mouse_->ClearLog();
+  Click("reset_data_T402_2");
+  EXPECT_EQ(RunWrites(), std::vector<int>{15});
+  EXPECT_EQ(mouse_->MemoryImage(), sim::t402::FactoryProfileImage(2));
+  EXPECT_TRUE(HasFullRead(*mouse_));
+  EXPECT_EQ(Find("result_DPI1_color_T402")->GetBkColor(), 0xFF00FF00u);
+  EXPECT_EQ(Store().CpiStages[0].Green, 0xFF);
+  EXPECT_TRUE(PanelEnabled());
+}
+
 // --- lighting -------------------------------------------------------------------------------
 
 TEST_F(T402PageTest, LightingChoicesWriteTheLighting) {
@@ -377,7 +433,13 @@ class FakeStripPanel : public uikit::CContainerUI, public pages::ILightStripPane
  public:
   void ShowPanel() override { ++shown; }
   int CurrentEffect() const override { return 5; }
+  std::vector<int> TakeEditedEffects() override {
+    std::vector<int> taken;
+    taken.swap(edited);
+    return taken;
+  }
   int shown = 0;
+  std::vector<int> edited;
 };
 
 TEST_F(T402PageTest, LightStripKindsWriteTheStripVoiceAndPower) {
@@ -395,6 +457,15 @@ TEST_F(T402PageTest, LightStripKindsWriteTheStripVoiceAndPower) {
   DeviceSettings_T402.Lock()->UartLedColors[5] = UartLedEntry{1, 10, 20, 30};
   EXPECT_TRUE(WriteOnJobThread(12));
   EXPECT_EQ(Bytes(896 + 15, 3), (std::vector<uint8_t>{10, 20, 30}));
+  // The entries the panel edited, every one of them, not the one it shows.
+  DeviceSettings_T402.Lock()->UartLedColors[2] = UartLedEntry{1, 1, 2, 3};
+  DeviceSettings_T402.Lock()->UartLedColors[9] = UartLedEntry{1, 4, 5, 6};
+  DeviceSettings_T402.Lock()->UartLedColors[5] = UartLedEntry{1, 7, 8, 9};
+  strip->edited = {9, 2};
+  EXPECT_TRUE(WriteOnJobThread(12));
+  EXPECT_EQ(Bytes(896 + 6, 3), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(Bytes(896 + 27, 3), (std::vector<uint8_t>{4, 5, 6}));
+  EXPECT_EQ(Bytes(896 + 15, 3), (std::vector<uint8_t>{10, 20, 30}));
 
   DeviceSettings_T402.Lock()->VoiceControl = {10, 0x40, 0};
   EXPECT_TRUE(WriteOnJobThread(13));
@@ -404,6 +475,27 @@ TEST_F(T402PageTest, LightStripKindsWriteTheStripVoiceAndPower) {
   EXPECT_TRUE(WriteOnJobThread(14));
   EXPECT_EQ(mouse_->Byte(167) & 0x80, 0x80);
   EXPECT_TRUE(PanelEnabled());
+}
+
+// The real light-strip panel: an edit of one mode's effect is written even when the user moved on
+// to another LED mode before the write job ran.
+TEST_F(T402PageTest, AStripEditIsWrittenAfterTheLedModeChanged) {
+  pages::RegisterSubPage(u"UartLedSettingPage_T402", [](uikit::HWND owner) { return new UartLedEdit_T402(owner); });
+  OpenConnected();
+  {
+    auto s = DeviceSettings_T402.Lock();
+    s->LedBreathMode = 0;
+    s->LedModeData = {5, 1, 2, 3, 4, 6, 7, 8};
+  }
+  Click("led_Settings_T402");
+  const uint8_t before = mouse_->Byte(896 + 3 * 5);
+  Select("result_uart_LED_direction_down2up_T402");
+  Select("result_uart_led_mode_T402_2");
+  EXPECT_EQ(window_->writes, (std::vector<int>{12, 8}));
+  EXPECT_EQ(UartLedEdit_T402::s_pInstance->CurrentEffect(), 1);
+  RunWrites();
+  EXPECT_EQ(mouse_->Byte(896 + 3 * 5), (before & 0xF8) | 3);
+  EXPECT_EQ(Store().UartLedColors[5].R, (before & 0xF8) | 3);
 }
 
 TEST_F(T402PageTest, MissingSubPagesAreSkipped) {

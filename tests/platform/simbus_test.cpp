@@ -1,11 +1,18 @@
+#include "platform/simbus.h"
+
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "platform/devicewatch.h"
 #include "platform/hid.h"
-#include "platform/simbus.h"
 
 namespace {
 
@@ -103,6 +110,95 @@ TEST_F(SimBusTest, InputReportsReachEveryHandleAndReadsCanBeWoken) {
   platform::simbus::Unplug(path);
   reader2.join();
   EXPECT_EQ(result.load(), static_cast<int>(Status::Closed));
+}
+
+// The number of times thread `tid` of this process has been switched out so far.
+long ContextSwitches(long tid) {
+  std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+  long total = 0;
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
+      status >> value;
+      total += value;
+    }
+  }
+  return total;
+}
+
+// A read without end sleeps until something happens to its handle: it does not wake to look for
+// an unplug. Each of its three endings wakes it at once.
+TEST_F(SimBusTest, ABlockedReadSleepsUntilAReportAnUnplugOrACancelEndsIt) {
+  struct Ending {
+    const char* name;
+    std::function<void(EchoDevice&, platform::hid::Device&, const std::string& path)> end;
+    Status expected;
+  };
+  const Ending endings[] = {
+      {"report",
+       [](EchoDevice& d, platform::hid::Device&, const std::string&) {
+         d.SendInputReport({0x42, 7, 0, 0});
+       },
+       Status::Ok},
+      {"unplug", [](EchoDevice&, platform::hid::Device&, const std::string& path) { platform::simbus::Unplug(path); },
+       Status::Closed},
+      {"cancel", [](EchoDevice&, platform::hid::Device& h, const std::string&) { h.Cancel(); }, Status::Cancelled},
+  };
+  for (const Ending& ending : endings) {
+    auto dev = std::make_shared<EchoDevice>();
+    const std::string path = platform::simbus::Plug(dev);
+    auto handle = platform::hid::Open(path);
+    ASSERT_NE(handle, nullptr);
+    std::atomic<long> tid{0};
+    std::atomic<bool> blocked{false};
+    std::atomic<int> result{-1};
+    uint8_t buf[4] = {};
+    size_t n = 0;
+    std::thread reader([&] {
+      tid = static_cast<long>(::syscall(SYS_gettid));
+      blocked = true;
+      result = static_cast<int>(handle->ReadInput(buf, sizeof buf, &n, -1));
+    });
+    while (!blocked) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // into its wait
+    const long before = ContextSwitches(tid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const long woken = ContextSwitches(tid) - before;
+    EXPECT_EQ(result.load(), -1) << ending.name;
+    EXPECT_LE(woken, 1) << ending.name << ": the blocked reader woke while nothing happened";
+
+    const auto start = std::chrono::steady_clock::now();
+    ending.end(*dev, *handle, path);
+    reader.join();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result.load(), static_cast<int>(ending.expected)) << ending.name;
+    EXPECT_LT(took, std::chrono::milliseconds(250)) << ending.name;
+    if (ending.expected == Status::Ok) {
+      EXPECT_EQ(n, 4u);
+      EXPECT_EQ(buf[1], 7);
+    }
+    platform::simbus::UnplugAll();
+  }
+}
+
+// A read with a time limit ends with TimedOut when nothing comes, and at once when a report does.
+TEST_F(SimBusTest, ATimedReadEndsAtItsLimitOrWithTheReport) {
+  auto dev = std::make_shared<EchoDevice>();
+  auto handle = platform::hid::Open(platform::simbus::Plug(dev));
+  uint8_t buf[4] = {};
+  size_t n = 0;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(handle->ReadInput(buf, sizeof buf, &n, 60), Status::TimedOut);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
+  std::thread sender([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    dev->SendInputReport({0x42, 1, 0, 0});
+  });
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(handle->ReadInput(buf, sizeof buf, &n, 5000), Status::Ok);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+  sender.join();
 }
 
 }  // namespace
