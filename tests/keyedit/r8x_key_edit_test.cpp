@@ -261,8 +261,10 @@ TEST_F(R8xKeyDialog, MacrosAreLaidOutOneAfterTheOtherAndMovedMacrosTakeTheirButt
   EXPECT_EQ(MouseKey(0, 8), (std::array<int, 3>{6, 0x01, 0xA7}));
   EXPECT_TRUE(warnings_.empty());
 
-  // The button's text after a fresh read of the mouse is the macro's name again.
+  // The button's text after a fresh read of the mouse is the macro's name again: reading the key
+  // records loads the macros they run.
   DeviceMacroBuffers_R8X.Set({});
+  ASSERT_TRUE(Dll().ReadProfileKeys_R8X(0, 9));
   EXPECT_EQ(GetMacroKeyText_R8X(14, 0x01, 0x73), u"Charlie");
 }
 
@@ -294,12 +296,14 @@ TEST_F(R8xKeyDialog, MacrosOfTheOtherProfileAreReadBeforeTheLayoutAndFollowIt) {
   SetStoreKey(0, 5, {6, 1, 0x21});
   SetStoreKey(1, 3, {6, 1, 0x73});
   WriteKeysAndCommit();
-  // Read again. Profile 0 is shown, so only its macro has been read for its button's text.
+  // Read again: reading the key records loads the macros they run. Then the buffer store loses Y
+  // (as after a read of profile 0 alone), so the dialog has to read it before laying out.
   DeviceMacroBuffers_R8X.Set({});
   ASSERT_TRUE(Dll().ReadProfileKeys_R8X(0, 9));
   ASSERT_TRUE(Dll().ReadProfileKeys_R8X(1, 9));
   EXPECT_EQ(GetMacroKeyText_R8X(6, 1, 0x21), u"X");
-  EXPECT_EQ(BufferAddresses(DeviceModel::R8X), (std::vector<int>{289}));
+  EXPECT_EQ(BufferAddresses(DeviceModel::R8X), (std::vector<int>{289, 371}));
+  DeviceMacroBuffers_R8X.Lock()->erase(371);
   MacroFileList_R8X.Set({z});
 
   // Z for button 5: X goes; Y, read first, moves to 289 and profile 1's button follows it.

@@ -28,8 +28,9 @@ class T402MacroTabTest : public T402PageTest {
     T402PageTest::SetUp();
     // The fixture takes these away after each test; the program registers them at start.
     macro::RegisterMacroFilePages();
-    pages::RegisterKeyDialog(DeviceModel::T402, [](uikit::CPaintManagerUI& owner, ProfileKeyRecord_T402& record) {
-      return keyedit::RunKeyDialog(DeviceModel::T402, owner.GetPaintWindow(), record);
+    pages::RegisterKeyDialog(DeviceModel::T402, [](uikit::CPaintManagerUI& owner, int profile,
+                                                   const ProfileKeyRecord_T402& record, pages::KeyDialogDone done) {
+      return keyedit::RunKeyDialog(DeviceModel::T402, owner.GetPaintWindow(), profile, record, std::move(done));
     });
     fs::remove(MacroDataRoot.Copy() / "MacroMouseT402Data.hex");
     MacroFileList_T402.Set({});

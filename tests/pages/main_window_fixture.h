@@ -36,17 +36,6 @@ inline const fs::path kTmp = HALBERD_TEST_TMP_DIR;
 inline std::string A(const std::u16string& s) { return platform::ToUtf8(s); }
 
 // A keyboard on the bus that answers nothing: the device list shows it (its model has no page).
-class QuietKeyboard : public platform::simbus::SimulatedDevice {
- public:
-  uint16_t VendorId() const override { return productline::kMakerVendorId; }
-  uint16_t ProductId() const override { return productline::kKeyboardProductId; }
-  int FeatureReportLength() const override { return 9; }
-  int InputReportLength() const override { return 9; }
-  std::string Model() const override { return "K27"; }
-  bool OnSetFeature(const uint8_t*, size_t) override { return false; }
-  bool OnGetFeature(uint8_t*, size_t) override { return false; }
-};
-
 class T402MainWindowTest : public ::testing::Test {
  protected:
   // With `realTime`, the platform clock stays the system clock (the host's timers use a clock of

@@ -2,6 +2,7 @@
 // main window's layout, the start-up read job fills it, its write requests become write jobs, and
 // the simulated mouse's removal and arrival reach it.
 #include "main_window_fixture.h"
+#include "sim/k27/k27_device.h"
 #include "uikit/qt/render.h"
 
 namespace mainwindowtest {
@@ -63,7 +64,7 @@ TEST_F(T402MainWindowTest, RemovalAndArrivalReachThePage) {
 }
 
 TEST_F(T402MainWindowTest, TheT402PageShowsAgainAfterAnUnplugAndReplug) {
-  platform::simbus::Plug(std::make_shared<QuietKeyboard>());
+  platform::simbus::Plug(sim::MakeK27Device());
   Open();
   host_->ChooseComboItem(Find("device_combo"), 3);
   ASSERT_EQ(ShownPage(), 3);
@@ -88,7 +89,7 @@ class T402RestartTest : public T402MainWindowTest {
 // A polling-rate change restarts the mouse; the window goes on handling the mouse's removal and
 // return meanwhile. The page stays in view, connected, and shows the new rate.
 TEST_F(T402RestartTest, APollingRateChangeKeepsTheT402PageInView) {
-  platform::simbus::Plug(std::make_shared<QuietKeyboard>());
+  platform::simbus::Plug(sim::MakeK27Device());
   Open();
   host_->ChooseComboItem(Find("device_combo"), 3);
   ASSERT_EQ(ShownPage(), 3);
