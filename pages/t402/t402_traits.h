@@ -11,6 +11,7 @@
 #include "app/binding/dll_function_manager.h"
 #include "app/stores/device_settings.h"
 #include "app/stores/shared_stores.h"
+#include "pages/tmodel/tmodel_traits.h"
 
 namespace pages {
 
@@ -36,7 +37,23 @@ struct T402Traits {
                                                                    u"result_LED_mode_waltz_%s",
                                                                    u"result_LED_mode_4_seasons_%s",
                                                                    u"result_LED_mode_off_%s"};
-  // Write kinds of the T402's own (the shared ones are in TModelPage).
+  // The T402's write kinds (the lParam of "WRITE_T402DATA"); the shared ones are TModelPage's.
+  //
+  //  kind  what is written                                        the mouse restarts
+  //   1    active profile (KeyMode)                               no
+  //   2    the DPI stages edited since the last write             no
+  //   3    the buttons edited since the last write                no
+  //   4-6  fire key 1 to 3 and the buttons that use it            no
+  //   7    report rate                                            yes (then only the rate is read again)
+  //   8    lighting (breath mode, rate, all or DPI-coloured)      no
+  //   9    factory profile 1 ("reset_data_T402_1")                yes
+  //  10    image export to the chosen file                        no
+  //  11    image import from the chosen file                      yes
+  //  12    light-strip colours of the entries the panel edited    no
+  //  13    voice control                                          no
+  //  14    LED power                                              no
+  //  15    factory profile 2                                      yes
+  //  16    factory profile 3                                      yes
   static constexpr int kWriteFactory1 = 9;
   static constexpr int kWriteStripColor = 12;
   static constexpr int kWriteVoiceControl = 13;
@@ -113,5 +130,6 @@ struct T402Traits {
   // Report rate, factory profiles and image import restart the mouse.
   static bool RestartsMouse(int kind);
 };
+static_assert(TModelTraits<T402Traits>);
 
 }  // namespace pages

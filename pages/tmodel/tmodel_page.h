@@ -17,7 +17,8 @@
 // ("WRITE_T402DATA") with a write kind, and the main window starts a write job that calls
 // WriteToDevice(kind).
 //
-// What a model's traits give (see T402Traits for one complete set):
+// What a model's traits give (the concept TModelTraits in tmodel_traits.h; T402Traits is one
+// complete set):
 // - names: kModel, kSuffix (control names carry it), kLayout, kResetButton (the factory profile
 //   buttons' pattern), kLedModes (the lighting mode options in mode order), kFireTabItem and
 //   kLedTabItem (items of "Setting_switch_<model>");
@@ -48,12 +49,15 @@
 #include "pages/common/subpages.h"
 #include "pages/common/ui_tasks.h"
 #include "pages/tmodel/fire_keys.h"
+#include "pages/tmodel/tmodel_traits.h"
 #include "uikit/uikit.h"
 
 namespace pages {
 
 template <class Traits>
 class TModelPage : public DevicePage {
+  static_assert(TModelTraits<Traits>, "the traits lack a member the T-model page needs (see tmodel_traits.h)");
+
  public:
   using Store = typename Traits::Store;
 

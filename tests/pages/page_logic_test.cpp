@@ -7,10 +7,24 @@
 
 #include "pages/common/control_name.h"
 #include "pages/tmodel/dpi_value_table.h"
+#include "pages/t402/t402_traits.h"
 #include "pages/tmodel/fire_keys.h"
+#include "pages/tmodel/tmodel_traits.h"
 #include "platform/trace.h"
 
 namespace {
+
+// The traits contract: a complete set passes; one that lacks a member or gives it the wrong shape
+// does not, so it fails at the model's own static_assert.
+struct WithoutWrites : pages::T402Traits {
+  static void WriteModelKind() {}  // hides the base's with the wrong shape
+};
+struct WithoutLayout {
+  using Store = DeviceSettingsT402;
+};
+static_assert(pages::TModelTraits<pages::T402Traits>);
+static_assert(!pages::TModelTraits<WithoutWrites>);
+static_assert(!pages::TModelTraits<WithoutLayout>);
 
 std::vector<std::string> Table(const char* userData) {
   std::vector<std::string> out;

@@ -1,0 +1,96 @@
+#pragma once
+// What a T-model's traits struct must give the shared page (TModelPage<Traits>), as a concept.
+// TModelPage checks its traits against it, and each model's traits header checks itself right
+// after its struct (static_assert(TModelTraits<T417Traits>)), so a missing or mistyped member
+// fails at the model's own traits, not deep inside the page template.
+
+#include <array>
+#include <atomic>
+#include <concepts>
+#include <cstddef>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/binding/dll_function_manager.h"
+#include "app/stores/device_model.h"
+#include "app/stores/device_settings.h"
+#include "app/stores/guarded.h"
+#include "app/stores/shared_stores.h"
+
+namespace pages {
+
+class ILightStripPanel;
+
+// A compile-time list of control-name patterns (the LED mode options in mode order).
+template <class T>
+concept PatternList = requires(const T& list, std::size_t i) {
+  { list.size() } -> std::convertible_to<std::size_t>;
+  { list[i] } -> std::convertible_to<std::u16string_view>;
+};
+
+template <class T>
+concept TModelTraits = requires(typename T::Store& store, const typename T::Store& constStore, DLLFunctionManager& dll,
+                                int n, int* out, unsigned char* image, const unsigned char* constImage,
+                                const ProfileKeyRecord_T402& record, DeviceEventCallBack eventCallback,
+                                DeviceResetCallBack resetCallback, void* user, ILightStripPanel* strip) {
+  typename T::Store;
+
+  // Names and layout.
+  { T::kModel } -> std::convertible_to<DeviceModel>;
+  { T::kSuffix } -> std::convertible_to<std::u16string_view>;
+  { T::kLayout } -> std::convertible_to<std::u16string_view>;
+  { T::kResetButton } -> std::convertible_to<std::u16string_view>;
+  requires PatternList<decltype(T::kLedModes)>;
+  { T::kFireTabItem } -> std::convertible_to<int>;
+  { T::kLedTabItem } -> std::convertible_to<int>;
+  // Features.
+  { T::kHasLightStrip } -> std::convertible_to<bool>;
+  { T::kHasResetHandshake } -> std::convertible_to<bool>;
+
+  // Stores.
+  { T::Settings() } -> std::same_as<Guarded<typename T::Store>&>;
+  { T::DeviceMacros() } -> std::same_as<Guarded<MacroList>&>;
+  { T::ResetPending() } -> std::same_as<std::atomic<int>&>;
+  { T::Ids() } -> std::same_as<std::pair<int, int>>;
+  T::LoadMacroStores();
+  { T::ProfileCount(constStore) } -> std::convertible_to<int>;
+  { T::ProfileList(store, n) } -> std::same_as<std::vector<ProfileKeyRecord_T402>*>;
+  { T::ProfileLists(store) } -> std::same_as<std::array<std::vector<ProfileKeyRecord_T402>*, 3>>;
+  { T::KeyText(record) } -> std::convertible_to<std::u16string>;
+  { T::LightAll(constStore) } -> std::convertible_to<int>;
+  T::SetLightAll(store, n);
+  T::ClearBeforeRead(store);
+  T::StoreLayout(store, n);
+
+  // Device calls: library results (0 success) and operations (true when every call succeeded).
+  { T::InitMCUDevice(dll, n, n, n) } -> std::convertible_to<int>;
+  { T::ReadDeviceData(dll, out) } -> std::convertible_to<int>;
+  { T::SetCallBack(dll, eventCallback, user) } -> std::convertible_to<int>;
+  { T::SetResetCallBack(dll, resetCallback, user) } -> std::convertible_to<int>;
+  { T::SaveImage(dll, image) } -> std::convertible_to<int>;
+  { T::WriteImage(dll, constImage, n) } -> std::convertible_to<int>;
+  { T::GetFireKey(dll, n, out, out) } -> std::convertible_to<int>;
+  { T::ReadKeyMode(dll) } -> std::convertible_to<bool>;
+  { T::ReadMacros(dll) } -> std::convertible_to<bool>;
+  { T::ReadFireKeys(dll) } -> std::convertible_to<bool>;
+  { T::ReadProfileKeys(dll, n, n) } -> std::convertible_to<bool>;
+  T::ReadLayoutParts(dll, true, n);
+  { T::ReadCpiSettings(dll) } -> std::convertible_to<bool>;
+  { T::ReadReportRate(dll) } -> std::convertible_to<bool>;
+  T::ReadLighting(dll);
+  { T::WriteKeyMode(dll) } -> std::convertible_to<bool>;
+  { T::WriteCpiSettings(dll, n) } -> std::convertible_to<bool>;
+  { T::WriteProfileKey(dll, n, n) } -> std::convertible_to<bool>;
+  { T::WriteFireKey(dll, n) } -> std::convertible_to<bool>;
+  { T::WriteReportRate(dll) } -> std::convertible_to<bool>;
+  { T::WriteLighting(dll) } -> std::convertible_to<bool>;
+  { T::WriteModelKind(dll, n, strip) } -> std::convertible_to<bool>;
+
+  // Write kinds: factory profiles and the kinds after which the mouse restarts.
+  { T::FactoryProfileOfKind(n) } -> std::convertible_to<int>;
+  { T::FactoryWriteKind(n) } -> std::convertible_to<int>;
+  { T::RestartsMouse(n) } -> std::convertible_to<bool>;
+};
+
+}  // namespace pages
