@@ -183,7 +183,6 @@ bool TModelFireKeyEdit::CorrectValue(std::u16string_view base, int gun) {
 
 void TModelFireKeyEdit::Notify(uikit::TNotifyUI& msg) {
   const std::u16string sender = msg.pSender != nullptr ? msg.pSender->GetName() : std::u16string();
-  if (traits_.traceNotify) platform::Trace(sender + u"----FireKeyEdit_" + traits_.suffix + u"----" + msg.sType + u";");
   if (msg.pSender == nullptr) return;
   if (msg.sType == u"click") {
     for (size_t slot = 0; slot < kGunPresets.size(); ++slot) {

@@ -194,10 +194,6 @@ void TModelKeyEdit::FillMacroControl() {
 }
 
 void TModelKeyEdit::Notify(uikit::TNotifyUI& msg) {
-  if (traits_.traceNotify) {
-    const std::u16string sender = msg.pSender != nullptr ? msg.pSender->GetName() : std::u16string();
-    platform::Trace(sender + u"-" + msg.sType + u";");
-  }
   if (msg.sType != u"click" || msg.pSender == nullptr) return;
   const std::u16string& name = msg.pSender->GetName();
   if (name == Name(u"btn_ok")) {
