@@ -120,6 +120,11 @@ void TModelFireKeyEdit::ShowFireKey(int slot) {
     keepLeft->Selected(state.firePanelCheck != 0, true);
   }
   m_iCurFireKey = slot;
+  // The preset of the shown slot is the highlighted one, whatever was highlighted before.
+  if (slot >= 0 && static_cast<size_t>(slot) < kGunPresets.size()) {
+    const std::u16string preset = std::u16string(kGunPresets[static_cast<size_t>(slot)]) + u"_" + traits_.suffix;
+    if (auto* option = dynamic_cast<uikit::COptionUI*>(FindByName(preset))) option->Selected(true, false);
+  }
 
   const int shownGuns = GunCountShown();
   for (int gun = 2; gun <= traits_.guns; ++gun) {
