@@ -131,6 +131,9 @@ void TModelFireKeyEdit::ShowFireKey(int slot) {
     for (std::u16string_view base : {std::u16string_view(u"count"), kX, kY, kXAdjust, kYAdjust, kTime, kColor}) {
       if (CControlUI* c = GunControl(base, gun)) c->SetVisible(gun <= shownGuns);
     }
+    // The column of the gun, with its heading and labels, goes with its fields.
+    const std::u16string column = u"fire_gun" + std::u16string(1, static_cast<char16_t>(u'0' + gun)) + u"_column_" + traits_.suffix;
+    if (CControlUI* c = FindByName(column)) c->SetVisible(gun <= shownGuns);
   }
 
   std::vector<int> records;

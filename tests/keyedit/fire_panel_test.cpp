@@ -90,6 +90,7 @@ TEST_F(FirePanelT402, ShowsTheFirstSlotWhenTheTabOpens) {
   EXPECT_EQ(Text(u"result_fire_Y_Value1_T402"), u"2");
   EXPECT_EQ(Text(u"result_fire_shoot_time_Value1_T402"), u"40");
   EXPECT_FALSE(C(u"result_fire_gun_count2_T402")->IsVisible());
+  EXPECT_FALSE(C(u"fire_gun2_column_T402")->IsVisible());  // with its heading and labels
   // Shown once: opening the tab again keeps the slot.
   host_.Click(C(u"gun_M4_T402"));
   panel_->ShowDefaultFireKey();

@@ -13,6 +13,7 @@
 #include "keyedit/key_edit.h"
 #include "keyedit_fixture.h"
 #include "platform/inputhook.h"
+#include "uikit/button.h"
 #include "uikit/headless.h"
 #include "uikit/qt/qtbackend.h"
 #include "uikit/qt/render.h"
@@ -82,8 +83,10 @@ TEST_F(KeyCaptureInTheRealWindow, AKeyPressedInTheDialogIsCapturedAndWritten) {
       {"a", Qt::Key_A, Qt::NoModifier, nullptr, u"A", {2, 0, 0, 0x04}},
       {"F5 with the Shift box", Qt::Key_F5, Qt::NoModifier, u"shift_check_T402", u"Shift+F5", {2, 2, 0, 0x3E}},
   };
+  const std::array<int, 4> factory = StoreKey(0, 4);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    SetKey(0, 4, factory);
     std::u16string shown;
     const bool confirmed = Run(4, [&](KeyEdit_T402& dialog, QWidget& widget) {
       ClickOn(dialog, widget, u"user_defined_setting_T402");
@@ -101,6 +104,28 @@ TEST_F(KeyCaptureInTheRealWindow, AKeyPressedInTheDialogIsCapturedAndWritten) {
     EXPECT_EQ(MouseKey(0, 4), c.record);
   }
   EXPECT_EQ(platform::inputhook::KeyboardHookCount(), 0);  // each dialog removed its hook
+}
+
+// A button that holds a key opens on the key category with its key and boxes; OK keeps it.
+TEST_F(KeyCaptureInTheRealWindow, TheDialogOpensOnTheKeyTheButtonHolds) {
+  PlugAndRead();
+  SetKey(0, 4, {2, 1, 0, 0x16});
+  std::u16string shown;
+  bool ctrl = false;
+  const bool confirmed = Run(4, [&](KeyEdit_T402& dialog, QWidget& widget) {
+    auto* category = dynamic_cast<uikit::COptionUI*>(dialog.GetPaintManager().FindControl(u"user_defined_setting_T402"));
+    ASSERT_NE(category, nullptr);
+    EXPECT_TRUE(category->IsSelected());
+    EXPECT_TRUE(dialog.IsKeyHookInstalled());
+    auto* box = dynamic_cast<uikit::COptionUI*>(dialog.GetPaintManager().FindControl(u"ctrl_check_T402"));
+    ctrl = box != nullptr && box->IsSelected();
+    shown = TextOf(dialog, u"result_key_value_T402");
+    ClickOn(dialog, widget, u"btn_ok_T402");
+  });
+  EXPECT_TRUE(confirmed);
+  EXPECT_TRUE(ctrl);
+  EXPECT_EQ(platform::ToUtf8(shown), "Ctrl+S");
+  EXPECT_EQ(StoreKey(0, 4), (std::array<int, 4>{2, 1, 0, 0x16}));
 }
 
 TEST_F(KeyCaptureInTheRealWindow, KeysOutsideTheKeyCategoryAreNotCaptured) {
