@@ -255,8 +255,9 @@ void TModelKeyEdit::ShowLedModes() {
   if (!traits_.ledSwitch) return;
   const std::array<uint8_t, 8> modes = DeviceSettings_T402.Copy().LedModeData;
   for (size_t i = 0; i < modes.size(); ++i) {
-    auto* combo = dynamic_cast<uikit::CComboUI*>(m_pm.FindControl(
-        u"result_led_switch_" + std::u16string(traits_.suffix) + u"_" + std::u16string(1, static_cast<char16_t>(u'1' + i))));
+    auto* combo =
+        dynamic_cast<uikit::CComboUI*>(m_pm.FindControl(u"result_led_switch_" + std::u16string(traits_.suffix) + u"_" +
+                                                        std::u16string(1, static_cast<char16_t>(u'1' + i))));
     if (combo != nullptr) combo->SelectItem(modes[i] < combo->GetCount() ? modes[i] : -1, false);
   }
 }
@@ -266,7 +267,8 @@ void TModelKeyEdit::PreselectCurrent() {
   if (!current) return;
   const ModelState state = ReadModelState(traits_.model);
   auto same = [&](const KeyRecord& r) {
-    return r.Class == current->Class && r.Flags == current->Flags && r.Code == current->Code && r.Value == current->Value;
+    return r.Class == current->Class && r.Flags == current->Flags && r.Code == current->Code &&
+           r.Value == current->Value;
   };
   auto choose = [&](std::u16string_view option) {
     auto* box = dynamic_cast<uikit::COptionUI*>(Find(option));

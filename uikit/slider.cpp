@@ -233,8 +233,8 @@ void CSliderUI::PaintStatusImage(Painter& painter) {
       DrawImage(painter, *image, thumb);
     } else {
       // A disabled slider shows its thumb faded.
-      const CDuiString faded = image->find(u'=') != CDuiString::npos ? *image + u" fade='90'"
-                                                                      : u"file='" + *image + u"' fade='90'";
+      const CDuiString faded =
+          image->find(u'=') != CDuiString::npos ? *image + u" fade='90'" : u"file='" + *image + u"' fade='90'";
       DrawImage(painter, faded, thumb);
     }
   } else if (m_dwThumbColor != 0) {

@@ -59,8 +59,8 @@ TEST_F(FirePanelT402, TheHighlightedPresetIsTheShownSlot) {
   OpenPanel();
   auto selected = [&] {
     std::vector<std::u16string> names;
-    for (const char16_t* name : {u"gun_AKM_T402", u"gun_M16_T402", u"gun_M4_T402", u"gun_UMP9_T402",
-                                 u"gun_SCAR-L_T402", u"gun_556mm_Fire_T402", u"gun_762mm_Fire_T402"}) {
+    for (const char16_t* name : {u"gun_AKM_T402", u"gun_M16_T402", u"gun_M4_T402", u"gun_UMP9_T402", u"gun_SCAR-L_T402",
+                                 u"gun_556mm_Fire_T402", u"gun_762mm_Fire_T402"}) {
       auto* option = dynamic_cast<uikit::COptionUI*>(C(name));
       if (option != nullptr && option->IsSelected()) names.push_back(name);
     }

@@ -71,11 +71,11 @@ TEST_F(KeyCaptureInTheRealWindow, AKeyPressedInTheDialogIsCapturedAndWritten) {
   PlugAndRead();
   struct Case {
     const char* what;
-    int key;                    // Qt key
+    int key;                     // Qt key
     Qt::KeyboardModifiers held;  // held while the key is pressed (never captured themselves)
-    const char16_t* box;        // a modifier box ticked first, or null
-    std::u16string text;        // the capture box afterwards
-    std::array<int, 4> record;  // the button's record after OK
+    const char16_t* box;         // a modifier box ticked first, or null
+    std::u16string text;         // the capture box afterwards
+    std::array<int, 4> record;   // the button's record after OK
   };
   const Case cases[] = {
       {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, nullptr, u"S", {2, 0, 0, 0x16}},
@@ -113,7 +113,8 @@ TEST_F(KeyCaptureInTheRealWindow, TheDialogOpensOnTheKeyTheButtonHolds) {
   std::u16string shown;
   bool ctrl = false;
   const bool confirmed = Run(4, [&](KeyEdit_T402& dialog, QWidget& widget) {
-    auto* category = dynamic_cast<uikit::COptionUI*>(dialog.GetPaintManager().FindControl(u"user_defined_setting_T402"));
+    auto* category =
+        dynamic_cast<uikit::COptionUI*>(dialog.GetPaintManager().FindControl(u"user_defined_setting_T402"));
     ASSERT_NE(category, nullptr);
     EXPECT_TRUE(category->IsSelected());
     EXPECT_TRUE(dialog.IsKeyHookInstalled());

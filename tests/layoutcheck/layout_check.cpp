@@ -245,10 +245,10 @@ class TextChecker : public uikit::Painter {
       h = box.height();
     }
     if (w <= rect.GetWidth() && h <= rect.GetHeight()) return;
-    problems_.insert(Describe(&control) + ": " + what + " \"" + U8(text) + "\" needs " + Sizes(w, h) +
-                     " px, has " + Sizes(std::max(0, rect.GetWidth()), std::max(0, rect.GetHeight())) +
-                     (single ? "" : " (wrapped)") + " (font \"" + U8(font.sFontName) + "\" " +
-                     std::to_string(font.iSize) + (font.bBold ? " bold" : "") + ")");
+    problems_.insert(Describe(&control) + ": " + what + " \"" + U8(text) + "\" needs " + Sizes(w, h) + " px, has " +
+                     Sizes(std::max(0, rect.GetWidth()), std::max(0, rect.GetHeight())) + (single ? "" : " (wrapped)") +
+                     " (font \"" + U8(font.sFontName) + "\" " + std::to_string(font.iSize) +
+                     (font.bBold ? " bold" : "") + ")");
   }
 
  private:
@@ -263,9 +263,8 @@ void CheckOptionLooks(CControlUI* control, std::set<std::string>& problems) {
   const bool normal = !option->GetNormalImage().empty() || !option->GetBkImage().empty() ||
                       (option->GetBkColor() >> 24) != 0 ||
                       (option->GetBorderSize() > 0 && (option->GetBorderColor() >> 24) != 0);
-  const bool selected =
-      !option->GetSelectedImage().empty() ||
-      ((option->GetSelectedBkColor() >> 24) != 0 && option->GetSelectedBkColor() != option->GetBkColor());
+  const bool selected = !option->GetSelectedImage().empty() || ((option->GetSelectedBkColor() >> 24) != 0 &&
+                                                                option->GetSelectedBkColor() != option->GetBkColor());
   if (!normal) {
     problems.insert(Describe(control) +
                     ": no look for the unselected state (a normalimage, or a bkimage, bkcolor or border)");

@@ -98,8 +98,8 @@ TEST(LayoutRules, TextProblemsNameTheirLanguages) {
   const auto problems = layoutcheck::Checker(kSkin).Check(layout, {"English.xml", "Germany.xml"});
   // A text id shows its own text in each language; a plain text is the same in all of them.
   EXPECT_THAT(problems, ::testing::Contains(HasSubstr("Label \"id\": text \"Device\" needs ")));
-  EXPECT_THAT(problems, ::testing::Contains(::testing::AllOf(HasSubstr("Label \"id\": text \"Ger"),
-                                                             HasSubstr("[Germany]"))));
+  EXPECT_THAT(problems,
+              ::testing::Contains(::testing::AllOf(HasSubstr("Label \"id\": text \"Ger"), HasSubstr("[Germany]"))));
   EXPECT_THAT(problems, ::testing::Contains(::testing::AllOf(HasSubstr("<inline>: Label \"plain\": text \"Halberd\""),
                                                              HasSubstr("[every language]"))));
 }

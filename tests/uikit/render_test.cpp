@@ -138,7 +138,8 @@ namespace {
 // disabled background, so a control that takes no input looks so; enabled again, they look as before.
 TEST(Render, DisabledSlidersAndColourButtonsLookDisabled) {
   HeadlessHost host;
-  auto* window = new LayoutWindow(uR"(<Window size="200,60"><VerticalLayout bkcolor="#FF000000">
+  auto* window = new LayoutWindow(
+      uR"(<Window size="200,60"><VerticalLayout bkcolor="#FF000000">
   <Slider name="slider" height="20" min="0" max="10" value="10" forecolor="#FFE8452C" bkcolor="#FF3A414E"
           disabledforecolor="#FF4A505C" thumbcolor="#00000000"/>
   <Button name="swatch" height="20" bkcolor="#FFFF0000" disabledbkcolor="#FF2A2F38"/>
@@ -164,7 +165,8 @@ TEST(Render, DisabledSlidersAndColourButtonsLookDisabled) {
 // A switch says its state: its selected text while selected, its text otherwise.
 TEST(Render, ASwitchShowsItsSelectedTextWhileSelected) {
   HeadlessHost host;
-  auto* window = new LayoutWindow(uR"(<Window size="200,40"><VerticalLayout>
+  auto* window = new LayoutWindow(
+      uR"(<Window size="200,40"><VerticalLayout>
   <CheckBox name="power" height="20" text="Lighting off" selectedtext="Lighting on" resourcetext="false"/>
   <Control/>
 </VerticalLayout></Window>)");
