@@ -121,12 +121,20 @@ void TModelFireKeyEdit::ShowFireKey(int slot) {
     keepLeft->Selected(state.firePanelCheck != 0, true);
   }
   m_iCurFireKey = slot;
+  // The preset of the shown slot is the highlighted one, whatever was highlighted before.
+  if (slot >= 0 && static_cast<size_t>(slot) < kGunPresets.size()) {
+    const std::u16string preset = std::u16string(kGunPresets[static_cast<size_t>(slot)]) + u"_" + traits_.suffix;
+    if (auto* option = dynamic_cast<uikit::COptionUI*>(FindByName(preset))) option->Selected(true, false);
+  }
 
   const int shownGuns = GunCountShown();
   for (int gun = 2; gun <= traits_.guns; ++gun) {
     for (std::u16string_view base : {std::u16string_view(u"count"), kX, kY, kXAdjust, kYAdjust, kTime, kColor}) {
       if (CControlUI* c = GunControl(base, gun)) c->SetVisible(gun <= shownGuns);
     }
+    // The column of the gun, with its heading and labels, goes with its fields.
+    const std::u16string column = u"fire_gun" + std::u16string(1, static_cast<char16_t>(u'0' + gun)) + u"_column_" + traits_.suffix;
+    if (CControlUI* c = FindByName(column)) c->SetVisible(gun <= shownGuns);
   }
 
   std::vector<int> records;
@@ -184,7 +192,6 @@ bool TModelFireKeyEdit::CorrectValue(std::u16string_view base, int gun) {
 
 void TModelFireKeyEdit::Notify(uikit::TNotifyUI& msg) {
   const std::u16string sender = msg.pSender != nullptr ? msg.pSender->GetName() : std::u16string();
-  if (traits_.traceNotify) platform::Trace(sender + u"----FireKeyEdit_" + traits_.suffix + u"----" + msg.sType + u";");
   if (msg.pSender == nullptr) return;
   if (msg.sType == u"click") {
     for (size_t slot = 0; slot < kGunPresets.size(); ++slot) {

@@ -39,6 +39,15 @@ bool KeyCapture::OnKeyMessage(uint32_t message, uint32_t vk, int64_t nowMs) {
   return true;
 }
 
+void KeyCapture::Seed(int code) {
+  code_ = code;
+  const int first = (code >> 8) & 0xFF;
+  const int second = code & 0xFF;
+  text_ = first != 0 ? GetKeyName(first) + u"+" + GetKeyName(second) : (second != 0 ? GetKeyName(second) : u"");
+  hasLastKey_ = false;
+  heldKey_ = 0;
+}
+
 std::u16string WithModifierPrefixes(const std::u16string& keyText, const ModifierBoxes& boxes) {
   std::u16string text = keyText;
   if (boxes.ctrl) text = u"Ctrl+" + text;

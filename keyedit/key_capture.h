@@ -26,6 +26,10 @@ class KeyCapture {
   // the key being held. Key-ups only end a held key.
   bool OnKeyMessage(uint32_t message, uint32_t virtualKey, int64_t nowMs);
 
+  // Starts from a code already assigned (a key code, or first × 256 + second), as if it had been
+  // captured; the next key starts a new code.
+  void Seed(int code);
+
   // The captured code: 0 before any key, a key code, or first × 256 + second for a two-key code.
   int Code() const { return code_; }
   // The key names of the captured code ("A", "A+B"), without modifier prefixes.

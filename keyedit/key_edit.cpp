@@ -129,6 +129,8 @@ void TModelKeyEdit::InitWindow() {
   }
   ShowCurrentValue();
   FillMacroControl();
+  ShowLedModes();
+  PreselectCurrent();
   if (uikit::GetFullScreenWidth() > 2560) {
     m_pm.SetScale(150);
     PlaceWindow();
@@ -195,10 +197,6 @@ void TModelKeyEdit::FillMacroControl() {
 }
 
 void TModelKeyEdit::Notify(uikit::TNotifyUI& msg) {
-  if (traits_.traceNotify) {
-    const std::u16string sender = msg.pSender != nullptr ? msg.pSender->GetName() : std::u16string();
-    platform::Trace(sender + u"-" + msg.sType + u";");
-  }
   if (msg.sType != u"click" || msg.pSender == nullptr) return;
   const std::u16string& name = msg.pSender->GetName();
   if (name == Name(u"btn_ok")) {
@@ -221,6 +219,7 @@ void TModelKeyEdit::Notify(uikit::TNotifyUI& msg) {
     for (const CategoryPanels& category : kCategoryPanels) {
       if (name == Name(category.option)) ShowCategory(category.option);
     }
+    if (traits_.ledSwitch && name == Name(kLedSwitch)) ShowCategory(kLedSwitch);
   }
   if (CControlUI* root = m_pm.GetRoot()) root->Invalidate();
 }
@@ -244,11 +243,87 @@ void TModelKeyEdit::ShowCategory(std::u16string_view option) {
     }
     panel->SetVisible(show);
   }
+  // The LED switch has a panel of its own: the effect of each LED mode.
+  if (CControlUI* modes = Find(u"led_switch_modes")) modes->SetVisible(option == kLedSwitch);
   if (option == kUserDefined) {
     InstallKeyHook();
   } else {
     RemoveKeyHook();
   }
+}
+
+void TModelKeyEdit::ShowLedModes() {
+  if (!traits_.ledSwitch) return;
+  const std::array<uint8_t, 8> modes = DeviceSettings_T402.Copy().LedModeData;
+  for (size_t i = 0; i < modes.size(); ++i) {
+    auto* combo =
+        dynamic_cast<uikit::CComboUI*>(m_pm.FindControl(u"result_led_switch_" + std::u16string(traits_.suffix) + u"_" +
+                                                        std::u16string(1, static_cast<char16_t>(u'1' + i))));
+    if (combo != nullptr) combo->SelectItem(modes[i] < combo->GetCount() ? modes[i] : -1, false);
+  }
+}
+
+void TModelKeyEdit::PreselectCurrent() {
+  const auto current = LoadKeyRecord(traits_.model, table_, key_);
+  if (!current) return;
+  const ModelState state = ReadModelState(traits_.model);
+  auto same = [&](const KeyRecord& r) {
+    return r.Class == current->Class && r.Flags == current->Flags && r.Code == current->Code &&
+           r.Value == current->Value;
+  };
+  auto choose = [&](std::u16string_view option) {
+    auto* box = dynamic_cast<uikit::COptionUI*>(Find(option));
+    if (box == nullptr || !box->IsVisible()) return false;
+    box->Selected(true, false);
+    ShowCategory(option);
+    return true;
+  };
+  // The LED switch first: the special functions list the same record, without the LED modes.
+  if (traits_.ledSwitch) {
+    if (CControlUI* led = Find(kLedSwitch); led != nullptr && same(RecordFromValue32(ItemValue(led), key_))) {
+      choose(kLedSwitch);
+      return;
+    }
+  }
+  // A category with a list: the row whose choice makes the record held now.
+  static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 6> kLists = {{
+      {kStandard, u"result_standard_mouse_keys_value"},
+      {kSpecial, u"result_special_keys_value"},
+      {kMultimedia, u"result_multimedia_value"},
+      {kWeb, u"result_web_value"},
+      {kPc, u"result_pc_value"},
+      {kFireMacro, u"result_fire_macro_value"},
+  }};
+  for (const auto& [option, listName] : kLists) {
+    auto* box = dynamic_cast<uikit::COptionUI*>(Find(option));
+    auto* list = dynamic_cast<uikit::CListUI*>(Find(listName));
+    if (box == nullptr || list == nullptr || !box->IsVisible()) continue;
+    box->Selected(true, false);
+    ShowCategory(option);  // rows of a hidden list cannot be selected
+    for (int row = 0; row < list->GetCount(); ++row) {
+      list->SelectItem(row, false);
+      if (const Composition c = Compose(state, *current); c.changed && same(c.record)) return;
+    }
+    list->SelectItem(-1, false);
+    box->Selected(false, false);
+    ShowCategory(u"");  // no category: every panel hidden again
+  }
+  if (current->Class == 2) {
+    // A key: its code and its modifier boxes, as if just captured.
+    if (!choose(kUserDefined)) return;
+    capture_.Seed((current->Code << 8) | current->Value);
+    const std::pair<std::u16string_view, uint8_t> boxes[] = {
+        {u"ctrl_check", 1}, {u"shift_check", 2}, {u"alt_check", 4}, {u"win_check", 8}};
+    for (const auto& [name, bit] : boxes) {
+      if (auto* box = dynamic_cast<uikit::COptionUI*>(Find(name))) box->Selected((current->Flags & bit) != 0, false);
+    }
+    if (CControlUI* text = Find(u"result_key_value")) {
+      text->SetResourceText(false);
+      text->SetText(WithModifierPrefixes(capture_.KeyText(), Boxes()));
+    }
+    return;
+  }
+  if (current->Class == 16) choose(kBaseMacro);
 }
 
 void TModelKeyEdit::InstallKeyHook() {

@@ -90,6 +90,10 @@ class TModelKeyEdit : public uikit::WindowImplBase {
   bool IsOptionSelected(std::u16string_view base) const;
   ModifierBoxes Boxes() const;
   void ShowCategory(std::u16string_view option);
+  // Shows the button's current function: its category and list row, or the key with its boxes.
+  void PreselectCurrent();
+  // The LED switch's boxes show the effect each LED mode plays now.
+  void ShowLedModes();
   intptr_t KeyHookProc(int code, uint32_t message, const platform::inputhook::KeyboardHookData* data);
   Composition Compose(const ModelState& state, const KeyRecord& current);
   MacroItemPtr ChosenMacro() const;

@@ -33,6 +33,12 @@ void Trace(std::string_view text) {
 
 void Trace(std::u16string_view text) { Trace(std::string_view(ToUtf8(text))); }
 
+bool IsTraceOn() {
+  if (TraceToStderr()) return true;
+  std::lock_guard<std::mutex> lock(g_traceMutex);
+  return static_cast<bool>(g_sink);
+}
+
 void SetTraceSink(TraceSink sink) {
   std::lock_guard<std::mutex> lock(g_traceMutex);
   g_sink = std::move(sink);

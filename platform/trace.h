@@ -11,6 +11,9 @@ namespace platform {
 
 void Trace(std::string_view text);
 void Trace(std::u16string_view text);
+// True when traced lines go anywhere (HALBERD_TRACE is set, or a sink is installed): callers may
+// skip building a line nobody reads.
+bool IsTraceOn();
 
 // Receives every traced line (UTF-8) while installed; nullptr removes it.
 using TraceSink = std::function<void(const std::string&)>;

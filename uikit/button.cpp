@@ -233,9 +233,21 @@ void COptionUI::SetSelectedBkColor(DWORD color) {
   Invalidate();
 }
 
+void COptionUI::SetSelectedText(const CDuiString& text) {
+  m_sSelectedText = text;
+  Invalidate();
+}
+
+CDuiString COptionUI::GetDisplayText() const {
+  if (m_bSelected && !m_sSelectedText.empty()) return ResolveText(m_sSelectedText);
+  return CButtonUI::GetDisplayText();
+}
+
 void COptionUI::SetAttribute(const CDuiString& name, const CDuiString& value) {
   const CDuiString n = ToLowerAscii(name);
-  if (n == u"group") {
+  if (n == u"selectedtext") {
+    SetSelectedText(value);
+  } else if (n == u"group") {
     SetGroup(value);
   } else if (n == u"selected") {
     Selected(ParseBool(value), false);

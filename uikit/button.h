@@ -79,6 +79,11 @@ class COptionUI : public CButtonUI {
   void SetSelectedTextColor(DWORD color);
   DWORD GetSelectedBkColor() const { return m_dwSelectedBkColor; }
   void SetSelectedBkColor(DWORD color);
+  // The text shown while selected (attribute "selectedtext"; empty: the text in both states), for a
+  // switch whose label says its state ("Lighting on" / "Lighting off").
+  const CDuiString& GetSelectedText() const { return m_sSelectedText; }
+  void SetSelectedText(const CDuiString& text);
+  CDuiString GetDisplayText() const override;
 
   void SetAttribute(const CDuiString& name, const CDuiString& value) override;
   void PaintBkColor(Painter& painter) override;
@@ -93,6 +98,7 @@ class COptionUI : public CButtonUI {
   CDuiString m_sSelectedHotImage;
   DWORD m_dwSelectedTextColor = 0;
   DWORD m_dwSelectedBkColor = 0;
+  CDuiString m_sSelectedText;
 };
 
 class CCheckBoxUI : public COptionUI {

@@ -338,6 +338,34 @@ void CContainerUI::PaintScrollBar(Painter& painter) {
 
 LPCTSTR CVerticalLayoutUI::GetClass() const { return u"VerticalLayoutUI"; }
 
+void CVerticalLayoutUI::SetAutoHeight(bool on) {
+  m_bAutoHeight = on;
+  NeedParentUpdate();
+}
+
+void CVerticalLayoutUI::SetAttribute(const CDuiString& name, const CDuiString& value) {
+  if (EqualsNoCase(name, u"autoheight")) {
+    SetAutoHeight(ParseBool(value));
+  } else {
+    CContainerUI::SetAttribute(name, value);
+  }
+}
+
+UiSize CVerticalLayoutUI::EstimateSize(UiSize szAvailable) {
+  UiSize sz = CContainerUI::EstimateSize(szAvailable);
+  if (!m_bAutoHeight || sz.cy > 0) return sz;
+  int height = Scale(m_rcInset.top) + Scale(m_rcInset.bottom);
+  int count = 0;
+  for (CControlUI* item : m_items) {
+    if (!item->IsOwnVisible() || item->IsFloat()) continue;
+    height += item->EstimateSize(szAvailable).cy + Scale(item->GetPadding().top) + Scale(item->GetPadding().bottom);
+    ++count;
+  }
+  if (count > 1) height += (count - 1) * Scale(m_iChildPadding);
+  sz.cy = height;
+  return sz;
+}
+
 namespace {
 
 struct Slot {

@@ -113,6 +113,15 @@ class CVerticalLayoutUI : public CContainerUI {
  public:
   LPCTSTR GetClass() const override;
   void SetPos(UiRect rc, bool bNeedInvalidate = true) override;
+  // With "autoheight", a layout without a fixed height is as tall as its visible children (their
+  // heights, paddings, the child padding and the inset), so rows that the program hides take no room.
+  bool IsAutoHeight() const { return m_bAutoHeight; }
+  void SetAutoHeight(bool on);
+  void SetAttribute(const CDuiString& name, const CDuiString& value) override;
+  UiSize EstimateSize(UiSize szAvailable) override;
+
+ private:
+  bool m_bAutoHeight = false;
 };
 
 class CHorizontalLayoutUI : public CContainerUI {

@@ -31,8 +31,9 @@ void CControlUI::SetText(const CDuiString& text) {
   Invalidate();
 }
 
-CDuiString CControlUI::GetDisplayText() const {
-  CDuiString text = GetText();
+CDuiString CControlUI::GetDisplayText() const { return ResolveText(GetText()); }
+
+CDuiString CControlUI::ResolveText(const CDuiString& text) const {
   if (m_bResourceText && !text.empty()) return CResourceManager::GetInstance()->GetText(text);
   return text;
 }
@@ -285,6 +286,8 @@ void CControlUI::SetAttribute(const CDuiString& name, const CDuiString& value) {
     SetBkColor(ParseColor(value));
   } else if (n == u"bkcolor2") {
     SetBkColor2(ParseColor(value));
+  } else if (n == u"disabledbkcolor") {
+    SetDisabledBkColor(ParseColor(value));
   } else if (n == u"bkcolor3") {
     SetBkColor3(ParseColor(value));
   } else if (n == u"gradient") {
@@ -403,7 +406,16 @@ void CControlUI::DoPaint(Painter& painter, const UiRect& rcPaint) {
   PaintBorder(painter);
 }
 
+void CControlUI::SetDisabledBkColor(DWORD color) {
+  m_dwDisabledBackColor = color;
+  Invalidate();
+}
+
 void CControlUI::PaintBkColor(Painter& painter) {
+  if (m_dwDisabledBackColor != 0 && !IsEnabled()) {
+    painter.FillRect(m_rcItem, m_dwDisabledBackColor);
+    return;
+  }
   if (m_dwBackColor == 0) return;
   bool vertical = !m_bGradientHorizontal;
   if (m_dwBackColor2 != 0) {
@@ -466,8 +478,10 @@ DWORD CControlUI::ResolveTextColor(DWORD color) const {
 
 void CControlUI::DrawTextIn(Painter& painter, const UiRect& rc, const CDuiString& text, DWORD color, int font,
                             UINT style, bool html) {
-  if (text.empty() || rc.IsEmpty()) return;
+  if (text.empty()) return;
   TFontInfo info = ResolveFont(font);
+  painter.OnControlText(*this, rc, text, info, style, html);
+  if (rc.IsEmpty()) return;
   if (html) {
     DrawHtmlText(painter, rc, text, info, color, style, m_pManager != nullptr ? m_pManager->GetScale() : 100);
   } else {

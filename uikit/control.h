@@ -125,7 +125,9 @@ class CControlUI {
   virtual CDuiString GetText() const;
   virtual void SetText(const CDuiString& text);
   // The text as shown: a text id ("*088") is replaced by its language text when resource texts are on.
-  CDuiString GetDisplayText() const;
+  virtual CDuiString GetDisplayText() const;
+  // `text` as shown: its language text when it is an id and resource texts are on.
+  CDuiString ResolveText(const CDuiString& text) const;
   bool IsResourceText() const { return m_bResourceText; }
   void SetResourceText(bool on);
 
@@ -195,6 +197,9 @@ class CControlUI {
   void SetBkColor2(DWORD color);
   DWORD GetBkColor3() const { return m_dwBackColor3; }
   void SetBkColor3(DWORD color);
+  // The background while the control is disabled (0: the normal background).
+  DWORD GetDisabledBkColor() const { return m_dwDisabledBackColor; }
+  void SetDisabledBkColor(DWORD color);
   DWORD GetBorderColor() const { return m_dwBorderColor; }
   void SetBorderColor(DWORD color);
   DWORD GetFocusBorderColor() const { return m_dwFocusBorderColor; }
@@ -305,6 +310,7 @@ class CControlUI {
   DWORD m_dwBackColor = 0;
   DWORD m_dwBackColor2 = 0;
   DWORD m_dwBackColor3 = 0;
+  DWORD m_dwDisabledBackColor = 0;
   bool m_bGradientHorizontal = false;
   DWORD m_dwBorderColor = 0;
   DWORD m_dwFocusBorderColor = 0;

@@ -11,6 +11,8 @@
 
 namespace uikit {
 
+class CControlUI;
+
 struct TFontInfo {
   CDuiString sFontName;
   int iSize = 12;  // pixel height, before the window's scale
@@ -48,6 +50,14 @@ class Painter {
   virtual int MeasureText(std::u16string_view text, const TFontInfo& font) = 0;
   virtual void PushClip(const UiRect& rect) = 0;
   virtual void PopClip() = 0;
+  // Called when `control` is about to draw its own text (a label's, a button's, a list row's, the
+  // chosen item of a combo) in `rect`, before anything is drawn and also when the rectangle is
+  // empty. `html` says the text carries inline tags. A painter that checks layouts compares the
+  // text with the room it gets; drawing painters ignore it.
+  virtual void OnControlText(const CControlUI& control, const UiRect& rect, std::u16string_view text,
+                             const TFontInfo& font, UINT style, bool html) {
+    (void)control, (void)rect, (void)text, (void)font, (void)style, (void)html;
+  }
 };
 
 }  // namespace uikit

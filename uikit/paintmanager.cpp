@@ -240,12 +240,27 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool bAsync) {
     if (m_hWndPaint != nullptr) runtime::Post(m_hWndPaint, kMsgAsyncNotify, static_cast<WPARAM>(seq), 0);
     return;
   }
+  Deliver(msg);
+}
+
+void CPaintManagerUI::Deliver(TNotifyUI& msg) {
+  TraceNotify(msg);
   if (msg.pSender != nullptr && !msg.pSender->OnNotify.empty()) msg.pSender->OnNotify(msg);
   auto notifiers = m_aNotifiers;
   for (INotifyUI* n : notifiers) {
     if (std::find(m_aNotifiers.begin(), m_aNotifiers.end(), n) == m_aNotifiers.end()) continue;
     n->Notify(msg);
   }
+}
+
+void CPaintManagerUI::TraceNotify(const TNotifyUI& msg) {
+  // One line per notification, however many receivers it has: the sender's name, "----", the
+  // type, and the two parameters when either is set ("----WRITE_T402DATA 0 8" for a broadcast).
+  CDuiString line = (msg.pSender != nullptr ? msg.pSender->GetName() : CDuiString()) + u"----" + msg.sType;
+  if (msg.wParam != 0 || msg.lParam != 0) {
+    line += platform::FromUtf8(" " + std::to_string(msg.wParam) + " " + std::to_string(msg.lParam));
+  }
+  platform::Trace(line);
 }
 
 void CPaintManagerUI::SendNotify(CControlUI* pControl, const CDuiString& type, WPARAM wParam, LPARAM lParam,
@@ -274,12 +289,7 @@ void CPaintManagerUI::ProcessAsyncNotify(uint64_t upTo) {
     if (items[i].msg.sType.empty()) continue;
     TNotifyUI msg = items[i].msg;
     if (msg.pSender != nullptr && msg.pSender->GetManager() != this) continue;
-    if (msg.pSender != nullptr && !msg.pSender->OnNotify.empty()) msg.pSender->OnNotify(msg);
-    auto notifiers = m_aNotifiers;
-    for (INotifyUI* n : notifiers) {
-      if (std::find(m_aNotifiers.begin(), m_aNotifiers.end(), n) == m_aNotifiers.end()) continue;
-      n->Notify(msg);
-    }
+    Deliver(msg);
   }
   m_pDelivering = outer;
 }

@@ -174,6 +174,9 @@ class CPaintManagerUI {
   static const std::vector<CPaintManagerUI*>& GetAllManagers();
 
  private:
+  // Traces the notification once and hands it to the sender's callbacks and every receiver.
+  void Deliver(TNotifyUI& msg);
+  static void TraceNotify(const TNotifyUI& msg);
   // Drops queued notifications whose sender `gone` names.
   void DropQueued(const std::function<bool(const CControlUI*)>& gone);
   void SetHover(CControlUI* pControl, UiPoint pt);

@@ -51,6 +51,9 @@ void CProgressUI::SetAttribute(const CDuiString& name, const CDuiString& value) 
   } else if (n == u"forecolor") {
     m_dwForeColor = ParseColor(value);
     Invalidate();
+  } else if (n == u"disabledforecolor") {
+    m_dwDisabledForeColor = ParseColor(value);
+    Invalidate();
   } else {
     CLabelUI::SetAttribute(name, value);
   }
@@ -71,7 +74,8 @@ UiRect CProgressUI::FilledRect() const {
 void CProgressUI::PaintStatusImage(Painter& painter) {
   UiRect filled = FilledRect();
   if (filled.IsEmpty()) return;
-  if (m_dwForeColor != 0) painter.FillRect(filled, m_dwForeColor);
+  const DWORD fore = (!IsEnabled() && m_dwDisabledForeColor != 0) ? m_dwDisabledForeColor : m_dwForeColor;
+  if (fore != 0) painter.FillRect(filled, fore);
   if (!m_sForeImage.empty()) {
     painter.PushClip(filled);
     DrawImage(painter, m_sForeImage);
@@ -225,7 +229,14 @@ void CSliderUI::PaintStatusImage(Painter& painter) {
     image = &m_sThumbHotImage;
   }
   if (!image->empty()) {
-    DrawImage(painter, *image, thumb);
+    if (IsEnabled()) {
+      DrawImage(painter, *image, thumb);
+    } else {
+      // A disabled slider shows its thumb faded.
+      const CDuiString faded =
+          image->find(u'=') != CDuiString::npos ? *image + u" fade='90'" : u"file='" + *image + u"' fade='90'";
+      DrawImage(painter, faded, thumb);
+    }
   } else if (m_dwThumbColor != 0) {
     painter.FillRect(thumb, m_dwThumbColor);
   }

@@ -30,6 +30,7 @@ class CProgressUI : public CLabelUI {
   int m_nMax = 100;
   int m_nValue = 0;
   DWORD m_dwForeColor = 0;
+  DWORD m_dwDisabledForeColor = 0;  // the filled part while disabled (0: the fore colour)
 };
 
 class CSliderUI : public CProgressUI {

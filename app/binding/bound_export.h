@@ -2,8 +2,22 @@
 // One export of a device library, bound by name. Calling it when the export could not be bound
 // behaves like a device that is not connected (result -1, nothing filled). Calls into one library
 // are serialized by the library's mutex, except for the few exports that must not hold it.
+//
+// With the trace on (HALBERD_TRACE=1) every call is traced once, after it returns, with its
+// arguments and its result; a nonzero result is marked as a failure:
+//
+//   call Device_Get_Report_Rate_T402(&1) = 0
+//   call InitMCUDevice_T402(13908, 16416, 1) = -1 FAILED
+//
+// An int* argument shows the value it points to after the call (&1); other pointers show as "ptr"
+// or "null"; results outside the small numbers show in hexadecimal (0x8000FFFF).
 
+#include <cstdio>
 #include <mutex>
+#include <string>
+#include <type_traits>
+
+#include "platform/trace.h"
 
 // The callbacks a device library calls: a change made on the device (profile, CPI stage) and the
 // end of a device restart. The pointers are valid only during the call.
@@ -11,6 +25,47 @@ using DeviceEventCallBack = void (*)(int* keyMode, int* cpiStage, void* user);
 using DeviceResetCallBack = void (*)(int* failed, void* user);
 
 inline constexpr int kExportNotBound = -1;
+
+namespace binding_trace {
+
+template <class T>
+void AppendArgument(std::string& out, T value) {
+  if constexpr (std::is_pointer_v<T>) {
+    using Pointee = std::remove_cv_t<std::remove_pointer_t<T>>;
+    if (value == nullptr) {
+      out += "null";
+    } else if constexpr (std::is_same_v<Pointee, int>) {
+      out += "&" + std::to_string(*value);
+    } else {
+      out += "ptr";
+    }
+  } else if constexpr (std::is_integral_v<T>) {
+    out += std::to_string(value);
+  } else {
+    out += "?";
+  }
+}
+
+inline std::string ResultText(int result) {
+  if (result >= -0xFFFF && result <= 0xFFFF) return std::to_string(result);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(result));
+  return hex;
+}
+
+template <class... Args>
+void TraceCall(const char* name, int result, bool bound, Args... args) {
+  std::string line = "call ";
+  line += name != nullptr ? name : "?";
+  line += '(';
+  [[maybe_unused]] bool first = true;
+  ((line += first ? "" : ", ", first = false, AppendArgument(line, args)), ...);
+  line += ") = " + ResultText(result);
+  if (result != 0) line += bound ? " FAILED" : " FAILED (not bound)";
+  platform::Trace(line);
+}
+
+}  // namespace binding_trace
 
 template <class Signature>
 class BoundExport;
@@ -21,17 +76,19 @@ class BoundExport<int(Args...)> {
   using Function = int (*)(Args...);
 
   BoundExport() = default;
+  // `name` (a string literal) is the export's name, for the trace.
+  explicit BoundExport(const char* name) : name_(name) {}
   BoundExport(const BoundExport&) = delete;
   BoundExport& operator=(const BoundExport&) = delete;
 
   int operator()(Args... args) const {
-    if (function_ == nullptr) return kExportNotBound;
-    if (mutex_ == nullptr) return function_(args...);
-    std::lock_guard<std::recursive_mutex> lock(*mutex_);
-    return function_(args...);
+    const int result = Call(args...);
+    if (platform::IsTraceOn()) binding_trace::TraceCall(name_, result, function_ != nullptr, args...);
+    return result;
   }
 
   bool IsBound() const { return function_ != nullptr; }
+  const char* Name() const { return name_; }
 
   // `symbol` may be null (unbound). With `mutex` null the calls are not serialized.
   void Bind(void* symbol, std::recursive_mutex* mutex) {
@@ -46,6 +103,14 @@ class BoundExport<int(Args...)> {
   std::recursive_mutex* BoundMutex() const { return mutex_; }
 
  private:
+  int Call(Args... args) const {
+    if (function_ == nullptr) return kExportNotBound;
+    if (mutex_ == nullptr) return function_(args...);
+    std::lock_guard<std::recursive_mutex> lock(*mutex_);
+    return function_(args...);
+  }
+
+  const char* name_ = nullptr;
   Function function_ = nullptr;
   std::recursive_mutex* mutex_ = nullptr;
 };

@@ -72,7 +72,7 @@ class DLLFunctionManager {
   std::recursive_mutex& LibraryMutex(DeviceModel model) { return mutexes_[ModelIndex(model)]; }
 
   // The bound exports.
-#define HALBERD_DECLARE_EXPORT(name, signature) BoundExport<signature> name;
+#define HALBERD_DECLARE_EXPORT(name, signature) BoundExport<signature> name{#name};
   HALBERD_K27_EXPORTS(HALBERD_DECLARE_EXPORT)
   HALBERD_R8X_EXPORTS(HALBERD_DECLARE_EXPORT)
   HALBERD_R8X_DRIVER_EXPORTS(HALBERD_DECLARE_EXPORT)

@@ -332,7 +332,6 @@ void UartLedEdit_T402::ChooseColor(bool stepped) {
 void UartLedEdit_T402::Notify(uikit::TNotifyUI& msg) {
   if (msg.pSender == nullptr) return;
   const std::u16string& name = msg.pSender->GetName();
-  platform::Trace(name + u"-" + msg.sType + u";");
   auto* option = dynamic_cast<uikit::COptionUI*>(msg.pSender);
   const bool selected = option != nullptr && option->IsSelected();
 

@@ -639,7 +639,6 @@ void TModelPage<Traits>::Notify(uikit::TNotifyUI& msg) {
     return;
   }
   const uikit::CDuiString& name = msg.pSender->GetName();
-  platform::Trace(name + u"----" + msg.sType);
   uikit::CControlUI& sender = *msg.pSender;
   if (Is(msg.sType, u"click")) {
     OnClick(sender, name);

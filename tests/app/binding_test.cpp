@@ -131,3 +131,35 @@ TEST_F(BindingTest, CallsIntoOneLibraryDoNotOverlap) {
 }
 
 }  // namespace
+
+namespace {
+
+int ReportsTwo(int* value) {
+  *value = 2;
+  return 0;
+}
+int Fails(int, int, int) { return -1; }
+int DamagedMemory(int*) { return static_cast<int>(0x8000FFFF); }
+
+// With the trace on, every library call is traced once, after it returns, with its result;
+// failures are marked. Calls made inside a device operation are traced like direct ones.
+TEST_F(BindingTest, EachLibraryCallIsTracedOnceWithItsResult) {
+  DLLFunctionManager m(std::filesystem::path("/nonexistent"));
+  std::recursive_mutex* t402 = &m.LibraryMutex(DeviceModel::T402);
+  m.Devcie_Get_Report_Rate_T402.BindFunction(&ReportsTwo, t402);
+  m.InitMCUDevice_T402.BindFunction(&Fails, t402);
+  m.ReadDeviceData_T402.BindFunction(&DamagedMemory, t402);
+  platform::TraceCapture trace;
+  EXPECT_TRUE(m.ReadReportRate_T402());
+  int newLayout = 0;
+  EXPECT_EQ(m.InitMCUDevice_T402(13908, 16416, 1), -1);
+  m.ReadDeviceData_T402(&newLayout);
+  EXPECT_EQ(m.Devcie_Set_Report_Rate_T402(3), kExportNotBound);
+  EXPECT_EQ(trace.Text(),
+            "call Devcie_Get_Report_Rate_T402(&2) = 0\n"
+            "call InitMCUDevice_T402(13908, 16416, 1) = -1 FAILED\n"
+            "call ReadDeviceData_T402(&0) = 0x8000FFFF FAILED\n"
+            "call Devcie_Set_Report_Rate_T402(3) = -1 FAILED (not bound)\n");
+}
+
+}  // namespace

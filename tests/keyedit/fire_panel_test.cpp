@@ -52,6 +52,32 @@ class FirePanelT402 : public T402Test {
   FireKeyEdit_T402* panel_ = nullptr;
 };
 
+// The highlighted preset is the one whose record the fields show: at the first opening, after a
+// click, and after a new read of the mouse (a factory profile) sends the panel back to the first slot.
+TEST_F(FirePanelT402, TheHighlightedPresetIsTheShownSlot) {
+  PlugAndRead();
+  OpenPanel();
+  auto selected = [&] {
+    std::vector<std::u16string> names;
+    for (const char16_t* name : {u"gun_AKM_T402", u"gun_M16_T402", u"gun_M4_T402", u"gun_UMP9_T402", u"gun_SCAR-L_T402",
+                                 u"gun_556mm_Fire_T402", u"gun_762mm_Fire_T402"}) {
+      auto* option = dynamic_cast<uikit::COptionUI*>(C(name));
+      if (option != nullptr && option->IsSelected()) names.push_back(name);
+    }
+    return names;
+  };
+  panel_->ShowDefaultFireKey();
+  EXPECT_EQ(selected(), std::vector<std::u16string>{u"gun_AKM_T402"});
+  host_.Click(C(u"gun_UMP9_T402"));
+  EXPECT_EQ(selected(), std::vector<std::u16string>{u"gun_UMP9_T402"});
+  EXPECT_EQ(panel_->m_iCurFireKey, 3);
+  // The page's read-all forgets the shown slot; opening the tab shows slot 0 and highlights it.
+  panel_->m_iCurFireKey = -1;
+  panel_->ShowDefaultFireKey();
+  EXPECT_EQ(selected(), std::vector<std::u16string>{u"gun_AKM_T402"});
+  EXPECT_EQ(Text(u"result_fire_gun_count1_T402"), u"3");
+}
+
 TEST_F(FirePanelT402, ShowsTheFirstSlotWhenTheTabOpens) {
   PlugAndRead();
   OpenPanel();
@@ -64,6 +90,7 @@ TEST_F(FirePanelT402, ShowsTheFirstSlotWhenTheTabOpens) {
   EXPECT_EQ(Text(u"result_fire_Y_Value1_T402"), u"2");
   EXPECT_EQ(Text(u"result_fire_shoot_time_Value1_T402"), u"40");
   EXPECT_FALSE(C(u"result_fire_gun_count2_T402")->IsVisible());
+  EXPECT_FALSE(C(u"fire_gun2_column_T402")->IsVisible());  // with its heading and labels
   // Shown once: opening the tab again keeps the slot.
   host_.Click(C(u"gun_M4_T402"));
   panel_->ShowDefaultFireKey();

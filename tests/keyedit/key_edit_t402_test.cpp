@@ -232,6 +232,44 @@ TEST_F(KeyEditT402, CurrentValueAndProfileOnlyOptions) {
   }
 }
 
+// The dialog opens on the button's current function: its category, its row, its panel; the LED
+// switch shows its own panel with the effect each mode plays on the mouse now.
+TEST_F(KeyEditT402, TheCurrentFunctionIsPreselected) {
+  PlugAndRead();
+  auto selected = [](DialogDriver& d, const std::u16string& name) {
+    auto* option = dynamic_cast<uikit::COptionUI*>(d.Find(name));
+    return option != nullptr && option->IsSelected();
+  };
+  SetKey(0, 5, {1, 0x10, 0, 0});  // a mouse button: row 3 of the standard list
+  RunDialog<KeyEdit_T402>(host_, 0, 5, [&](DialogDriver& d) {
+    EXPECT_TRUE(selected(d, u"standard_mouse_keys_setting_T402"));
+    EXPECT_TRUE(d.Visible(u"result_standard_mouse_keys_value_T402"));
+    EXPECT_EQ(dynamic_cast<uikit::CListUI*>(d.Find(u"result_standard_mouse_keys_value_T402"))->GetCurSel(), 3);
+    EXPECT_FALSE(d.Visible(u"led_switch_modes_T402"));
+    d.Click(u"btn_ok_T402");
+  });
+  EXPECT_EQ(StoreKey(0, 5), (std::array<int, 4>{1, 0x10, 0, 0}));  // OK keeps it
+
+  SetKey(0, 5, {10, 1, 0, 0});  // the LED switch
+  RunDialog<KeyEdit_T402>(host_, 0, 5, [&](DialogDriver& d) {
+    EXPECT_TRUE(selected(d, u"led_switch_setting_T402"));
+    EXPECT_TRUE(d.Visible(u"led_switch_modes_T402"));
+    EXPECT_FALSE(d.Visible(u"result_standard_mouse_keys_value_T402"));
+    // The factory modes {1, 5, 3, 0, 0x20, 0, 0, 0}: 0x20 is no effect of the list.
+    const int expected[] = {1, 5, 3, 0, -1, 0, 0, 0};
+    for (int i = 1; i <= 8; ++i) {
+      auto* combo = dynamic_cast<uikit::CComboUI*>(d.Find(u"result_led_switch_T402_" + std::u16string(1, u'0' + i)));
+      ASSERT_NE(combo, nullptr);
+      EXPECT_EQ(combo->GetCurSel(), expected[i - 1]) << "mode " << i;
+    }
+    // Another category hides the LED panel again.
+    d.Click(u"special_keys_setting_T402");
+    EXPECT_FALSE(d.Visible(u"led_switch_modes_T402"));
+    EXPECT_TRUE(d.Visible(u"result_special_keys_value_T402"));
+    d.Click(u"btn_cancel_T402");
+  });
+}
+
 TEST_F(KeyEditT402, LedSwitchWritesTheModeBytesAtOnce) {
   PlugAndRead();
   EXPECT_TRUE(RunDialog<KeyEdit_T402>(host_, 0, 11, [](DialogDriver& d) {

@@ -37,6 +37,25 @@ TEST_F(T402ScreenshotTest, PageWithASimulatedMouse) {
   Save("t402_light_strip_missing.png");
 }
 
+// Stages beyond the stage count look disabled: their slider and their colour swatch too.
+TEST_F(T402ScreenshotTest, DisabledDpiStagesLookDisabled) {
+  uikit::qt::EnsureGuiApplication();
+  OpenConnected();  // the factory memory uses six of the seven stages
+  Pump();
+  const QImage image = uikit::qt::RenderWindow(*window_);
+  auto pixel = [&](const char* name, int dx) {
+    uikit::CControlUI* control = Find(name);
+    EXPECT_NE(control, nullptr) << name;
+    if (control == nullptr) return 0u;
+    const uikit::UiRect& r = control->GetPos();
+    return static_cast<unsigned>(image.pixel(r.left + dx, (r.top + r.bottom) / 2));
+  };
+  EXPECT_EQ(pixel("result_DPI7_slider_T402", 4), 0xFF4A505Cu);  // the filled part, in the disabled colour
+  EXPECT_EQ(pixel("result_DPI7_color_T402", 8), 0xFF2A2F38u);   // the swatch, in the disabled colour
+  EXPECT_EQ(pixel("result_DPI6_slider_T402", 4), 0xFFE8452Cu);  // a stage in use keeps its look
+  EXPECT_NE(pixel("result_DPI6_color_T402", 8), 0xFF2A2F38u);
+}
+
 TEST_F(T402ScreenshotTest, LightingOfAnOldLayoutMouse) {
   uikit::qt::EnsureGuiApplication();
   OpenConnected([] {

@@ -32,6 +32,11 @@ TEST(Layout, ComputesChildRectangles) {
       {"vertical: maximum height of a shared child",
        uR"(<VerticalLayout><Control name="a" maxheight="10"/><Control name="b" height="20"/></VerticalLayout>)",
        {{u"a", {0, 0, 200, 10}}, {u"b", {0, 10, 200, 30}}}},
+      {"vertical: an autoheight group is as tall as its visible rows",
+       uR"(<VerticalLayout><VerticalLayout name="g" autoheight="true" inset="0,2,0,2" childpadding="4">
+           <Control name="r1" height="10"/><Control name="r2" height="10" visible="false"/><Control name="r3" height="10"/>
+           </VerticalLayout><Control name="next" height="10"/></VerticalLayout>)",
+       {{u"g", {0, 0, 200, 28}}, {u"r3", {0, 16, 200, 26}}, {u"next", {0, 28, 200, 38}}}},
       {"horizontal: fixed widths, the rest shared",
        uR"(<HorizontalLayout><Control name="a" width="50"/><Control name="b"/><Control name="c" width="30" height="40"/>
            </HorizontalLayout>)",

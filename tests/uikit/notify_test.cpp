@@ -307,6 +307,25 @@ TEST_F(Notifications, AQueuedNotificationOfARemovedControlIsDropped) {
   EXPECT_EQ(window->Only({"late", "kept"}), (Log{"kept:list"}));
 }
 
+// The trace gets one line per notification, however many receivers the window has, immediate and
+// queued alike.
+TEST_F(Notifications, EachNotificationIsTracedOnce) {
+  struct Receiver : INotifyUI {
+    int seen = 0;
+    void Notify(TNotifyUI&) override { ++seen; }
+  } second;
+  pm().AddNotifier(&second);
+  platform::TraceCapture trace;
+  host.Click(pm().FindControl(u"b"));
+  pm().SendNotify(nullptr, u"WRITE_T402DATA", 0, 8, true);
+  host.Pump();
+  EXPECT_EQ(second.seen, 6);
+  EXPECT_EQ(trace.Text(),
+            "b----mouseenter\nb----setfocus\nb----click\na----selectchanged\nb----selectchanged 1 0\n"
+            "----WRITE_T402DATA 0 8\n");
+  pm().RemoveNotifier(&second);
+}
+
 TEST(WindowInit, ComesOnceAfterTheFirstLayoutOfAShownWindow) {
   HeadlessHost host;
   auto* window = new LayoutWindow(uR"(<Window size="100,100"><Control name="c"/></Window>)");

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "fixture.h"
+#include "platform/inputcodes.h"
+#include "platform/inputhook.h"
 #include "uikit/qt/keymap.h"
 #include "uikit/qt/qtbackend.h"
 #include "uikit/qt/render.h"
@@ -194,6 +196,91 @@ TEST_F(QtKit, TheRawInputHookSeesKeysFirstAndMaySwallowThem) {
   ProcessEvents();
   EXPECT_EQ(w->Only({"click"}).size(), 1u);
   EXPECT_EQ(seen.size(), 4u);
+}
+
+// What the platform's low-level hooks saw: "key down 0x41", "button down 0x201 x2", ...
+class HookLog {
+ public:
+  HookLog() {
+    namespace hook = platform::inputhook;
+    keyboard_ = hook::InstallKeyboardHook([this](int code, uint32_t message, const hook::KeyboardHookData* d) {
+      char line[64];
+      std::snprintf(line, sizeof line, "key %s 0x%X%s", (d->flags & platform::input::LLKHF_UP) ? "up" : "down",
+                    d->vkCode, (d->flags & platform::input::LLKHF_ALTDOWN) ? " alt" : "");
+      lines.push_back(line);
+      const intptr_t next = hook::CallNextHook(keyboard_, code, message, d);
+      return swallow ? intptr_t{1} : next;
+    });
+    mouse_ = hook::InstallMouseHook([this](int code, uint32_t message, const hook::MouseHookData* d) {
+      if (message != platform::input::WM_MOUSEMOVE) {
+        char line[64];
+        std::snprintf(line, sizeof line, "button 0x%X x%u at %d,%d", message, d->mouseData >> 16, d->x, d->y);
+        lines.push_back(line);
+      }
+      return hook::CallNextHook(mouse_, code, message, d);
+    });
+  }
+  ~HookLog() {
+    platform::inputhook::RemoveHook(keyboard_);
+    platform::inputhook::RemoveHook(mouse_);
+  }
+  std::vector<std::string> lines;
+  bool swallow = false;
+
+ private:
+  platform::inputhook::HookHandle keyboard_ = 0;
+  platform::inputhook::HookHandle mouse_ = 0;
+};
+
+TEST_F(QtKit, ThePlatformHookChainSeesEachKeyAndButtonOfTheWindowsOnce) {
+  LayoutWindow* w = Open();
+  QWidget* widget = WidgetOf(*w);
+  HookLog hooks;
+  // A click: one press and one release, at the pointer's place on the screen.
+  const QPoint at = Center(w->Find(u"btn"));
+  const QPoint screen = widget->mapToGlobal(at);
+  Click(widget, at);
+  ProcessEvents();
+  char press[64];
+  char release[64];
+  std::snprintf(press, sizeof press, "button 0x201 x0 at %d,%d", screen.x(), screen.y());
+  std::snprintf(release, sizeof release, "button 0x202 x0 at %d,%d", screen.x(), screen.y());
+  EXPECT_EQ(hooks.lines, (Log{press, release}));
+  EXPECT_EQ(w->Only({"click"}), (Log{"click:btn"}));
+  // The second side button, with its number in the high word of the mouse data.
+  hooks.lines.clear();
+  Click(widget, at, Qt::ForwardButton);
+  ASSERT_EQ(hooks.lines.size(), 2u);
+  EXPECT_EQ(hooks.lines[0].substr(0, 15), "button 0x20B x2");
+  EXPECT_EQ(hooks.lines[1].substr(0, 15), "button 0x20C x2");
+
+  // Keys at the window, with the side of a modifier: a Ctrl the backend cannot place counts as left.
+  hooks.lines.clear();
+  Key(widget, Qt::Key_A, QStringLiteral("a"));
+  Key(widget, Qt::Key_Control);
+  {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+    QApplication::sendEvent(widget, &press);
+  }
+  EXPECT_EQ(hooks.lines, (Log{"key down 0x41", "key up 0x41", "key down 0xA2", "key up 0xA2", "key down 0x73 alt"}));
+
+  // Keys typed into the line edit of a kit edit: seen once each, also Enter, which the line edit
+  // leaves to the kit.
+  Click(widget, Center(w->Find(u"edit")));
+  ProcessEvents();
+  auto* line = widget->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  hooks.lines.clear();
+  w->log.clear();
+  Key(line, Qt::Key_4, QStringLiteral("4"));
+  Key(line, Qt::Key_Return, QStringLiteral("\r"));
+  EXPECT_EQ(hooks.lines, (Log{"key down 0x34", "key up 0x34", "key down 0xD", "key up 0xD"}));
+  EXPECT_EQ(w->Only({"return"}), (Log{"return:edit"}));
+
+  // A swallowed key reaches neither the kit nor the line edit.
+  hooks.swallow = true;
+  Key(line, Qt::Key_5, QStringLiteral("5"));
+  EXPECT_EQ(line->text(), QStringLiteral("4"));
 }
 
 TEST_F(QtKit, AComboOpensAPopupAndChoosingClosesIt) {

@@ -130,3 +130,59 @@ TEST(QtPainterPixels, InlineTagsPlaceGapsAndImageTiles) {
 
 }  // namespace
 }  // namespace uikit::testing
+
+namespace uikit::testing {
+namespace {
+
+// A disabled slider paints its filled part in its disabled colour and a disabled colour button its
+// disabled background, so a control that takes no input looks so; enabled again, they look as before.
+TEST(Render, DisabledSlidersAndColourButtonsLookDisabled) {
+  HeadlessHost host;
+  auto* window = new LayoutWindow(
+      uR"(<Window size="200,60"><VerticalLayout bkcolor="#FF000000">
+  <Slider name="slider" height="20" min="0" max="10" value="10" forecolor="#FFE8452C" bkcolor="#FF3A414E"
+          disabledforecolor="#FF4A505C" thumbcolor="#00000000"/>
+  <Button name="swatch" height="20" bkcolor="#FFFF0000" disabledbkcolor="#FF2A2F38"/>
+  <Control/>
+</VerticalLayout></Window>)");
+  ASSERT_NE(window->Open(), nullptr);
+  host.Pump();
+  auto pixels = [&] {
+    QImage image = qt::RenderWindow(*window);
+    return std::pair<QRgb, QRgb>{image.pixel(100, 10), image.pixel(100, 30)};
+  };
+  EXPECT_EQ(pixels(), (std::pair<QRgb, QRgb>{0xFFE8452C, 0xFFFF0000}));
+  window->Find(u"slider")->SetEnabled(false);
+  window->Find(u"swatch")->SetEnabled(false);
+  EXPECT_EQ(pixels(), (std::pair<QRgb, QRgb>{0xFF4A505C, 0xFF2A2F38}));
+  window->Find(u"slider")->SetEnabled(true);
+  window->Find(u"swatch")->SetEnabled(true);
+  EXPECT_EQ(pixels(), (std::pair<QRgb, QRgb>{0xFFE8452C, 0xFFFF0000}));
+  window->DestroyWindow();
+  delete window;
+}
+
+// A switch says its state: its selected text while selected, its text otherwise.
+TEST(Render, ASwitchShowsItsSelectedTextWhileSelected) {
+  HeadlessHost host;
+  auto* window = new LayoutWindow(
+      uR"(<Window size="200,40"><VerticalLayout>
+  <CheckBox name="power" height="20" text="Lighting off" selectedtext="Lighting on" resourcetext="false"/>
+  <Control/>
+</VerticalLayout></Window>)");
+  ASSERT_NE(window->Open(), nullptr);
+  host.Pump();
+  auto* power = window->Find<CCheckBoxUI>(u"power");
+  EXPECT_EQ(power->GetDisplayText(), u"Lighting off");
+  host.Click(power);
+  EXPECT_TRUE(power->GetCheck());
+  EXPECT_EQ(power->GetDisplayText(), u"Lighting on");
+  EXPECT_EQ(power->GetText(), u"Lighting off");  // the text itself stays
+  power->SetCheck(false, false);
+  EXPECT_EQ(power->GetDisplayText(), u"Lighting off");
+  window->DestroyWindow();
+  delete window;
+}
+
+}  // namespace
+}  // namespace uikit::testing

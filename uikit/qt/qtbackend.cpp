@@ -41,83 +41,86 @@ QString FilterText(const FileDialogRequest& r) {
   return name + QStringLiteral(" (") + pattern + QStringLiteral(")");
 }
 
-// Sees every key and mouse event once (at its window) and hands it to the raw input hook.
-class InputFilter : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!watched->isWindowType()) return false;
-    RawInputEvent raw;
-    raw.timeMs = platform::TickMs();
-    switch (event->type()) {
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease: {
-        auto* e = static_cast<QKeyEvent*>(event);
-        bool down = event->type() == QEvent::KeyPress;
-        raw.kind = down ? RawInputEvent::Kind::KeyDown : RawInputEvent::Kind::KeyUp;
-        bool alt = (e->modifiers() & Qt::AltModifier) != 0;
-        raw.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-        raw.virtualKey = VirtualKeyFromQt(e->key(), e->nativeVirtualKey(), (e->modifiers() & Qt::KeypadModifier) != 0);
-        raw.scanCode = e->nativeScanCode();
-        break;
-      }
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        bool down = event->type() != QEvent::MouseButtonRelease;
-        raw.kind = down ? RawInputEvent::Kind::ButtonDown : RawInputEvent::Kind::ButtonUp;
-        switch (e->button()) {
-          case Qt::LeftButton:
-            raw.button = 1;
-            raw.message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-            break;
-          case Qt::RightButton:
-            raw.button = 2;
-            raw.message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-            break;
-          case Qt::MiddleButton:
-            raw.button = 3;
-            raw.message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-            break;
-          case Qt::BackButton:
-            raw.button = 4;
-            raw.message = down ? WM_XBUTTONDOWN : WM_XBUTTONUP;
-            break;
-          case Qt::ForwardButton:
-            raw.button = 5;
-            raw.message = down ? WM_XBUTTONDOWN : WM_XBUTTONUP;
-            break;
-          default:
-            return false;
-        }
-        QPoint g = e->globalPosition().toPoint();
-        raw.screen = UiPoint{g.x(), g.y()};
-        break;
-      }
-      case QEvent::MouseMove: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        raw.kind = RawInputEvent::Kind::MouseMove;
-        raw.message = WM_MOUSEMOVE;
-        QPoint g = e->globalPosition().toPoint();
-        raw.screen = UiPoint{g.x(), g.y()};
-        break;
-      }
-      case QEvent::Wheel: {
-        auto* e = static_cast<QWheelEvent*>(event);
-        raw.kind = RawInputEvent::Kind::Wheel;
-        raw.message = WM_MOUSEWHEEL;
-        raw.wheelDelta = e->angleDelta().y();
-        QPoint g = e->globalPosition().toPoint();
-        raw.screen = UiPoint{g.x(), g.y()};
-        break;
-      }
-      default:
-        return false;
-    }
-    return DispatchRawInput(raw);
+// The raw input of a key event of one of the program's windows.
+RawInputEvent KeyInput(const QKeyEvent& e, bool down) {
+  RawInputEvent raw;
+  raw.timeMs = platform::TickMs();
+  raw.kind = down ? RawInputEvent::Kind::KeyDown : RawInputEvent::Kind::KeyUp;
+  raw.altDown = (e.modifiers() & Qt::AltModifier) != 0 || e.key() == Qt::Key_Alt;
+  const bool alt = (e.modifiers() & Qt::AltModifier) != 0;
+  raw.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+  raw.virtualKey = VirtualKeyFromQt(e.key(), e.nativeVirtualKey(), (e.modifiers() & Qt::KeypadModifier) != 0);
+  raw.scanCode = e.nativeScanCode();
+  return raw;
+}
+
+// The raw input of a mouse button event; button 0 for a button the hooks do not know.
+RawInputEvent ButtonInput(const QMouseEvent& e, bool down) {
+  RawInputEvent raw;
+  raw.timeMs = platform::TickMs();
+  raw.kind = down ? RawInputEvent::Kind::ButtonDown : RawInputEvent::Kind::ButtonUp;
+  switch (e.button()) {
+    case Qt::LeftButton:
+      raw.button = 1;
+      raw.message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+      break;
+    case Qt::RightButton:
+      raw.button = 2;
+      raw.message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+      break;
+    case Qt::MiddleButton:
+      raw.button = 3;
+      raw.message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+      break;
+    case Qt::BackButton:
+      raw.button = 4;
+      raw.message = down ? WM_XBUTTONDOWN : WM_XBUTTONUP;
+      break;
+    case Qt::ForwardButton:
+      raw.button = 5;
+      raw.message = down ? WM_XBUTTONDOWN : WM_XBUTTONUP;
+      break;
+    default:
+      break;
   }
-};
+  const QPoint g = e.globalPosition().toPoint();
+  raw.screen = UiPoint{g.x(), g.y()};
+  return raw;
+}
+
+// Each of these hands one event of the program's windows to the raw input hook; true when the hook
+// swallowed it. Every event is handed over exactly once, where it is delivered: at the kit window's
+// widget, or at the line edit laid over a kit edit.
+bool FeedKey(const QKeyEvent& e, bool down) {
+  RawInputEvent raw = KeyInput(e, down);
+  return raw.virtualKey != 0 && DispatchRawInput(raw);
+}
+
+bool FeedButton(const QMouseEvent& e, bool down) {
+  RawInputEvent raw = ButtonInput(e, down);
+  return raw.button != 0 && DispatchRawInput(raw);
+}
+
+bool FeedMove(const QMouseEvent& e) {
+  RawInputEvent raw;
+  raw.timeMs = platform::TickMs();
+  raw.kind = RawInputEvent::Kind::MouseMove;
+  raw.message = WM_MOUSEMOVE;
+  const QPoint g = e.globalPosition().toPoint();
+  raw.screen = UiPoint{g.x(), g.y()};
+  return DispatchRawInput(raw);
+}
+
+bool FeedWheel(const QWheelEvent& e) {
+  RawInputEvent raw;
+  raw.timeMs = platform::TickMs();
+  raw.kind = RawInputEvent::Kind::Wheel;
+  raw.message = WM_MOUSEWHEEL;
+  raw.wheelDelta = e.angleDelta().y();
+  const QPoint g = e.globalPosition().toPoint();
+  raw.screen = UiPoint{g.x(), g.y()};
+  return DispatchRawInput(raw);
+}
 
 }  // namespace
 
@@ -168,7 +171,7 @@ class KitWidget : public QWidget {
 
   bool BeginEdit(CEditUI* edit) {
     if (m_edit == nullptr) {
-      m_edit = new QLineEdit(this);
+      m_edit = NewLineEdit();
       m_edit->setFrame(false);
       QObject::connect(m_edit, &QLineEdit::textEdited, m_edit, [this](const QString& text) {
         if (m_editing != nullptr) m_editing->OnNativeTextChanged(FromQString(text));
@@ -252,6 +255,98 @@ class KitWidget : public QWidget {
   }
 
   void mousePressEvent(QMouseEvent* e) override {
+    if (FeedButton(*e, true)) return;
+    KitMousePress(e);
+  }
+
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (FeedButton(*e, false)) return;
+    LPARAM pt = PointParam(e->position());
+    switch (e->button()) {
+      case Qt::LeftButton:
+        Send(WM_LBUTTONUP, 0, pt);
+        break;
+      case Qt::RightButton:
+        Send(WM_RBUTTONUP, 0, pt);
+        break;
+      case Qt::MiddleButton:
+        Send(WM_MBUTTONUP, 0, pt);
+        break;
+      case Qt::BackButton:
+        Send(WM_XBUTTONUP, static_cast<WPARAM>(1) << 16, pt);
+        break;
+      case Qt::ForwardButton:
+        Send(WM_XBUTTONUP, static_cast<WPARAM>(2) << 16, pt);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The second press of a double click is a press for the hooks.
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (FeedButton(*e, true)) return;
+    LPARAM pt = PointParam(e->position());
+    if (e->button() == Qt::LeftButton) {
+      if (InCaption(e->position().toPoint())) {
+        Send(WM_NCLBUTTONDBLCLK, 2, pt);
+        return;
+      }
+      Send(WM_LBUTTONDBLCLK, 1, pt);
+    } else if (e->button() == Qt::RightButton) {
+      Send(WM_RBUTTONDOWN, 2, pt);
+    } else {
+      KitMousePress(e);
+    }
+  }
+
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (FeedMove(*e)) return;
+    Send(WM_MOUSEMOVE, 0, PointParam(e->position()));
+  }
+
+  void leaveEvent(QEvent*) override { Send(WM_MOUSELEAVE, 0, 0); }
+
+  void wheelEvent(QWheelEvent* e) override {
+    if (FeedWheel(*e)) return;
+    m_wheel += e->angleDelta().y();
+    while (m_wheel >= 120 || m_wheel <= -120) {
+      int step = m_wheel > 0 ? 120 : -120;
+      m_wheel -= step;
+      auto delta = static_cast<uint16_t>(static_cast<int16_t>(step));
+      Send(WM_MOUSEWHEEL, static_cast<WPARAM>(delta) << 16, PointParam(e->position()));
+    }
+  }
+
+  void keyPressEvent(QKeyEvent* e) override {
+    if (FeedKey(*e, true)) return;
+    KitKeyPress(e);
+  }
+
+  void keyReleaseEvent(QKeyEvent* e) override {
+    if (FeedKey(*e, false)) return;
+    KitKeyRelease(e);
+  }
+
+ public:
+  // The kit's side of a key event, once the hooks have seen it (also for keys the line edit leaves).
+  void KitKeyPress(QKeyEvent* e) {
+    bool alt = (e->modifiers() & Qt::AltModifier) != 0;
+    WPARAM vk = VirtualKeyFromQt(e->key(), e->nativeVirtualKey(), (e->modifiers() & Qt::KeypadModifier) != 0);
+    if (vk != 0) Send(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 0);
+    for (QChar c : e->text()) {
+      if (c.unicode() >= 0x20 && c.unicode() != 0x7F) Send(WM_CHAR, c.unicode(), 0);
+    }
+  }
+
+  void KitKeyRelease(QKeyEvent* e) {
+    bool alt = (e->modifiers() & Qt::AltModifier) != 0;
+    WPARAM vk = VirtualKeyFromQt(e->key(), e->nativeVirtualKey(), (e->modifiers() & Qt::KeypadModifier) != 0);
+    if (vk != 0) Send(alt ? WM_SYSKEYUP : WM_KEYUP, vk, 0);
+  }
+
+ protected:
+  void KitMousePress(QMouseEvent* e) {
     LPARAM pt = PointParam(e->position());
     switch (e->button()) {
       case Qt::LeftButton:
@@ -276,71 +371,6 @@ class KitWidget : public QWidget {
       default:
         break;
     }
-  }
-
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    LPARAM pt = PointParam(e->position());
-    switch (e->button()) {
-      case Qt::LeftButton:
-        Send(WM_LBUTTONUP, 0, pt);
-        break;
-      case Qt::RightButton:
-        Send(WM_RBUTTONUP, 0, pt);
-        break;
-      case Qt::MiddleButton:
-        Send(WM_MBUTTONUP, 0, pt);
-        break;
-      case Qt::BackButton:
-        Send(WM_XBUTTONUP, static_cast<WPARAM>(1) << 16, pt);
-        break;
-      case Qt::ForwardButton:
-        Send(WM_XBUTTONUP, static_cast<WPARAM>(2) << 16, pt);
-        break;
-      default:
-        break;
-    }
-  }
-
-  void mouseDoubleClickEvent(QMouseEvent* e) override {
-    LPARAM pt = PointParam(e->position());
-    if (e->button() == Qt::LeftButton) {
-      if (InCaption(e->position().toPoint())) {
-        Send(WM_NCLBUTTONDBLCLK, 2, pt);
-        return;
-      }
-      Send(WM_LBUTTONDBLCLK, 1, pt);
-    } else if (e->button() == Qt::RightButton) {
-      Send(WM_RBUTTONDOWN, 2, pt);
-    }
-  }
-
-  void mouseMoveEvent(QMouseEvent* e) override { Send(WM_MOUSEMOVE, 0, PointParam(e->position())); }
-
-  void leaveEvent(QEvent*) override { Send(WM_MOUSELEAVE, 0, 0); }
-
-  void wheelEvent(QWheelEvent* e) override {
-    m_wheel += e->angleDelta().y();
-    while (m_wheel >= 120 || m_wheel <= -120) {
-      int step = m_wheel > 0 ? 120 : -120;
-      m_wheel -= step;
-      auto delta = static_cast<uint16_t>(static_cast<int16_t>(step));
-      Send(WM_MOUSEWHEEL, static_cast<WPARAM>(delta) << 16, PointParam(e->position()));
-    }
-  }
-
-  void keyPressEvent(QKeyEvent* e) override {
-    bool alt = (e->modifiers() & Qt::AltModifier) != 0;
-    WPARAM vk = VirtualKeyFromQt(e->key(), e->nativeVirtualKey(), (e->modifiers() & Qt::KeypadModifier) != 0);
-    if (vk != 0) Send(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 0);
-    for (QChar c : e->text()) {
-      if (c.unicode() >= 0x20 && c.unicode() != 0x7F) Send(WM_CHAR, c.unicode(), 0);
-    }
-  }
-
-  void keyReleaseEvent(QKeyEvent* e) override {
-    bool alt = (e->modifiers() & Qt::AltModifier) != 0;
-    WPARAM vk = VirtualKeyFromQt(e->key(), e->nativeVirtualKey(), (e->modifiers() & Qt::KeypadModifier) != 0);
-    if (vk != 0) Send(alt ? WM_SYSKEYUP : WM_KEYUP, vk, 0);
   }
 
   bool focusNextPrevChild(bool) override { return false; }
@@ -374,6 +404,8 @@ class KitWidget : public QWidget {
   }
 
  private:
+  QLineEdit* NewLineEdit();
+
   QtBackend& m_backend;
   HWND m_hWnd;
   bool m_layered = false;
@@ -382,6 +414,52 @@ class KitWidget : public QWidget {
   QLineEdit* m_edit = nullptr;
   CEditUI* m_editing = nullptr;
 };
+
+// The line edit laid over a kit edit. Its keys and buttons go to the hooks here, where Qt delivers
+// them; a key the line edit does not take goes on to the kit (not to the hooks a second time).
+class KitLineEdit : public QLineEdit {
+ public:
+  explicit KitLineEdit(KitWidget* owner) : QLineEdit(owner), m_owner(owner) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (FeedKey(*e, true)) return;
+    QLineEdit::keyPressEvent(e);
+    if (!e->isAccepted()) {
+      e->accept();
+      m_owner->KitKeyPress(e);
+    }
+  }
+  void keyReleaseEvent(QKeyEvent* e) override {
+    if (FeedKey(*e, false)) return;
+    QLineEdit::keyReleaseEvent(e);
+    if (!e->isAccepted()) {
+      e->accept();
+      m_owner->KitKeyRelease(e);
+    }
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (!FeedButton(*e, true)) QLineEdit::mousePressEvent(e);
+    e->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (!FeedButton(*e, false)) QLineEdit::mouseReleaseEvent(e);
+    e->accept();
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (!FeedButton(*e, true)) QLineEdit::mouseDoubleClickEvent(e);
+    e->accept();
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (!FeedMove(*e)) QLineEdit::mouseMoveEvent(e);
+    e->accept();
+  }
+
+ private:
+  KitWidget* m_owner;
+};
+
+QLineEdit* KitWidget::NewLineEdit() { return new KitLineEdit(this); }
 
 // ---- the native side of a kit window ----
 
@@ -466,16 +544,13 @@ QtBackend::QtBackend() {
   m_timer->setSingleShot(true);
   m_timer->setTimerType(Qt::PreciseTimer);
   QObject::connect(m_timer, &QTimer::timeout, m_dispatcher, [] { runtime::FireDueTimers(); });
-  m_inputFilter = new InputFilter(m_dispatcher);
   if (QCoreApplication::instance() != nullptr) {
-    QCoreApplication::instance()->installEventFilter(m_inputFilter);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
   }
 }
 
 QtBackend::~QtBackend() {
   if (g_liveBackend == this) g_liveBackend = nullptr;
-  if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeEventFilter(m_inputFilter);
   delete m_dispatcher;
 }
 

@@ -3,7 +3,8 @@
 // QtPainter and feeds Qt's mouse, wheel, key and focus events into the kit as window messages; a
 // QLineEdit is laid over a kit edit while it has the focus; combo drop-downs are Qt popups; modal
 // runs are nested QEventLoops; posted messages and kit timers run through Qt's event queue. Before
-// normal dispatch every key and mouse event goes to the raw input hook (uikit/rawinput.h).
+// normal dispatch every key and mouse event of a kit window (its line edit included) goes once to the
+// raw input hook (uikit/rawinput.h), and so to the platform's hook chain.
 //
 // The program starts it with QtApplication and then runs CPaintManagerUI::MessageLoop():
 //
@@ -58,7 +59,6 @@ class QtBackend : public Backend {
  private:
   QObject* m_dispatcher = nullptr;
   QTimer* m_timer = nullptr;
-  QObject* m_inputFilter = nullptr;
   std::atomic<bool> m_wakePending{false};
   std::vector<std::pair<HWND, QEventLoop*>> m_modalLoops;
   std::map<HWND, KitWidget*> m_widgets;

@@ -254,6 +254,15 @@ Image ProgressStripes() {
   return image;
 }
 
+// The mark of a chosen colour swatch (an option whose background is its colour): a white ring
+// inside a dark one around a clear middle, so it shows on light and dark colours alike.
+Image SwatchMark() {
+  Image image(28, 24);
+  StrokeRoundRect(image, 0, 0, 28, 24, 4, 2, Rgb(0x101216));
+  StrokeRoundRect(image, 2, 2, 26, 22, 3, 2, Rgb(0xFFFFFF));
+  return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,6 +279,7 @@ int main(int argc, char** argv) {
   bool ok = WritePng(skin, "menu_bk.png", MenuBackground());
   ok = WritePng(images, "logo.png", Logo()) && ok;
   ok = WritePng(images, "progress_stripes.png", ProgressStripes()) && ok;
+  ok = WritePng(images, "swatch_on.png", SwatchMark()) && ok;
   if (!ok) {
     std::fprintf(stderr, "could not write the skin images into %s\n", skin.c_str());
     return 1;
