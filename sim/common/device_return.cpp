@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/thread.h"
 #include "sim/common/sim_device.h"
 
 namespace sim {
@@ -91,7 +92,7 @@ class Returner {
 
   void Start() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!thread_.joinable() && !stop_) thread_ = std::thread([this] { Run(); });
+    if (!thread_.joinable() && !stop_) thread_ = platform::StartThread([this] { Run(); });
   }
 
  private:
