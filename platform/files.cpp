@@ -178,6 +178,51 @@ ReadResult ReadFileInto(const std::string& path, std::span<uint8_t> buffer) {
   return result;
 }
 
+ReadResult ReadFileUpTo(const std::string& path, size_t limit, std::vector<uint8_t>& data) {
+  data.clear();
+  ReadResult result;
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.valid()) {
+    result.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::NotFound : ReadStatus::Failed;
+    return result;
+  }
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) return result;
+  if (!S_ISREG(st.st_mode)) {
+    result.status = ReadStatus::NotRegularFile;
+    return result;
+  }
+  // The size is only a first guess: the file may grow or shrink while it is read.
+  size_t chunk = std::min(limit, st.st_size > 0 ? static_cast<size_t>(st.st_size) : size_t{4096});
+  for (;;) {
+    const size_t old = data.size();
+    const size_t want = std::min(chunk, limit - old);
+    data.resize(old + want);
+    const ssize_t n = want > 0 ? ReadUpTo(fd.get(), data.data() + old, want) : 0;
+    if (n < 0) {
+      data.clear();
+      return result;
+    }
+    data.resize(old + static_cast<size_t>(n));
+    if (static_cast<size_t>(n) < want) break;  // the end of the file
+    if (data.size() == limit) {
+      uint8_t extra = 0;
+      const ssize_t more = ReadUpTo(fd.get(), &extra, 1);
+      if (more < 0) {
+        data.clear();
+        return result;
+      }
+      result.size = data.size();
+      result.status = more == 1 ? ReadStatus::Truncated : ReadStatus::Ok;
+      return result;
+    }
+    chunk = std::max<size_t>(chunk, 65536);
+  }
+  result.size = data.size();
+  result.status = ReadStatus::Ok;
+  return result;
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data) {
   data.clear();
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));

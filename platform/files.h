@@ -31,6 +31,12 @@ struct ReadResult {
 // bytes; the bytes past the file's length stay 0. On any failure the buffer is all zeros and size 0.
 ReadResult ReadFileInto(const std::string& path, std::span<uint8_t> buffer);
 
+// Reads at most `limit` bytes from the start of the regular file at `path` into `data` (replacing
+// its content): status Ok with the whole file, Truncated with its first `limit` bytes when it is
+// longer. Memory use follows the file's size and never exceeds `limit`. On any other status
+// `data` is empty.
+ReadResult ReadFileUpTo(const std::string& path, size_t limit, std::vector<uint8_t>& data);
+
 // Reads the whole regular file at `path` into `data` (replacing its content). False, with `data`
 // emptied, when the file is missing, not a regular file or unreadable.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data);

@@ -1,10 +1,10 @@
 #include "uikit/dialogbuilder.h"
 
-#include <fstream>
-#include <iterator>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
+#include "platform/files.h"
 #include "platform/trace.h"
 #include "uikit/button.h"
 #include "uikit/combo.h"
@@ -65,11 +65,29 @@ void TraceAt(const BuildContext& ctx, const pugi::xml_node& node, const std::str
   Report(ctx.source + ":" + std::to_string(LineOf(ctx.text, node.offset_debug())), what);
 }
 
-bool ReadText(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+// A layout is a regular file of at most kMaxLayoutBytes: a device, a pipe or a huge file named as
+// a source is refused rather than read without end.
+constexpr size_t kMaxLayoutBytes = size_t{4} << 20;
+
+bool ReadText(const std::string& path, std::string& out, std::string& why) {
+  std::vector<uint8_t> buffer;
+  const platform::files::ReadResult read = platform::files::ReadFileUpTo(path, kMaxLayoutBytes, buffer);
+  switch (read.status) {
+    case platform::files::ReadStatus::Ok:
+      out.assign(reinterpret_cast<const char*>(buffer.data()), read.size);
+      return true;
+    case platform::files::ReadStatus::Truncated:
+      why = "larger than " + std::to_string(kMaxLayoutBytes) + " bytes";
+      return false;
+    case platform::files::ReadStatus::NotRegularFile:
+      why = "not a regular file";
+      return false;
+    case platform::files::ReadStatus::NotFound:
+    case platform::files::ReadStatus::Failed:
+      break;
+  }
+  why = "cannot read the file";
+  return false;
 }
 
 bool AttrBool(const pugi::xml_node& node, const char* name) {
@@ -303,8 +321,9 @@ CControlUI* Build(const CDuiString& xml, IDialogBuilderCallback* callback, CPain
     ctx.text = platform::ToUtf8(xml);
   } else {
     ctx.source = ResolveSkinFile(xml);
-    if (!ReadText(ctx.source, ctx.text)) {
-      Report(ctx.source + ":0", "cannot read the file");
+    std::string why;
+    if (!ReadText(ctx.source, ctx.text, why)) {
+      Report(ctx.source + ":0", why);
       return nullptr;
     }
   }

@@ -8,8 +8,7 @@ namespace app {
 FileHead ReadFileHead(const std::filesystem::path& path, std::size_t limit) {
   FileHead head;
   if (path.empty()) return head;
-  head.bytes.resize(limit);
-  const platform::files::ReadResult read = platform::files::ReadFileInto(path.string(), head.bytes);
+  const platform::files::ReadResult read = platform::files::ReadFileUpTo(path.string(), limit, head.bytes);
   switch (read.status) {
     case platform::files::ReadStatus::Ok:
       head.outcome = FileHead::Outcome::Whole;
@@ -25,8 +24,6 @@ FileHead ReadFileHead(const std::filesystem::path& path, std::size_t limit) {
       head.outcome = FileHead::Outcome::Unreadable;
       break;
   }
-  head.bytes.resize(read.size);
-  head.bytes.shrink_to_fit();
   return head;
 }
 
