@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/stores/program_paths.h"
+#include "app/stores/shared_stores.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/pointer.h"
@@ -16,7 +17,8 @@ namespace app {
 
 std::vector<std::filesystem::path> SaveFolders() {
   std::vector<std::filesystem::path> folders;
-  const std::filesystem::path root = DefaultMacroDataRoot();
+  std::filesystem::path root = MacroDataRoot.Copy();
+  if (root.empty()) root = DefaultMacroDataRoot();
   if (!root.empty()) {
     folders.push_back(root);
     std::error_code error;

@@ -7,8 +7,9 @@
 
 namespace app {
 
-// The folders where the program saves the user's files: the macro data folder (MacroDataRoot as
-// the program makes it) with its sub-folders, and the folder of the pointer settings.
+// The folders where the program saves the user's files: the macro data folder (MacroDataRoot, or
+// before it is set the folder the program will make) with its sub-folders, and the folder of the
+// pointer settings.
 std::vector<std::filesystem::path> SaveFolders();
 
 // Deletes the temporary files that saves killed midway left in `folders` (each folder itself, not
