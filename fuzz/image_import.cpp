@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(ReadBinaryFile(path, image.data(), image.size(), read));
     FUZZ_CHECK(read == std::min(size, image.size()));
     FUZZ_CHECK(std::equal(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(read), data));
-    FUZZ_CHECK(std::all_of(image.begin() + static_cast<std::ptrdiff_t>(read), image.end(), [](uint8_t b) { return b == 0; }));
+    FUZZ_CHECK(
+        std::all_of(image.begin() + static_cast<std::ptrdiff_t>(read), image.end(), [](uint8_t b) { return b == 0; }));
     if (model == DeviceModel::T402) {
       t402::ValidateImage(image.data(), true);
       t402::ValidateImage(image.data(), false);

@@ -1,10 +1,10 @@
 #include "platform/clock.h"
 
 #include <atomic>
-#include <mutex>
-#include <utility>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 namespace platform {
 namespace {

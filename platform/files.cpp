@@ -361,8 +361,7 @@ bool CopyFileNoOverwrite(const std::string& from, const std::string& to, int mod
     }
   };
   const mode_t copyMode = mode >= 0 ? static_cast<mode_t>(mode) : (st.st_mode & 0777);
-  return WriteBeside(to, true, copyMode, copy,
-                     [&](const std::string& temp) { return RenameNoReplace(temp, to); });
+  return WriteBeside(to, true, copyMode, copy, [&](const std::string& temp) { return RenameNoReplace(temp, to); });
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {

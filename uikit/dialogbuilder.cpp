@@ -192,8 +192,9 @@ bool Attach(BuildContext& ctx, const pugi::xml_node& node, CControlUI* control, 
 CControlUI* ParseControl(BuildContext& ctx, const pugi::xml_node& node, CControlUI* parent) {
   CDuiString className = FromUtf8(node.name());
   if (ctx.nesting >= CDialogBuilder::kMaxNesting) {
-    TraceAt(ctx, node, "controls nested more than " + std::to_string(CDialogBuilder::kMaxNesting) +
-                           " deep; the inner ones are skipped");
+    TraceAt(ctx, node,
+            "controls nested more than " + std::to_string(CDialogBuilder::kMaxNesting) +
+                " deep; the inner ones are skipped");
     return nullptr;
   }
   if (EqualsNoCase(className, u"Include")) {
@@ -201,14 +202,16 @@ CControlUI* ParseControl(BuildContext& ctx, const pugi::xml_node& node, CControl
     const CDuiString countText = Attr(node, "count");
     int count = countText.empty() ? 1 : ParseInt(countText);
     if (ctx.includeDepth >= CDialogBuilder::kMaxIncludeDepth) {
-      TraceAt(ctx, node, "includes nested more than " + std::to_string(CDialogBuilder::kMaxIncludeDepth) +
-                             " deep (does a layout include itself?); skipped");
+      TraceAt(ctx, node,
+              "includes nested more than " + std::to_string(CDialogBuilder::kMaxIncludeDepth) +
+                  " deep (does a layout include itself?); skipped");
       return nullptr;
     }
     if (count > CDialogBuilder::kMaxIncludeCount) {
-      TraceAt(ctx, node, "include count " + std::to_string(count) + " is more than " +
-                             std::to_string(CDialogBuilder::kMaxIncludeCount) + "; " +
-                             std::to_string(CDialogBuilder::kMaxIncludeCount) + " copies are built");
+      TraceAt(ctx, node,
+              "include count " + std::to_string(count) + " is more than " +
+                  std::to_string(CDialogBuilder::kMaxIncludeCount) + "; " +
+                  std::to_string(CDialogBuilder::kMaxIncludeCount) + " copies are built");
       count = CDialogBuilder::kMaxIncludeCount;
     }
     if (parent == nullptr && count > 1) {
@@ -227,8 +230,9 @@ CControlUI* ParseControl(BuildContext& ctx, const pugi::xml_node& node, CControl
   if (ctx.budget->controlsLeft <= 0) {
     if (!ctx.budget->exhaustedTraced) {
       ctx.budget->exhaustedTraced = true;
-      TraceAt(ctx, node, "more than " + std::to_string(CDialogBuilder::kMaxControls) +
-                             " controls in one layout; the rest are skipped");
+      TraceAt(ctx, node,
+              "more than " + std::to_string(CDialogBuilder::kMaxControls) +
+                  " controls in one layout; the rest are skipped");
     }
     return nullptr;
   }

@@ -29,8 +29,7 @@ FileHead ReadFileHead(const std::filesystem::path& path, std::size_t limit) {
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, FileAccess access) {
   if (path.empty()) return false;
-  const bool ok =
-      platform::files::WriteFileAtomic(path.string(), bytes, access == FileAccess::Private ? 0600 : 0666);
+  const bool ok = platform::files::WriteFileAtomic(path.string(), bytes, access == FileAccess::Private ? 0600 : 0666);
   if (!ok) platform::Trace("write failed: " + path.string());
   return ok;
 }

@@ -98,8 +98,8 @@ std::optional<std::vector<uint8_t>> ReadFixedSize(const std::filesystem::path& p
   app::FileHead head = app::ReadFileHead(path, size);
   if (!head.Read()) return std::nullopt;
   if (head.outcome == app::FileHead::Outcome::Larger) {
-    platform::Trace("the file " + path.string() + " is larger than " + std::to_string(size) + " bytes; only its first " +
-                    std::to_string(size) + " are read");
+    platform::Trace("the file " + path.string() + " is larger than " + std::to_string(size) +
+                    " bytes; only its first " + std::to_string(size) + " are read");
   }
   head.bytes.resize(size, 0);
   return std::move(head.bytes);

@@ -76,8 +76,7 @@ int RunProgram(ProgramSteps& steps) {
   MainFrame* frame = steps.MakeMainFrame();
   if (frame == nullptr || !steps.CreateMainWindow(frame)) {
     const std::string why = uikit::CDialogBuilder::LastError();
-    steps.ReportFatal("the main window cannot be created" +
-                      (why.empty() ? std::string() : ": its layout " + why) +
+    steps.ReportFatal("the main window cannot be created" + (why.empty() ? std::string() : ": its layout " + why) +
                       "; the program folder's res/Skin/ is incomplete or damaged");
     steps.EndUiKit();
     return 1;

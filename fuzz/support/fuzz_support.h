@@ -24,7 +24,7 @@ std::string WriteInput(const std::string& name, const uint8_t* data, size_t size
 
 }  // namespace fuzz
 
-#define FUZZ_CHECK(condition) \
-  do {                        \
+#define FUZZ_CHECK(condition)                                       \
+  do {                                                              \
     if (!(condition)) ::fuzz::Fail(#condition, __FILE__, __LINE__); \
   } while (0)

@@ -131,8 +131,8 @@ TEST_F(KillDuringSave, TheFileIsOldOrNewAndNoTemporaryFileOutlivesTheNextStart) 
     ASSERT_FALSE(HasTemporaryFile(dataRoot_));
     ASSERT_EQ(std::filesystem::directory_iterator(dataRoot_)->path().filename(), "MacroMouseT402Data.hex");
   }
-  std::printf("%d rounds, one write %lld us: old file kept %d, new file in place %d, temporary file left %d\n",
-              rounds, static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count()),
+  std::printf("%d rounds, one write %lld us: old file kept %d, new file in place %d, temporary file left %d\n", rounds,
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count()),
               unchanged, replaced, cutMidway);
 }
 

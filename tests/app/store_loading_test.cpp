@@ -253,8 +253,8 @@ TEST_F(StoreLoadingTest, ADamagedTModelRecordKeepsItsBytesAndShowsAsDamaged) {
 // nor deleted, and their macros would be lost under a replacement key.
 TEST_F(StoreLoadingTest, FileNamesTheProgramCannotWriteAreNotListed) {
   const auto folder = dataRoot_ / "MacroMouseT402Data";
-  const std::vector<std::string> refused = {"a:b.hex", "why?.hex", "x..y.hex", "new\nline.hex", "bad\xFF.hex",
-                                            "star*.hex"};
+  const std::vector<std::string> refused = {"a:b.hex",       "why?.hex",    "x..y.hex",
+                                            "new\nline.hex", "bad\xFF.hex", "star*.hex"};
   for (const std::string& name : refused) WriteFile(folder / name, MacroFileBytes(DeviceModel::T402, {u"lost"}));
   WriteFile(folder / "Good.hex", MacroFileBytes(DeviceModel::T402, {u"kept"}));
   WriteFile(folder / "Caf\xC3\xA9.hex", MacroFileBytes(DeviceModel::T402, {u"utf8"}));

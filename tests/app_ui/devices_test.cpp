@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "app/stores/shared_stores.h"
+#include "app/ui/language.h"
 #include "platform/devicewatch.h"
 #include "platform/simbus.h"
 #include "productline/device_ids.h"
-#include "app/ui/language.h"
 #include "ui_test_support.h"
 
 namespace uitest {

@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -171,9 +170,9 @@ TEST_F(ProgramTest, FoldersOthersMayWriteToAreTraced) {
   RecordingSteps steps(log_, services_, *host_);
   steps.TidyUserFolders();
   EXPECT_THAT(trace.Text(), ::testing::HasSubstr("warning: the folder " + data.string() +
-                                                  " can be written by other users (mode 0777)"));
+                                                 " can be written by other users (mode 0777)"));
   EXPECT_THAT(trace.Text(), ::testing::HasSubstr("warning: the folder " + (root_ / "data").string() +
-                                                  " can be written by other users (mode 0775)"));
+                                                 " can be written by other users (mode 0775)"));
   ::chmod(data.c_str(), 0700);
   ::chmod((root_ / "data").c_str(), 0700);
   platform::TraceCapture quiet;

@@ -105,9 +105,10 @@ TEST_F(ScreenshotTest, FileProblemBoxAndMissingLibraryPanel) {
   host_->Pump();
   while (jobs_.RunNext()) host_->Pump();
   host_->Pump();
-  for (const auto& [option, name] : std::vector<std::pair<std::u16string, std::string>>{
-           {u"language_1", "English"}, {u"language_6", "German"}, {u"language_2", "CA-French"},
-           {u"language_15", "Thai"}}) {
+  for (const auto& [option, name] : std::vector<std::pair<std::u16string, std::string>>{{u"language_1", "English"},
+                                                                                        {u"language_6", "German"},
+                                                                                        {u"language_2", "CA-French"},
+                                                                                        {u"language_15", "Thai"}}) {
     host_->Click(frame_->GetPaintManager().FindControl(option));
     host_->SetModalHandler([&, name = name](uikit::CWindowWnd& window) {
       EXPECT_EQ(Shoot(window, "file_problem_box_" + name + ".png").size(), QSize(440, 220));

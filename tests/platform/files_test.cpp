@@ -168,7 +168,8 @@ TEST(WriteFileAtomic, ANewFileGetsTheGivenModeLessTheUmask) {
 // What a save killed midway leaves is ours to delete, and nothing else is.
 TEST(RemoveStaleTempFiles, DeletesOnlyOurOwnTemporaryFiles) {
   ScratchFolder dir;
-  for (const char* name : {".halberd-0123456789abcdef.tmp", ".halberd-ffffffffffffffff.tmp"}) WriteText(dir / name, "x");
+  for (const char* name : {".halberd-0123456789abcdef.tmp", ".halberd-ffffffffffffffff.tmp"})
+    WriteText(dir / name, "x");
   for (const char* name : {".halberd-0123456789ABCDEF.tmp", ".halberd-0123.tmp", "halberd-0123456789abcdef.tmp",
                            ".halberd-0123456789abcdef.tmpx", "a.hex"}) {
     WriteText(dir / name, "x");
@@ -178,10 +179,10 @@ TEST(RemoveStaleTempFiles, DeletesOnlyOurOwnTemporaryFiles) {
   ::symlink("a.hex", (dir / ".halberd-1111111111111111.tmp").c_str());
   ::mkdir((dir / ".halberd-2222222222222222.tmp").c_str(), 0700);
   EXPECT_EQ(platform::files::RemoveStaleTempFiles(dir.path()), 2);
-  EXPECT_EQ(Entries(dir.path()),
-            (std::vector<std::string>{".halberd-0123.tmp", ".halberd-0123456789ABCDEF.tmp",
-                                      ".halberd-0123456789abcdef.tmpx", ".halberd-1111111111111111.tmp",
-                                      ".halberd-2222222222222222.tmp", "a.hex", "halberd-0123456789abcdef.tmp", "sub"}));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{
+                                     ".halberd-0123.tmp", ".halberd-0123456789ABCDEF.tmp",
+                                     ".halberd-0123456789abcdef.tmpx", ".halberd-1111111111111111.tmp",
+                                     ".halberd-2222222222222222.tmp", "a.hex", "halberd-0123456789abcdef.tmp", "sub"}));
   EXPECT_EQ(Entries(dir / "sub"), std::vector<std::string>{".halberd-0123456789abcdef.tmp"});
   EXPECT_EQ(platform::files::RemoveStaleTempFiles(dir / "missing"), 0);
 }

@@ -8,8 +8,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -142,7 +142,8 @@ class HidrawTest : public ::testing::Test {
       std::snprintf(id, sizeof id, "HID_ID=0003:%08X:%08X\n", node.vendor, node.product);
       std::ofstream(device / "uevent") << "DRIVER=hid-generic\n" << id << "HID_NAME=Test\n";
       std::ofstream(device / "report_descriptor", std::ios::binary)
-          .write(reinterpret_cast<const char*>(node.descriptor.data()), static_cast<std::streamsize>(node.descriptor.size()));
+          .write(reinterpret_cast<const char*>(node.descriptor.data()),
+                 static_cast<std::streamsize>(node.descriptor.size()));
     }
     kernel_.nodes[name] = std::move(node);
   }

@@ -37,8 +37,10 @@ TEST(UdevRule, GrantsTheSeatExactlyTheProductLinesHidrawNodes) {
     EXPECT_TRUE(granted.insert({std::stoul(v[1], nullptr, 16), std::stoul(p[1], nullptr, 16)}).second) << "twice";
   }
   const unsigned maker = productline::kMakerVendorId;
-  const Ids expected = {{maker, productline::kKeyboardProductId}, {maker, productline::kR8xProductId},
-                        {maker, productline::kT402ProductId},     {maker, productline::kT417ProductId},
+  const Ids expected = {{maker, productline::kKeyboardProductId},
+                        {maker, productline::kR8xProductId},
+                        {maker, productline::kT402ProductId},
+                        {maker, productline::kT417ProductId},
                         {maker, productline::kT530ProductId}};
   EXPECT_EQ(granted, expected);
   EXPECT_EQ(rulesSeen, 5);

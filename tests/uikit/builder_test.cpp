@@ -256,7 +256,9 @@ TEST_F(BuilderLimits, DeepNestingEndsAtTheNestingBound) {
   const std::string deep = Write("deep.xml", xml.substr(0, 16 * 60) + xml.substr(xml.size() - 17 * 60));
   std::unique_ptr<CControlUI> outer(
       builder.Create(U("<VerticalLayout><VerticalLayout><VerticalLayout><VerticalLayout><VerticalLayout>"
-                       "<Include source=\"" + deep + "\"/></VerticalLayout></VerticalLayout></VerticalLayout>"
+                       "<Include source=\"" +
+                       deep +
+                       "\"/></VerticalLayout></VerticalLayout></VerticalLayout>"
                        "</VerticalLayout></VerticalLayout>")));
   ASSERT_NE(outer, nullptr);
   EXPECT_EQ(Depth(outer.get()), CDialogBuilder::kMaxNesting);
