@@ -17,7 +17,7 @@ bool ReadBinaryFile(std::u16string_view path, uint8_t* buffer, std::size_t capac
     if (head.outcome == app::FileHead::Outcome::Unreadable) platform::Trace("cannot read " + file.string());
     return false;
   }
-  if (head.outcome == app::FileHead::Outcome::Larger) {
+  if (head.outcome == app::FileHead::Outcome::Larger && capacity > 0) {
     platform::Trace("the file " + file.string() + " is larger than " + std::to_string(capacity) +
                     " bytes; only its first " + std::to_string(capacity) + " bytes are read");
   }
