@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/thread.h"
 
 namespace t402 {
 
@@ -125,7 +126,7 @@ void Device::StartWatcherLocked() {
   watcher_ = std::make_shared<Watcher>();
   watcher_->input = std::move(input);
   watcher_->reportLength = std::max(transport_.InputReportLength(), kReportLength);
-  watcherThread_ = std::thread(&Device::WatcherLoop, this, watcher_);
+  watcherThread_ = platform::StartThread(&Device::WatcherLoop, this, watcher_);
 }
 
 void Device::StopWatcherLocked() {

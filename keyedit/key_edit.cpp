@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/macros/macro_file.h"
 #include "app/stores/language_text.h"
 #include "app/stores/shared_stores.h"
 #include "app/ui/device_tasks.h"
@@ -179,7 +180,7 @@ void TModelKeyEdit::FillMacroControl() {
       auto* fileNode = makeNode(shown, fileStyle);
       tree->Add(fileNode);
       for (const MacroItemPtr& macro : macros) {
-        if (macro) fileNode->AddChildNode(makeNode(macro->name, macroStyle));
+        if (macro) fileNode->AddChildNode(makeNode(MacroShownName(*macro), macroStyle));
       }
     }
     tree->SetItemExpand(false, nullptr);
@@ -190,7 +191,7 @@ void TModelKeyEdit::FillMacroControl() {
       if (!macro) continue;
       auto* item = new uikit::CListLabelElementUI();
       item->SetResourceText(false);
-      item->SetText(macro->name);
+      item->SetText(MacroShownName(*macro));
       list->Add(item);
     }
   }

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -23,19 +25,40 @@ const std::shared_ptr<Clock>& SystemClockInstance() {
   return *clock;
 }
 
-std::atomic<std::shared_ptr<Clock>>& InstalledClock() {
-  static auto* slot = new std::atomic<std::shared_ptr<Clock>>();
+// The installed clock, guarded by a plain mutex: std::atomic<std::shared_ptr> of libstdc++ 12
+// unlocks with a relaxed store that ThreadSanitizer cannot see as a release, so every reader of the
+// clock showed as a race and hid the real ones.
+struct InstalledSlot {
+  std::mutex mutex;
+  std::shared_ptr<Clock> clock;
+};
+
+InstalledSlot& Installed() {
+  static auto* slot = new InstalledSlot();
   return *slot;
 }
 
 }  // namespace
 
 std::shared_ptr<Clock> CurrentClock() {
-  std::shared_ptr<Clock> c = InstalledClock().load(std::memory_order_acquire);
+  InstalledSlot& slot = Installed();
+  std::shared_ptr<Clock> c;
+  {
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    c = slot.clock;
+  }
   return c ? c : SystemClockInstance();
 }
 
-void SetClock(std::shared_ptr<Clock> clock) { InstalledClock().store(std::move(clock), std::memory_order_release); }
+void SetClock(std::shared_ptr<Clock> clock) {
+  InstalledSlot& slot = Installed();
+  std::shared_ptr<Clock> previous;
+  {
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    previous = std::exchange(slot.clock, std::move(clock));
+  }
+  // `previous` is released here, outside the lock: its destructor may run user code.
+}
 
 VirtualClock::VirtualClock(uint64_t startMs) : now_(startMs) {}
 

@@ -24,7 +24,6 @@ constexpr int kMaxFrames = 128;
 
 // Filled before the handler is installed; only read inside it.
 char g_dumpPath[PATH_MAX];
-void* g_altStack = nullptr;
 
 const char* SignalName(int sig) {
   switch (sig) {
@@ -115,24 +114,44 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
   ::raise(sig);
 }
 
-bool PrepareAltStack() {
-  if (g_altStack != nullptr) return true;
-  constexpr size_t kWanted = size_t{64} * 1024;
-  const size_t size = std::max(kWanted, static_cast<size_t>(SIGSTKSZ));
-  void* stack = std::malloc(size);  // kept for the life of the process
-  if (stack == nullptr) return false;
-  stack_t ss;
-  std::memset(&ss, 0, sizeof ss);
-  ss.ss_sp = stack;
-  ss.ss_size = size;
-  ss.ss_flags = 0;
-  if (::sigaltstack(&ss, nullptr) != 0) {
-    std::free(stack);
-    return false;
+// The alternate signal stack of one thread, from its first PrepareThreadSignalStack until the
+// thread ends. A thread that already has one (a sanitizer's, say) keeps it.
+class ThreadSignalStack {
+ public:
+  bool Prepare() {
+    if (memory_ != nullptr) return true;
+    stack_t current;
+    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return true;
+    constexpr size_t kWanted = size_t{64} * 1024;
+    const size_t size = std::max(kWanted, static_cast<size_t>(SIGSTKSZ));
+    void* memory = std::malloc(size);
+    if (memory == nullptr) return false;
+    stack_t ss;
+    std::memset(&ss, 0, sizeof ss);
+    ss.ss_sp = memory;
+    ss.ss_size = size;
+    ss.ss_flags = 0;
+    if (::sigaltstack(&ss, nullptr) != 0) {
+      std::free(memory);
+      return false;
+    }
+    memory_ = memory;
+    return true;
   }
-  g_altStack = stack;
-  return true;
-}
+  ~ThreadSignalStack() {
+    if (memory_ == nullptr) return;
+    stack_t off;
+    std::memset(&off, 0, sizeof off);
+    off.ss_flags = SS_DISABLE;
+    ::sigaltstack(&off, nullptr);
+    std::free(memory_);
+  }
+
+ private:
+  void* memory_ = nullptr;
+};
+
+thread_local ThreadSignalStack t_signalStack;
 
 }  // namespace
 
@@ -152,7 +171,7 @@ bool InstallCrashHandler(const std::string& folder) {
   void* warmUp[2];
   ::backtrace(warmUp, 2);
 
-  const bool altStack = PrepareAltStack();
+  const bool altStack = PrepareThreadSignalStack();
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_sigaction = OnFatalSignal;
@@ -164,5 +183,7 @@ bool InstallCrashHandler(const std::string& folder) {
 }
 
 bool InstallCrashHandler() { return InstallCrashHandler(paths::RuntimeFolder()); }
+
+bool PrepareThreadSignalStack() { return t_signalStack.Prepare(); }
 
 }  // namespace platform::crash

@@ -16,11 +16,17 @@ inline constexpr char kDumpFileName[] = "CorvaneTek_T402.dmp";
 
 // Installs the handler for the five signals, with the dump going to `folder`/CorvaneTek_T402.dmp.
 // The path is prepared here, as the handler may only make async-signal-safe calls. The handler runs
-// on an alternate signal stack of the calling thread (so a stack overflow there is still reported).
+// on the crashing thread's alternate signal stack (so a stack overflow is still reported): the
+// calling thread gets one here, every other thread of the program when it starts
+// (platform::StartThread, or PrepareThreadSignalStack).
 // False when `folder` is empty or the path is too long (the handler is then not installed and the
 // signals keep their default action), or when a handler could not be installed.
 bool InstallCrashHandler(const std::string& folder);
 // The same with the per-user runtime folder (paths::RuntimeFolder).
 bool InstallCrashHandler();
+
+// Gives the calling thread an alternate signal stack of its own unless it has one; it is released
+// when the thread ends. False when none could be set up.
+bool PrepareThreadSignalStack();
 
 }  // namespace platform::crash

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/devicewatch.h"
+#include "platform/thread.h"
 #include "platform/trace.h"
 
 // Kernel arrival and removal events from a libudev monitor on the hidraw subsystem. The monitor
@@ -92,7 +93,7 @@ bool StartKernelMonitor() {
     return false;
   }
   try {
-    m->thread = std::thread(Run, m);
+    m->thread = StartThread(Run, m);
   } catch (const std::system_error&) {
     Release(*m);
     delete m;

@@ -31,6 +31,12 @@ class Fd {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
+  // Gives the descriptor up without closing it.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes now and reports whether the close succeeded (a failed close can mean lost data).
   bool Close() {
     const int fd = fd_;
@@ -89,7 +95,7 @@ ssize_t ReadUpTo(int fd, uint8_t* data, size_t size) {
 }
 
 // Creates a new, empty temporary file in `folder` for writing; `tempPath` receives its path.
-int CreateTempIn(const std::string& folder, std::string& tempPath) {
+int CreateTempIn(const std::string& folder, std::string& tempPath, mode_t mode) {
   for (int attempt = 0; attempt < 32; ++attempt) {
     uint64_t random = 0;
     if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
@@ -99,7 +105,7 @@ int CreateTempIn(const std::string& folder, std::string& tempPath) {
     char suffix[17];
     std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random));
     tempPath = folder + "/.halberd-" + suffix + ".tmp";
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) return fd;
     if (errno != EEXIST) return -1;
   }
@@ -107,13 +113,14 @@ int CreateTempIn(const std::string& folder, std::string& tempPath) {
 }
 
 // Fills a temporary file beside `path` through `fill`, flushes it and moves it into place with
-// `place` (a rename). Removes the temporary file on any failure.
+// `place` (a rename). The file is created with `mode` less the umask; with `keepMode` it gets
+// exactly `mode`. Removes the temporary file on any failure.
 template <typename Fill, typename Place>
 bool WriteBeside(const std::string& path, bool keepMode, mode_t mode, Fill fill, Place place) {
   PathParts parts;
   if (!SplitPath(path, parts)) return false;
   std::string temp;
-  Fd fd(CreateTempIn(parts.folder, temp));
+  Fd fd(CreateTempIn(parts.folder, temp, mode & 0777));
   if (!fd.valid()) return false;
   bool ok = (!keepMode || ::fchmod(fd.get(), mode) == 0) && fill(fd.get()) && ::fsync(fd.get()) == 0;
   ok = fd.Close() && ok;
@@ -171,6 +178,51 @@ ReadResult ReadFileInto(const std::string& path, std::span<uint8_t> buffer) {
   return result;
 }
 
+ReadResult ReadFileUpTo(const std::string& path, size_t limit, std::vector<uint8_t>& data) {
+  data.clear();
+  ReadResult result;
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.valid()) {
+    result.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::NotFound : ReadStatus::Failed;
+    return result;
+  }
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) return result;
+  if (!S_ISREG(st.st_mode)) {
+    result.status = ReadStatus::NotRegularFile;
+    return result;
+  }
+  // The size is only a first guess: the file may grow or shrink while it is read.
+  size_t chunk = std::min(limit, st.st_size > 0 ? static_cast<size_t>(st.st_size) : size_t{4096});
+  for (;;) {
+    const size_t old = data.size();
+    const size_t want = std::min(chunk, limit - old);
+    data.resize(old + want);
+    const ssize_t n = want > 0 ? ReadUpTo(fd.get(), data.data() + old, want) : 0;
+    if (n < 0) {
+      data.clear();
+      return result;
+    }
+    data.resize(old + static_cast<size_t>(n));
+    if (static_cast<size_t>(n) < want) break;  // the end of the file
+    if (data.size() == limit) {
+      uint8_t extra = 0;
+      const ssize_t more = ReadUpTo(fd.get(), &extra, 1);
+      if (more < 0) {
+        data.clear();
+        return result;
+      }
+      result.size = data.size();
+      result.status = more == 1 ? ReadStatus::Truncated : ReadStatus::Ok;
+      return result;
+    }
+    chunk = std::max<size_t>(chunk, 65536);
+  }
+  result.size = data.size();
+  result.status = ReadStatus::Ok;
+  return result;
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data) {
   data.clear();
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -193,7 +245,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data) {
   }
 }
 
-bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data) {
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, mode_t newFileMode) {
   struct stat old;
   const bool exists = ::lstat(path.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) {
@@ -201,12 +253,50 @@ bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data) {
     return false;
   }
   const bool keepMode = exists && S_ISREG(old.st_mode);
-  const mode_t mode = keepMode ? (old.st_mode & 07777) : 0;
+  const mode_t mode = keepMode ? (old.st_mode & 07777) : (newFileMode & 0777);
   const bool ok = WriteBeside(
       path, keepMode, mode, [&](int fd) { return WriteAll(fd, data.data(), data.size()); },
       [&](const std::string& temp) { return ::rename(temp.c_str(), path.c_str()) == 0; });
   if (!ok) Trace("files: cannot write " + path);
   return ok;
+}
+
+bool IsOwnTempFileName(std::string_view name) {
+  constexpr std::string_view kPrefix = ".halberd-";
+  constexpr std::string_view kSuffix = ".tmp";
+  constexpr size_t kDigits = 16;
+  if (name.size() != kPrefix.size() + kDigits + kSuffix.size()) return false;
+  if (name.substr(0, kPrefix.size()) != kPrefix || name.substr(kPrefix.size() + kDigits) != kSuffix) return false;
+  for (char c : name.substr(kPrefix.size(), kDigits)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+int RemoveStaleTempFiles(const std::string& folder) {
+  Fd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+  if (!dirFd.valid()) return 0;
+  DIR* dir = ::fdopendir(dirFd.get());
+  if (dir == nullptr) return 0;
+  const int fd = dirFd.get();
+  (void)dirFd.Release();
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsOwnTempFileName(entry->d_name)) continue;
+    struct stat st;
+    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+      stale.emplace_back(entry->d_name);
+    }
+  }
+  int removed = 0;
+  for (const std::string& name : stale) {
+    if (::unlinkat(fd, name.c_str(), 0) == 0) {
+      ++removed;
+      Trace("files: removed " + folder + "/" + name + ", left by a save that did not finish");
+    }
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 bool FileExists(const std::string& path) {
@@ -255,7 +345,7 @@ bool ListHexFiles(const std::string& folder, std::vector<std::string>& names) {
   return true;
 }
 
-bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
+bool CopyFileNoOverwrite(const std::string& from, const std::string& to, int mode) {
   if (FileExists(to)) return false;
   Fd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!source.valid()) return false;
@@ -270,8 +360,8 @@ bool CopyFileNoOverwrite(const std::string& from, const std::string& to) {
       if (!WriteAll(fd, buffer, static_cast<size_t>(n))) return false;
     }
   };
-  return WriteBeside(to, true, st.st_mode & 0777, copy,
-                     [&](const std::string& temp) { return RenameNoReplace(temp, to); });
+  const mode_t copyMode = mode >= 0 ? static_cast<mode_t>(mode) : (st.st_mode & 0777);
+  return WriteBeside(to, true, copyMode, copy, [&](const std::string& temp) { return RenameNoReplace(temp, to); });
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {

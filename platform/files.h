@@ -31,16 +31,32 @@ struct ReadResult {
 // bytes; the bytes past the file's length stay 0. On any failure the buffer is all zeros and size 0.
 ReadResult ReadFileInto(const std::string& path, std::span<uint8_t> buffer);
 
+// Reads at most `limit` bytes from the start of the regular file at `path` into `data` (replacing
+// its content): status Ok with the whole file, Truncated with its first `limit` bytes when it is
+// longer. Memory use follows the file's size and never exceeds `limit`. On any other status
+// `data` is empty.
+ReadResult ReadFileUpTo(const std::string& path, size_t limit, std::vector<uint8_t>& data);
+
 // Reads the whole regular file at `path` into `data` (replacing its content). False, with `data`
 // emptied, when the file is missing, not a regular file or unreadable.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data);
 
-// Writes `data` as the new content of `path`: into a temporary file of the same folder, flushed to
-// disk, then renamed over `path`. A file already at `path` keeps its permission bits; a new one
-// gets 0666 less the umask. On failure (missing folder, `path` naming a folder, a short write)
-// `path` keeps its old content, no temporary file is left behind, and the result is false.
-// A symlink at `path` is replaced, not followed.
-bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data);
+// Writes `data` as the new content of `path`: into a temporary file of the same folder
+// (".halberd-<16 hex digits>.tmp"), flushed to disk, then renamed over `path`. A file already at
+// `path` keeps its permission bits; a new one gets `newFileMode` less the umask. On failure
+// (missing folder, `path` naming a folder, a short write) `path` keeps its old content, no
+// temporary file is left behind, and the result is false. A symlink at `path` is replaced, not
+// followed. A process killed during the write leaves `path` old or new, never partial; its
+// temporary file stays until RemoveStaleTempFiles clears the folder.
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> data, mode_t newFileMode = 0666);
+
+// True for the names of the temporary files WriteFileAtomic creates.
+bool IsOwnTempFileName(std::string_view name);
+// Deletes the regular files of `folder` (not of its sub-folders) whose names are our own temporary
+// file names: left behind by a write that was killed. Symlinks and other entries stay. Call it only
+// while no write of ours can be running in that folder (at start, under the single-instance lock).
+// Returns the number of files deleted.
+int RemoveStaleTempFiles(const std::string& folder);
 
 // True when a directory entry of that name exists (file, folder or anything else; a symlink counts
 // even when its target is gone).
@@ -61,9 +77,9 @@ bool CreateFolders(const std::string& path, mode_t mode = 0755);
 bool ListHexFiles(const std::string& folder, std::vector<std::string>& names);
 
 // Copies the regular file `from` to `to` unless `to` exists; the copy appears whole or not at all.
-// False when `to` exists (it is left as it was), `from` is not a readable regular file, or writing
-// fails.
-bool CopyFileNoOverwrite(const std::string& from, const std::string& to);
+// The copy gets the permission bits of `from`, or `mode` when given. False when `to` exists (it is
+// left as it was), `from` is not a readable regular file, or writing fails.
+bool CopyFileNoOverwrite(const std::string& from, const std::string& to, int mode = -1);
 
 // Renames `from` to `to` unless `to` exists. False, with nothing changed on disk, when `to` exists
 // or `from` is missing.

@@ -20,7 +20,7 @@ struct DeviceInfo {
   int inputReportLength = 0;    // largest input report, with the report-id byte
 };
 
-// Result of a transfer.
+// Result of a transfer. Closed: the device is gone (unplugged); Failed: any other failure.
 enum class Status { Ok, Failed, Closed, TimedOut, Cancelled };
 
 class Device {
@@ -36,6 +36,8 @@ class Device {
   virtual Status ReadInput(uint8_t* report, size_t length, size_t* received, int timeoutMs) = 0;
   // Wakes a ReadInput blocked on another thread; it returns Cancelled. Further reads fail.
   virtual void Cancel() = 0;
+  // Why the last failed call failed ("set feature report 0x40: Broken pipe"); empty when none failed.
+  virtual std::string LastError() const { return {}; }
 };
 
 // All interfaces now present: simulated ones first, then hidraw nodes in number order.

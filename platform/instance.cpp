@@ -48,10 +48,19 @@ InstanceLock::~InstanceLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+std::mutex g_heldMutex;
+InstanceLock* g_held = nullptr;  // never freed: the lock lasts as long as the process
+}  // namespace
+
+bool HoldsSingleInstance() {
+  std::lock_guard<std::mutex> lock(g_heldMutex);
+  return g_held != nullptr;
+}
+
 bool AcquireSingleInstance(std::string_view windowClass) {
-  static std::mutex mutex;
-  static InstanceLock* held = nullptr;  // never freed: the lock lasts as long as the process
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard<std::mutex> lock(g_heldMutex);
+  InstanceLock*& held = g_held;
   if (held != nullptr) return true;
   auto attempt = std::make_unique<InstanceLock>(windowClass, paths::RuntimeFolder());
   switch (attempt->result()) {

@@ -38,5 +38,8 @@ class InstanceLock {
 // 0. When no lock can be set up the program runs (true), as it cannot tell. Repeated calls in the
 // first process return true.
 bool AcquireSingleInstance(std::string_view windowClass = "HALBERD");
+// True when this process holds the program-wide lock (AcquireSingleInstance got it): no other
+// copy of the program runs.
+bool HoldsSingleInstance();
 
 }  // namespace platform::instance

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/thread.h"
 #include "platform/trace.h"
 
 extern char** environ;
@@ -46,7 +47,7 @@ bool SpawnDetached(const std::vector<std::string>& args) {
     return false;
   }
   // Reap the child when it ends, so it does not linger as a zombie; the caller does not wait.
-  std::thread([pid] {
+  StartThread([pid] {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -1,10 +1,10 @@
 #include "uikit/dialogbuilder.h"
 
-#include <fstream>
-#include <iterator>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
+#include "platform/files.h"
 #include "platform/trace.h"
 #include "uikit/button.h"
 #include "uikit/combo.h"
@@ -24,13 +24,33 @@ namespace {
 
 using platform::FromUtf8;
 
+// What one build may use, shared by the layouts it includes: a layout that includes itself, an
+// include count of two billion or elements nested thousands deep end at these bounds, with the file
+// and line in the trace, instead of exhausting the stack or the memory.
+struct BuildBudget {
+  int controlsLeft = CDialogBuilder::kMaxControls;
+  bool exhaustedTraced = false;
+};
+
 struct BuildContext {
   std::string source;  // file name or "<inline>" for the trace
   std::string text;    // the layout text, for line numbers
   IDialogBuilderCallback* callback = nullptr;
   CPaintManagerUI* manager = nullptr;
-  int depth = 0;
+  BuildBudget* budget = nullptr;
+  int includeDepth = 0;  // includes between the top-level layout and this one
+  int nesting = 0;       // control elements between the top-level layout's root and the current one
 };
+
+thread_local std::string t_lastError;
+
+void Report(const std::string& where, const std::string& what) {
+  t_lastError = where + ": " + what;
+  platform::Trace("uikit: layout " + t_lastError);
+}
+
+CControlUI* Build(const CDuiString& xml, IDialogBuilderCallback* callback, CPaintManagerUI* manager, CControlUI* parent,
+                  BuildBudget& budget, int includeDepth, int nesting);
 
 int LineOf(const std::string& text, ptrdiff_t offset) {
   if (offset < 0) return 0;
@@ -42,15 +62,32 @@ int LineOf(const std::string& text, ptrdiff_t offset) {
 }
 
 void TraceAt(const BuildContext& ctx, const pugi::xml_node& node, const std::string& what) {
-  platform::Trace("uikit: layout " + ctx.source + ":" + std::to_string(LineOf(ctx.text, node.offset_debug())) + ": " +
-                  what);
+  Report(ctx.source + ":" + std::to_string(LineOf(ctx.text, node.offset_debug())), what);
 }
 
-bool ReadText(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+// A layout is a regular file of at most kMaxLayoutBytes: a device, a pipe or a huge file named as
+// a source is refused rather than read without end.
+constexpr size_t kMaxLayoutBytes = size_t{4} << 20;
+
+bool ReadText(const std::string& path, std::string& out, std::string& why) {
+  std::vector<uint8_t> buffer;
+  const platform::files::ReadResult read = platform::files::ReadFileUpTo(path, kMaxLayoutBytes, buffer);
+  switch (read.status) {
+    case platform::files::ReadStatus::Ok:
+      out.assign(reinterpret_cast<const char*>(buffer.data()), read.size);
+      return true;
+    case platform::files::ReadStatus::Truncated:
+      why = "larger than " + std::to_string(kMaxLayoutBytes) + " bytes";
+      return false;
+    case platform::files::ReadStatus::NotRegularFile:
+      why = "not a regular file";
+      return false;
+    case platform::files::ReadStatus::NotFound:
+    case platform::files::ReadStatus::Failed:
+      break;
+  }
+  why = "cannot read the file";
+  return false;
 }
 
 bool AttrBool(const pugi::xml_node& node, const char* name) {
@@ -154,23 +191,52 @@ bool Attach(BuildContext& ctx, const pugi::xml_node& node, CControlUI* control, 
 
 CControlUI* ParseControl(BuildContext& ctx, const pugi::xml_node& node, CControlUI* parent) {
   CDuiString className = FromUtf8(node.name());
+  if (ctx.nesting >= CDialogBuilder::kMaxNesting) {
+    TraceAt(ctx, node,
+            "controls nested more than " + std::to_string(CDialogBuilder::kMaxNesting) +
+                " deep; the inner ones are skipped");
+    return nullptr;
+  }
   if (EqualsNoCase(className, u"Include")) {
     CDuiString source = Attr(node, "source");
-    int count = Attr(node, "count").empty() ? 1 : ParseInt(Attr(node, "count"));
-    if (ctx.depth > 8) {
-      TraceAt(ctx, node, "includes nested too deeply");
+    const CDuiString countText = Attr(node, "count");
+    int count = countText.empty() ? 1 : ParseInt(countText);
+    if (ctx.includeDepth >= CDialogBuilder::kMaxIncludeDepth) {
+      TraceAt(ctx, node,
+              "includes nested more than " + std::to_string(CDialogBuilder::kMaxIncludeDepth) +
+                  " deep (does a layout include itself?); skipped");
       return nullptr;
     }
+    if (count > CDialogBuilder::kMaxIncludeCount) {
+      TraceAt(ctx, node,
+              "include count " + std::to_string(count) + " is more than " +
+                  std::to_string(CDialogBuilder::kMaxIncludeCount) + "; " +
+                  std::to_string(CDialogBuilder::kMaxIncludeCount) + " copies are built");
+      count = CDialogBuilder::kMaxIncludeCount;
+    }
+    if (parent == nullptr && count > 1) {
+      // Without a parent only one root control can be handed back; further copies would be lost.
+      TraceAt(ctx, node, "an include with a count needs a parent; one copy is built");
+      count = 1;
+    }
     CControlUI* first = nullptr;
-    for (int i = 0; i < count; ++i) {
-      CDialogBuilder builder;
-      ++ctx.depth;
-      CControlUI* made = builder.Create(source, ctx.callback, ctx.manager, parent);
-      --ctx.depth;
+    for (int i = 0; i < count && ctx.budget->controlsLeft > 0; ++i) {
+      CControlUI* made =
+          Build(source, ctx.callback, ctx.manager, parent, *ctx.budget, ctx.includeDepth + 1, ctx.nesting);
       if (first == nullptr) first = made;
     }
     return first;
   }
+  if (ctx.budget->controlsLeft <= 0) {
+    if (!ctx.budget->exhaustedTraced) {
+      ctx.budget->exhaustedTraced = true;
+      TraceAt(ctx, node,
+              "more than " + std::to_string(CDialogBuilder::kMaxControls) +
+                  " controls in one layout; the rest are skipped");
+    }
+    return nullptr;
+  }
+  --ctx.budget->controlsLeft;
   CControlUI* control = CDialogBuilder::CreateKitControl(className);
   if (control == nullptr && ctx.callback != nullptr) control = ctx.callback->CreateControl(className);
   if (control == nullptr) {
@@ -210,7 +276,9 @@ CControlUI* ParseControl(BuildContext& ctx, const pugi::xml_node& node, CControl
     if (!defaults.empty()) control->ApplyAttributeList(defaults);
   }
   for (auto a : node.attributes()) control->SetAttribute(FromUtf8(a.name()), FromUtf8(a.value()));
+  ++ctx.nesting;
   ParseChildren(ctx, node, control, nullptr);
+  --ctx.nesting;
   if (!Attach(ctx, node, control, parent)) return nullptr;
   return control;
 }
@@ -242,45 +310,61 @@ CControlUI* CDialogBuilder::CreateKitControl(const CDuiString& className) {
   return nullptr;
 }
 
-CControlUI* CDialogBuilder::Create(const CDuiString& xml, IDialogBuilderCallback* pCallback, CPaintManagerUI* pManager,
-                                   CControlUI* pParent) {
+namespace {
+
+CControlUI* Build(const CDuiString& xml, IDialogBuilderCallback* callback, CPaintManagerUI* manager, CControlUI* parent,
+                  BuildBudget& budget, int includeDepth, int nesting) {
   BuildContext ctx;
-  ctx.callback = pCallback;
-  ctx.manager = pManager;
+  ctx.callback = callback;
+  ctx.manager = manager;
+  ctx.budget = &budget;
+  ctx.includeDepth = includeDepth;
+  ctx.nesting = nesting;
   if (!xml.empty() && xml[0] == u'<') {
     ctx.source = "<inline>";
     ctx.text = platform::ToUtf8(xml);
   } else {
     ctx.source = ResolveSkinFile(xml);
-    if (!ReadText(ctx.source, ctx.text)) {
-      platform::Trace("uikit: layout " + ctx.source + ":0: cannot read the file");
+    std::string why;
+    if (!ReadText(ctx.source, ctx.text, why)) {
+      Report(ctx.source + ":0", why);
       return nullptr;
     }
   }
   pugi::xml_document doc;
   pugi::xml_parse_result result = doc.load_buffer(ctx.text.data(), ctx.text.size());
   if (!result) {
-    platform::Trace("uikit: layout " + ctx.source + ":" + std::to_string(LineOf(ctx.text, result.offset)) + ": " +
-                    result.description());
+    Report(ctx.source + ":" + std::to_string(LineOf(ctx.text, result.offset)), result.description());
     return nullptr;
   }
   pugi::xml_node root = doc.document_element();
   if (!root) {
-    platform::Trace("uikit: layout " + ctx.source + ":1: no element");
+    Report(ctx.source + ":1", "no element");
     return nullptr;
   }
   CControlUI* first = nullptr;
   if (EqualsNoCase(FromUtf8(root.name()), u"Window")) {
-    if (pManager != nullptr) {
-      bool ownLayout = pParent == nullptr && pManager->GetRoot() == nullptr;
-      ApplyWindowAttributes(root, pManager, ownLayout);
+    if (manager != nullptr) {
+      bool ownLayout = parent == nullptr && manager->GetRoot() == nullptr;
+      ApplyWindowAttributes(root, manager, ownLayout);
     }
-    ParseChildren(ctx, root, pParent, &first);
+    ParseChildren(ctx, root, parent, &first);
   } else {
-    first = ParseControl(ctx, root, pParent);
+    first = ParseControl(ctx, root, parent);
   }
-  if (first == nullptr) platform::Trace("uikit: layout " + ctx.source + ": no control was built");
+  if (first == nullptr) Report(ctx.source, "no control was built");
   return first;
 }
+
+}  // namespace
+
+CControlUI* CDialogBuilder::Create(const CDuiString& xml, IDialogBuilderCallback* pCallback, CPaintManagerUI* pManager,
+                                   CControlUI* pParent) {
+  t_lastError.clear();
+  BuildBudget budget;
+  return Build(xml, pCallback, pManager, pParent, budget, 0, 0);
+}
+
+std::string CDialogBuilder::LastError() { return t_lastError; }
 
 }  // namespace uikit

@@ -12,6 +12,12 @@
 //
 // A missing or malformed file gives null and a trace line with the file and the line. Unknown
 // attributes are ignored; an element the callback does not make is skipped with its children.
+// One build is bounded: includes nest at most kMaxIncludeDepth deep (so a layout that includes
+// itself ends), an include makes at most kMaxIncludeCount copies (one when it has no parent),
+// control elements nest at most kMaxNesting deep across includes, and one build makes at most
+// kMaxControls controls; what lies beyond is skipped with a trace line naming the file and line.
+
+#include <string>
 
 #include "uikit/control.h"
 #include "uikit/notify.h"
@@ -27,6 +33,14 @@ class CDialogBuilder {
                      CPaintManagerUI* pManager = nullptr, CControlUI* pParent = nullptr);
   // The kit control of a class name (without regard to case), or null.
   static CControlUI* CreateKitControl(const CDuiString& className);
+  // The last problem the latest build on this thread traced, "<file>:<line>: <what>"; empty when
+  // it traced none.
+  static std::string LastError();
+
+  static constexpr int kMaxIncludeDepth = 8;
+  static constexpr int kMaxIncludeCount = 256;
+  static constexpr int kMaxNesting = 64;
+  static constexpr int kMaxControls = 20000;
 };
 
 }  // namespace uikit

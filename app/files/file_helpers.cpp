@@ -2,20 +2,30 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "app/files/file_io.h"
 #include "platform/clock.h"
+#include "platform/trace.h"
 
 bool ReadBinaryFile(std::u16string_view path, uint8_t* buffer, std::size_t capacity, std::size_t& size) {
-  auto bytes = app::ReadWholeFile(app::ToPath(path));
-  if (!bytes) return false;
-  if (buffer != nullptr && capacity > 0) {
-    std::memset(buffer, 0, capacity);
-    size = std::min(capacity, bytes->size());
-    if (size > 0) std::memcpy(buffer, bytes->data(), size);
-  } else {
-    size = 0;
+  if (buffer == nullptr) capacity = 0;
+  const std::filesystem::path file = app::ToPath(path);
+  app::FileHead head = app::ReadFileHead(file, capacity);
+  if (!head.Read()) {
+    if (head.outcome == app::FileHead::Outcome::Unreadable) platform::Trace("cannot read " + file.string());
+    return false;
   }
+  if (head.outcome == app::FileHead::Outcome::Larger && capacity > 0) {
+    platform::Trace("the file " + file.string() + " is larger than " + std::to_string(capacity) +
+                    " bytes; only its first " + std::to_string(capacity) + " bytes are read");
+  }
+  if (capacity > 0) {
+    std::memset(buffer, 0, capacity);
+    if (!head.bytes.empty()) std::memcpy(buffer, head.bytes.data(), head.bytes.size());
+  }
+  size = head.bytes.size();
   return true;
 }
 

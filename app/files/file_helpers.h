@@ -10,8 +10,9 @@
 #include <string_view>
 
 // Reads at most `capacity` bytes of the file at `path` into `buffer`: the whole buffer is cleared
-// first, so bytes beyond the file's length are 0. `size` gets the number of bytes read. False
-// when the file cannot be opened (buffer and size unchanged).
+// first, so bytes beyond the file's length are 0. `size` gets the number of bytes read. Never
+// reads past `capacity`, whatever the file's size; a longer file is traced as such. False when the
+// file cannot be opened (buffer and size unchanged).
 bool ReadBinaryFile(std::u16string_view path, uint8_t* buffer, std::size_t capacity, std::size_t& size);
 
 // Writes the bytes to `path`, atomically (a reader sees the old or the new file). False on failure.

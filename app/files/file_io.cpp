@@ -5,15 +5,31 @@
 
 namespace app {
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
-  std::vector<uint8_t> bytes;
-  if (!platform::files::ReadWholeFile(path.string(), bytes)) return std::nullopt;
-  return bytes;
+FileHead ReadFileHead(const std::filesystem::path& path, std::size_t limit) {
+  FileHead head;
+  if (path.empty()) return head;
+  const platform::files::ReadResult read = platform::files::ReadFileUpTo(path.string(), limit, head.bytes);
+  switch (read.status) {
+    case platform::files::ReadStatus::Ok:
+      head.outcome = FileHead::Outcome::Whole;
+      break;
+    case platform::files::ReadStatus::Truncated:
+      head.outcome = FileHead::Outcome::Larger;
+      break;
+    case platform::files::ReadStatus::NotFound:
+      head.outcome = FileHead::Outcome::Missing;
+      break;
+    case platform::files::ReadStatus::NotRegularFile:
+    case platform::files::ReadStatus::Failed:
+      head.outcome = FileHead::Outcome::Unreadable;
+      break;
+  }
+  return head;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, FileAccess access) {
   if (path.empty()) return false;
-  const bool ok = platform::files::WriteFileAtomic(path.string(), bytes);
+  const bool ok = platform::files::WriteFileAtomic(path.string(), bytes, access == FileAccess::Private ? 0600 : 0666);
   if (!ok) platform::Trace("write failed: " + path.string());
   return ok;
 }
@@ -36,8 +52,8 @@ std::vector<std::u16string> ListHexFileNames(const std::filesystem::path& folder
   return result;
 }
 
-bool CopyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return platform::files::CopyFileNoOverwrite(from.string(), to.string());
+bool CopyFileNoOverwrite(const std::filesystem::path& from, const std::filesystem::path& to, FileAccess access) {
+  return platform::files::CopyFileNoOverwrite(from.string(), to.string(), access == FileAccess::Private ? 0600 : -1);
 }
 
 bool RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {

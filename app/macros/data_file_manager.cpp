@@ -1,7 +1,10 @@
 #include "app/macros/data_file_manager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "app/files/file_io.h"
 #include "app/files/image_files.h"
@@ -12,6 +15,45 @@
 #include "app/stores/shared_stores.h"
 #include "app/stores/string_constants.h"
 #include "app/ui/control_helpers.h"
+#include "platform/files.h"
+#include "platform/trace.h"
+
+namespace {
+std::mutex g_problemMutex;
+bool g_problemUnreported = false;
+}  // namespace
+
+bool IsUsableMacroFileName(std::string_view name) {
+  // Valid UTF-8 first: a name that does not convert to the program's text and back cannot be
+  // addressed again.
+  return platform::files::IsSafeFileName(name) && IsSafeFileName(std::u16string_view(platform::FromUtf8(name)));
+}
+
+std::string PrintableName(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b >= 0x7F) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void NoteMacroFileProblem(const std::string& what) {
+  platform::Trace(what);
+  std::lock_guard<std::mutex> lock(g_problemMutex);
+  g_problemUnreported = true;
+}
+
+bool TakeMacroFileProblem() {
+  std::lock_guard<std::mutex> lock(g_problemMutex);
+  return std::exchange(g_problemUnreported, false);
+}
 
 namespace {
 
@@ -30,19 +72,60 @@ std::optional<std::filesystem::path> DataOrProgramFile(std::u16string_view name)
   return ProgramFilePath(name);
 }
 
+// The records of a macro file, of at most its first 204800 bytes. A missing file is normal (a
+// list file before the first save); an unreadable one is a problem the user hears of.
 std::optional<MacroList> ReadMacroFile(const std::filesystem::path& path, DeviceModel model) {
-  auto bytes = app::ReadWholeFile(path);
-  if (!bytes) return std::nullopt;
-  return DecodeMacroRecords(*bytes, MacroFormatOf(model));
+  const app::FileHead head = app::ReadFileHead(path, kMacroFileReadLimit);
+  switch (head.outcome) {
+    case app::FileHead::Outcome::Missing:
+      return std::nullopt;
+    case app::FileHead::Outcome::Unreadable:
+      NoteMacroFileProblem("the macro file " + path.string() + " cannot be read; its macros are not shown");
+      return std::nullopt;
+    case app::FileHead::Outcome::Larger:
+      platform::Trace("the macro file " + path.string() + " is larger than " + std::to_string(kMacroFileReadLimit) +
+                      " bytes; only the macros of its first " + std::to_string(kMacroFileReadLimit) +
+                      " bytes are read");
+      break;
+    case app::FileHead::Outcome::Whole:
+      break;
+  }
+  return DecodeMacroRecords(head.bytes, MacroFormatOf(model));
+}
+
+// At most `size` bytes of a program or data file, zero-filled to `size`; nullopt when unreadable.
+std::optional<std::vector<uint8_t>> ReadFixedSize(const std::filesystem::path& path, std::size_t size) {
+  app::FileHead head = app::ReadFileHead(path, size);
+  if (!head.Read()) return std::nullopt;
+  if (head.outcome == app::FileHead::Outcome::Larger) {
+    platform::Trace("the file " + path.string() + " is larger than " + std::to_string(size) +
+                    " bytes; only its first " + std::to_string(size) + " are read");
+  }
+  head.bytes.resize(size, 0);
+  return std::move(head.bytes);
 }
 
 std::optional<std::vector<uint8_t>> ReadKeyboardImage() {
   auto path = ProgramFilePath(kKeyboardDefaultsFile);
   if (!path) return std::nullopt;
-  auto bytes = app::ReadWholeFile(*path);
-  if (!bytes) return std::nullopt;
-  bytes->resize(kKeyboardImageSize, 0);
-  return bytes;
+  return ReadFixedSize(*path, kKeyboardImageSize);
+}
+
+// The names of a folder's macro files that the program can save, rename and delete again; the
+// others are left out with a trace line.
+std::vector<std::u16string> UsableHexFileNames(const std::filesystem::path& folder) {
+  std::vector<std::u16string> usable;
+  std::vector<std::string> names;
+  if (folder.empty() || !platform::files::ListHexFiles(folder.string(), names)) return usable;
+  for (const std::string& name : names) {
+    if (!IsUsableMacroFileName(name)) {
+      platform::Trace("macro files: " + folder.string() + ": the file name \"" + PrintableName(name) +
+                      "\" cannot be used by the program; the file is not listed");
+      continue;
+    }
+    usable.push_back(platform::FromUtf8(name));
+  }
+  return usable;
 }
 
 KeyDataPtr DefaultKey(int code) {
@@ -128,17 +211,20 @@ void DataFileManager::LoadMacroFolder(DeviceModel model, std::u16string_view fol
   auto defaultFolder = ProgramFilePath(folderName);
   if (!dataFolder || !defaultFolder) return;
   if (app::PathExists(*dataFolder)) {
-    for (const std::u16string& name : app::ListHexFileNames(*dataFolder)) {
+    for (const std::u16string& name : UsableHexFileNames(*dataFolder)) {
       LoadMacroFolderFile(model, app::FromPath(*dataFolder / app::ToPath(name)), name);
     }
     return;
   }
   // First run: seed the folder from the program folder's defaults, never overwriting a file.
-  const std::vector<std::u16string> names = app::ListHexFileNames(*defaultFolder);
-  if (!app::CreateFolderTree(*dataFolder, 0700)) return;
+  const std::vector<std::u16string> names = UsableHexFileNames(*defaultFolder);
+  if (!app::CreateFolderTree(*dataFolder, 0700)) {
+    NoteMacroFileProblem("the macro folder " + dataFolder->string() + " cannot be created");
+    return;
+  }
   for (const std::u16string& name : names) {
     const std::filesystem::path source = *defaultFolder / app::ToPath(name);
-    app::CopyFileNoOverwrite(source, *dataFolder / app::ToPath(name));
+    app::CopyFileNoOverwrite(source, *dataFolder / app::ToPath(name), app::FileAccess::Private);
     LoadMacroFolderFile(model, app::FromPath(source), name);
   }
 }
@@ -181,10 +267,7 @@ bool DataFileManager::LoadDefaultFnKeys() {
 void DataFileManager::LoadDriverTempData(std::u16string_view name) {
   std::array<uint8_t, 4> bytes = {0x01, 0x02, 0xFF, 0x04};
   if (auto file = DataOrProgramFile(name)) {
-    if (auto content = app::ReadWholeFile(*file)) {
-      bytes = {};
-      std::copy_n(content->begin(), std::min<std::size_t>(content->size(), 4), bytes.begin());
-    }
+    if (auto content = ReadFixedSize(*file, bytes.size())) std::copy_n(content->begin(), bytes.size(), bytes.begin());
   }
   DriverTempData.Set(bytes);
 }
@@ -193,12 +276,12 @@ bool DataFileManager::SaveDriverTempData(std::u16string_view name) {
   auto file = MacroDataPath(u"", name);
   if (!file) return false;
   const std::array<uint8_t, 4> bytes = DriverTempData.Copy();
-  return app::WriteFileAtomically(*file, bytes);
+  return app::WriteFileAtomically(*file, bytes, app::FileAccess::Private);
 }
 
 void ListHexFiles(std::u16string_view folder, std::vector<std::u16string>& names) {
   if (folder.empty()) return;
-  for (std::u16string& name : app::ListHexFileNames(app::ToPath(folder))) {
+  for (std::u16string& name : UsableHexFileNames(app::ToPath(folder))) {
     names.push_back(std::move(name));
   }
 }

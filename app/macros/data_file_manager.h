@@ -109,7 +109,21 @@ class DataFileManager {
   bool paintManagerTaken_ = false;
 };
 
-// Appends the names of the "*.hex" files of `folder` (sorted); an empty folder text adds nothing.
+// True when a file name found on disk can be listed as a macro file: the program can save, rename
+// and delete it again (valid UTF-8, and IsSafeFileName: no ':', '?', "..", control characters ...).
+bool IsUsableMacroFileName(std::string_view name);
+// The name with control and non-ASCII bytes written as \xNN, for the trace.
+std::string PrintableName(std::string_view name);
+
+// A problem with the macro data folder or a macro file that the user must hear of (the folder
+// cannot be created, a macro file cannot be read): traced at once, and remembered until the
+// program tells the user (one message box for all of them).
+void NoteMacroFileProblem(const std::string& what);
+// True once after problems were noted; clears the note.
+bool TakeMacroFileProblem();
+
+// Appends the names of the "*.hex" files of `folder` (sorted) that IsUsableMacroFileName accepts;
+// the others are traced. An empty folder text adds nothing.
 void ListHexFiles(std::u16string_view folder, std::vector<std::u16string>& names);
 
 // Renames MacroDataRoot + subFolder + oldName to ... + newName; never replaces an existing file.

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "app/files/file_io.h"
+#include "app/stores/language_text.h"
 #include "app/stores/program_paths.h"
+#include "platform/trace.h"
 
 MacroRecordFormat MacroFormatOf(DeviceModel model) {
   switch (model) {
@@ -66,8 +68,9 @@ std::u16string DecodeMacroName(std::span<const uint8_t> field) {
 std::vector<uint8_t> EncodeMacroRecord(const MacroItem& item, std::size_t dataLen, std::size_t nameLen) {
   std::vector<uint8_t> record = EncodeMacroName(item.name, nameLen);
   record.resize(nameLen + dataLen, 0);
-  std::size_t n = std::min(item.data.size(), dataLen);
-  std::copy_n(item.data.begin(), n, record.begin() + static_cast<std::ptrdiff_t>(nameLen));
+  const std::vector<uint8_t>& data = item.IsDamaged() ? item.undecodable : item.data;
+  std::size_t n = std::min(data.size(), dataLen);
+  std::copy_n(data.begin(), n, record.begin() + static_cast<std::ptrdiff_t>(nameLen));
   return record;
 }
 
@@ -131,6 +134,11 @@ MacroItemPtr DecodeRecord(std::span<const uint8_t> record, std::size_t nameLen, 
   auto data = record.subspan(nameLen);
   item->data.assign(data.begin(), data.end());
   Trim(*item, rule);
+  // Steps without their terminator: the record is kept as it was read, not emptied on the next save.
+  if (rule == MacroTrimRule::kTerminator && item->data.empty() && !data.empty()) {
+    item->undecodable.assign(data.begin(), data.end());
+    platform::Trace(u"macro \"" + item->name + u"\" is damaged: its steps have no end; it is kept unchanged");
+  }
   return item;
 }
 
@@ -167,7 +175,8 @@ bool SaveMacroFile(const MacroList* list, std::u16string_view fileName, bool inD
     auto record = EncodeMacroRecord(*item, dataLen, nameLen);
     bytes.insert(bytes.end(), record.begin(), record.end());
   }
-  return app::WriteFileAtomically(path, bytes);
+  // The user's own macro files are readable by the user alone; an export goes where the user chose.
+  return app::WriteFileAtomically(path, bytes, inDataRoot ? app::FileAccess::Private : app::FileAccess::Umask);
 }
 
 bool ExportMacroItem(const MacroItem* item, std::size_t dataLen, std::size_t nameLen, std::u16string_view path) {
@@ -177,12 +186,22 @@ bool ExportMacroItem(const MacroItem* item, std::size_t dataLen, std::size_t nam
 
 bool ImportMacroItem(std::u16string_view path, MacroList& list, std::size_t dataLen, std::size_t nameLen,
                      int trimMode) {
-  auto bytes = app::ReadWholeFile(app::ToPath(path));
-  if (!bytes || nameLen + dataLen == 0 || bytes->size() < nameLen + dataLen) return false;
-  auto item = DecodeRecord(std::span<const uint8_t>(*bytes).first(nameLen + dataLen), nameLen, RuleOfMode(trimMode));
+  if (nameLen + dataLen == 0) return false;
+  const std::filesystem::path file = app::ToPath(path);
+  const app::FileHead head = app::ReadFileHead(file, nameLen + dataLen);
+  if (!head.Read() || head.bytes.size() < nameLen + dataLen) return false;
+  if (head.outcome == app::FileHead::Outcome::Larger) {
+    platform::Trace("macro import: " + file.string() + " holds more than one macro; only the first is imported");
+  }
+  auto item = DecodeRecord(head.bytes, nameLen, RuleOfMode(trimMode));
   if (item->name.empty()) item->name = u" ";
   list.push_back(std::move(item));
   return true;
+}
+
+std::u16string MacroShownName(const MacroItem& item) {
+  if (!item.IsDamaged()) return item.name;
+  return item.name + u" " + LanguageText(u"*340");
 }
 
 bool IsMacroNameInList(std::u16string_view name, const MacroList& list) {

@@ -41,11 +41,13 @@ std::vector<uint8_t> EncodeMacroName(std::u16string_view name, std::size_t nameL
 // The name of a big-endian name field: the units up to the first zero unit, or all of them.
 std::u16string DecodeMacroName(std::span<const uint8_t> field);
 
-// One whole record of `item`: its name field and its data field (data cut or zero-padded).
+// One whole record of `item`: its name field and its data field (data cut or zero-padded; a
+// damaged item's undecodable bytes as they were read).
 std::vector<uint8_t> EncodeMacroRecord(const MacroItem& item, std::size_t dataLen, std::size_t nameLen);
 
 // The named records of a file's bytes (records with an empty name are skipped; a shorter tail is
-// ignored), each trimmed by `format.trim`.
+// ignored), each trimmed by `format.trim`. A record the trim cannot decode becomes a damaged item
+// (MacroItem::undecodable) that keeps its bytes.
 MacroList DecodeMacroRecords(std::span<const uint8_t> bytes, const MacroRecordFormat& format);
 
 // Keeps the first data[1] + 2 bytes (never more than the data holds); data of fewer than 2 bytes stays.
@@ -71,9 +73,17 @@ bool ExportMacroItem(const MacroItem* item, std::size_t dataLen, std::size_t nam
 
 // Reads the first record of the file at `path` into a new item appended to `list`: an empty name
 // becomes " "; the data field is cut by `trimMode` (0 TrimMacroData_R8X, 1 to 3 TrimMacroData,
-// other values keep the whole field). False, with the list unchanged, when the file cannot be
-// read or is shorter than one record.
+// other values keep the whole field). Only that one record is read from the file; a longer file
+// is traced as such. False, with the list unchanged, when the file cannot be read or is shorter
+// than one record.
 bool ImportMacroItem(std::u16string_view path, MacroList& list, std::size_t dataLen, std::size_t nameLen, int trimMode);
+
+// The text a list shows for a macro: its name, followed by the text "*340" ("(damaged)") for a
+// damaged item.
+std::u16string MacroShownName(const MacroItem& item);
+
+// Every reader of a macro file reads at most this many bytes of it.
+inline constexpr std::size_t kMacroFileReadLimit = 204800;
 
 // Exact name tests (every code unit counts, case included).
 bool IsMacroNameInList(std::u16string_view name, const MacroList& list);

@@ -11,6 +11,13 @@ struct MacroItem {
   std::u16string name;        // the name shown to the user
   std::vector<uint8_t> data;  // the encoded steps, in the encoding of the device family
   int32_t address = 0;        // device address of the first step (T-model device macros only)
+  // The data field of a stored record whose steps could not be decoded (a T-model record whose
+  // steps run to the end of the field without their terminator). Such an item has empty `data`
+  // and is damaged: it is shown as such, and a save writes these bytes back unchanged until the
+  // item is given new data.
+  std::vector<uint8_t> undecodable;
+
+  bool IsDamaged() const { return data.empty() && !undecodable.empty(); }
 };
 
 // Lists hold shared pointers: a key record or an editor may keep an item that a list let go.

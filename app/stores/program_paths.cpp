@@ -1,6 +1,7 @@
 #include "app/stores/program_paths.h"
 
 #include "app/files/file_io.h"
+#include "app/macros/data_file_manager.h"
 #include "app/stores/shared_stores.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -42,7 +43,11 @@ std::filesystem::path DefaultMacroDataRoot() {
 
 bool InitMacroDataRoot(const std::filesystem::path& root) {
   MacroDataRoot.Set(root);
-  return !root.empty() && app::CreateFolderTree(root, 0700);
+  if (!root.empty() && app::CreateFolderTree(root, 0700)) return true;
+  NoteMacroFileProblem(root.empty()
+                           ? std::string("no folder for the macro files: neither XDG_DATA_HOME nor HOME is set")
+                           : "the macro folder " + root.string() + " cannot be created");
+  return false;
 }
 
 bool InitMacroDataRoot() { return InitMacroDataRoot(DefaultMacroDataRoot()); }

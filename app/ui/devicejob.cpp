@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/thread.h"
+
 void JobLedger::MarkEnded(uint64_t job) {
   std::lock_guard<std::mutex> lock(mutex_);
   ended_.insert(job);
@@ -27,7 +29,7 @@ bool JobThreads::Start(std::function<void()> body) {
   JoinFinishedLocked();
   auto done = std::make_shared<std::atomic<bool>>(false);
   try {
-    std::thread thread([body = std::move(body), done] {
+    std::thread thread = platform::StartThread([body = std::move(body), done] {
       body();
       done->store(true);
     });

@@ -598,8 +598,7 @@ void MainFrame::RefreshDeviceView() {
     return present.count({vid, pid}) != 0;
   };
   const DeviceIdsRecord ids = DeviceIds.Copy();
-  auto connected = [&](DeviceModel model) {
-    if (Page(model) != nullptr) return DeviceShownAsConnected(model);
+  auto onBusOf = [&](DeviceModel model) {
     switch (model) {
       case DeviceModel::K27:
         return onBus(productline::kMakerVendorId, productline::kKeyboardProductId);
@@ -614,6 +613,10 @@ void MainFrame::RefreshDeviceView() {
         return onBus(ids.T530Vid, ids.T530Pid);
     }
     return false;
+  };
+  auto connected = [&](DeviceModel model) {
+    if (Page(model) != nullptr) return DeviceShownAsConnected(model);
+    return onBusOf(model);
   };
 
   int firstShown = -1;
@@ -647,7 +650,30 @@ void MainFrame::RefreshDeviceView() {
     m_bSelectingDevice = false;
   }
   if (uikit::CControlUI* tabs = m_pm.FindControl(u"tab_switch")) tabs->SetVisible(firstShown >= 0);
-  if (uikit::CControlUI* none = m_pm.FindControl(u"device_none")) none->SetVisible(firstShown < 0);
+  if (uikit::CControlUI* none = m_pm.FindControl(u"device_none")) {
+    none->SetVisible(firstShown < 0);
+    // A device on the bus whose library could not be loaded (or lacks exports) is not "no device".
+    std::u16string missing;
+    if (firstShown < 0 && m_pLibraries != nullptr) {
+      for (DeviceModel model : kAllDeviceModels) {
+        const bool unusable = !m_pLibraries->IsLibraryLoaded(model) || !m_pLibraries->UnboundExports(model).empty();
+        if (!unusable || !onBusOf(model)) continue;
+        if (!missing.empty()) missing += u", ";
+        missing += platform::FromUtf8(DLLFunctionManager::LibraryFileName(model));
+      }
+    }
+    auto* panel = dynamic_cast<uikit::CContainerUI*>(none);
+    for (int i = 0; panel != nullptr && i < panel->GetCount(); ++i) {
+      uikit::CControlUI* item = panel->GetItemAt(i);
+      // The panel's title and hint are known by their layout texts; tagged once, as their texts change.
+      if (item->GetUserData().empty() && item->GetText() == u"*900") item->SetUserData(u"none_title");
+      if (item->GetUserData().empty() && item->GetText() == u"*920") item->SetUserData(u"none_hint");
+      if (item->GetUserData() == u"none_title") item->SetText(missing.empty() ? u"*900" : u"*342");
+      if (item->GetUserData() == u"none_hint") {
+        item->SetText(missing.empty() ? std::u16string(u"*920") : GetLanguageText(u"*343") + u" " + missing);
+      }
+    }
+  }
 }
 
 // ---- threads and shut-down ----

@@ -1,12 +1,18 @@
 #include "app/ui/program.h"
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "app/files/user_folders.h"
+#include "app/macros/data_file_manager.h"
+#include "app/stores/language_text.h"
 #include "app/ui/mainframe.h"
+#include "app/ui/warrningmessage.h"
 #include "platform/crash.h"
 #include "platform/instance.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
+#include "uikit/dialogbuilder.h"
 #include "uikit/paintmanager.h"
 #include "uikit/resources.h"
 #include "uikit/window.h"
@@ -16,6 +22,12 @@ bool ProgramSteps::AcquireSingleInstance() { return platform::instance::AcquireS
 void ProgramSteps::InstallCrashHandler() {
   // The report goes to the user's private runtime folder.
   if (!platform::crash::InstallCrashHandler()) platform::Trace("the crash report handler could not be installed");
+}
+
+void ProgramSteps::TidyUserFolders() {
+  // Another copy may be saving into these folders unless this one holds the lock.
+  if (platform::instance::HoldsSingleInstance()) app::RemoveStaleSaveFiles(app::SaveFolders());
+  app::FoldersWritableByOthers(app::PrivateFolders());
 }
 
 void ProgramSteps::PrepareUiKit() {
@@ -37,6 +49,18 @@ MainFrame* ProgramSteps::MakeMainFrame() { return new MainFrame(); }
 
 bool ProgramSteps::CreateMainWindow(MainFrame* frame) { return frame->CreateMainWindow() != nullptr; }
 
+void ProgramSteps::ReportFileProblems(MainFrame* frame) {
+  if (!TakeMacroFileProblem()) return;
+  const uikit::HWND window = frame->GetHWND();
+  // Shown from the message loop, over the main window, in the language chosen by then.
+  frame->PostToUiThread([window] { ShowPlainMessageBox(window, LanguageText(u"*341"), LanguageText(u"*903")); });
+}
+
+void ProgramSteps::ReportFatal(const std::string& message) {
+  std::fprintf(stderr, "halberd: %s\n", message.c_str());
+  std::fflush(stderr);
+}
+
 int ProgramSteps::RunMessageLoop() { return uikit::CPaintManagerUI::MessageLoop(); }
 
 void ProgramSteps::EndUiKit() { uikit::CPaintManagerUI::Term(); }
@@ -44,15 +68,20 @@ void ProgramSteps::EndUiKit() { uikit::CPaintManagerUI::Term(); }
 int RunProgram(ProgramSteps& steps) {
   if (!steps.AcquireSingleInstance()) return 0;
   steps.InstallCrashHandler();
+  steps.TidyUserFolders();
   steps.PrepareUiKit();
   // Simulated devices are plugged in before the main window exists, so its start-up read finds them.
   const std::string simulate = steps.SimulationRequest();
   if (!simulate.empty()) steps.PlugSimulatedDevices(simulate);
   MainFrame* frame = steps.MakeMainFrame();
   if (frame == nullptr || !steps.CreateMainWindow(frame)) {
+    const std::string why = uikit::CDialogBuilder::LastError();
+    steps.ReportFatal("the main window cannot be created" + (why.empty() ? std::string() : ": its layout " + why) +
+                      "; the program folder's res/Skin/ is incomplete or damaged");
     steps.EndUiKit();
-    return 0;
+    return 1;
   }
+  steps.ReportFileProblems(frame);
   const uikit::HWND window = frame->GetHWND();
   steps.RunMessageLoop();
   // A loop that ended while the main window still exists (the quit came from elsewhere) closes it

@@ -2,12 +2,18 @@
 // The program's start-up and shut-down, in order:
 //   1. only one copy runs: a second start ends at once with 0, showing nothing;
 //   2. the crash report handler is installed;
-//   3. the UI kit is prepared: its window system, the program folder as its instance path and
+//   3. the user's folders are tidied: temporary files that killed saves left are deleted (only
+//      while this copy holds the single-instance lock), and folders others may write to are traced;
+//   4. the UI kit is prepared: its window system, the program folder as its instance path and
 //      <program folder>/res/Skin/ as its skin folder;
-//   4. with HALBERD_SIMULATE set, the simulated devices it names are plugged in;
-//   5. the main window is created (1310 by 749 pixels at 0,0; it centres and shows itself);
-//   6. the UI kit's message loop runs until the main window is gone;
-//   7. the UI kit is ended.
+//   5. with HALBERD_SIMULATE set, the simulated devices it names are plugged in;
+//   6. the main window is created (1310 by 749 pixels at 0,0; it centres and shows itself); when
+//      it cannot be (its layout is missing or broken), the program says why on stderr and ends
+//      with 1;
+//   7. macro files that could not be read, or a macro folder that could not be created, are told
+//      to the user in one message box, once the message loop runs;
+//   8. the UI kit's message loop runs until the main window is gone;
+//   9. the UI kit is ended.
 // Every step is a virtual function, so tests can watch the order and replace what they must.
 
 #include <string>
@@ -20,6 +26,8 @@ class ProgramSteps {
   // False when another copy of the program runs.
   virtual bool AcquireSingleInstance();
   virtual void InstallCrashHandler();
+  // Step 3; does nothing of the deleting unless this process holds the single-instance lock.
+  virtual void TidyUserFolders();
   virtual void PrepareUiKit();
   // The value of HALBERD_SIMULATE, empty when it is not set.
   virtual std::string SimulationRequest();
@@ -28,9 +36,14 @@ class ProgramSteps {
   virtual MainFrame* MakeMainFrame();
   // Creates the main window; false when it could not be created (the frame is then gone).
   virtual bool CreateMainWindow(MainFrame* frame);
+  // Step 7: posts the message box to the main window's UI thread when problems were noted.
+  virtual void ReportFileProblems(MainFrame* frame);
   virtual int RunMessageLoop();
   virtual void EndUiKit();
+  // Why the program cannot run: one line on stderr.
+  virtual void ReportFatal(const std::string& message);
 };
 
-// Runs the program through `steps`; returns 0 in every case.
+// Runs the program through `steps`: 0 after a normal end or a second start, 1 when the main
+// window could not be created.
 int RunProgram(ProgramSteps& steps);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/thread.h"
 #include "sim/common/sim_device.h"
 
 namespace sim {
@@ -96,7 +97,7 @@ class Returner {
     if (thread_.joinable() || stop_) return;
     // A device that restarts by the bus's own return wakes the thread.
     platform::simbus::SetReturnListener([this] { Kick(); });
-    thread_ = std::thread([this] { Run(); });
+    thread_ = platform::StartThread([this] { Run(); });
   }
 
   void Kick() {

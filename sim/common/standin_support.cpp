@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/simbus.h"
+#include "platform/thread.h"
 #include "sim/common/device_return.h"
 
 namespace sim {
@@ -42,7 +43,7 @@ bool ChangeWatcher::Watch(const std::string& path) {
   path_ = path;
   auto running = std::make_shared<std::atomic<bool>>(true);
   running_ = running;
-  thread_ = std::thread([this, handle, running] {
+  thread_ = platform::StartThread([this, handle, running] {
     std::vector<uint8_t> report(static_cast<size_t>(SimDevice::kInputReportLength));
     for (;;) {
       size_t received = 0;

@@ -3,6 +3,7 @@
 #include "app/files/file_helpers.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/files/file_dialogs.h"
 #include "app/files/image_files.h"
@@ -10,6 +11,7 @@
 #include "app/stores/shared_stores.h"
 #include "app_test_support.h"
 #include "platform/clock.h"
+#include "platform/trace.h"
 #include "uikit/headless.h"
 
 namespace {
@@ -48,6 +50,31 @@ TEST_F(FileHelpersTest, ReadBinaryFileReadsAtMostTheCapacityAndZeroFillsTheRest)
   EXPECT_FALSE(ReadBinaryFile(U16(root_ / "missing.bin"), four.data(), four.size(), size));
   EXPECT_EQ(size, 7u);
   EXPECT_EQ(four, (std::array<uint8_t, 4>{9, 9, 9, 9}));
+}
+
+// An image import reads the image size and no more: a chosen file far larger than memory (sparse)
+// is read in an instant, and the trace says that it was longer.
+TEST_F(FileHelpersTest, ReadBinaryFileNeverReadsPastItsCapacity) {
+  const auto huge = root_ / "huge.bin";
+  WriteFile(huge, Bytes({1, 2, 3}));
+  if (::truncate(huge.c_str(), off_t{1} << 40) != 0) GTEST_SKIP() << "no sparse files here";
+  for (size_t capacity : {size_t{2048}, size_t{40960}}) {
+    std::vector<uint8_t> image(capacity, 0xCC);
+    size_t size = 0;
+    platform::TraceCapture trace;
+    ASSERT_TRUE(ReadBinaryFile(U16(huge), image.data(), image.size(), size));
+    EXPECT_EQ(size, capacity);
+    EXPECT_EQ(image[0], 1);
+    EXPECT_EQ(image[capacity - 1], 0);
+    EXPECT_TRUE(trace.Contains("is larger than " + std::to_string(capacity) + " bytes")) << trace.Text();
+  }
+  // A file of exactly the image size is not "larger".
+  WriteFile(root_ / "exact.bin", std::vector<uint8_t>(2048, 7));
+  std::vector<uint8_t> image(2048);
+  size_t size = 0;
+  platform::TraceCapture trace;
+  ASSERT_TRUE(ReadBinaryFile(U16(root_ / "exact.bin"), image.data(), image.size(), size));
+  EXPECT_FALSE(trace.Contains("larger"));
 }
 
 TEST_F(FileHelpersTest, WriteBinaryFileReplacesWholeAndReportsFailure) {

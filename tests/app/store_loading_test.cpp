@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/macros/data_file_manager.h"
 #include "app/macros/macro_file.h"
@@ -11,6 +12,7 @@
 #include "app/stores/string_constants.h"
 #include "app_test_support.h"
 #include "platform/paths.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -166,7 +168,7 @@ TEST_F(StoreLoadingTest, ImportReplacesTheListWithTheNamedRecordsOfTheFile) {
   EXPECT_TRUE(MacroFileList_R8X.Copy().empty());
 }
 
-TEST_F(StoreLoadingTest, FilesOfAnySizeAreReadWhole) {
+TEST_F(StoreLoadingTest, AMacroFileIsReadUpTo204800BytesAndALongerOneIsTraced) {
   std::vector<uint8_t> bytes;
   for (int i = 0; i < 900; ++i) {
     auto record = MacroFileBytes(DeviceModel::T402, {u"m"});
@@ -174,8 +176,28 @@ TEST_F(StoreLoadingTest, FilesOfAnySizeAreReadWhole) {
   }
   ASSERT_GT(bytes.size(), 204800u);
   WriteFile(dataRoot_ / "MacroMouseT402Data.hex", bytes);
+  platform::TraceCapture trace;
   files().LoadMacroFile_T402(u"MacroMouseT402Data.hex", false);
-  EXPECT_EQ(MacroFileList_T402.Copy().size(), 900u);
+  EXPECT_EQ(MacroFileList_T402.Copy().size(), 204800u / 240u);  // 853 records
+  EXPECT_TRUE(trace.Contains("is larger than 204800 bytes")) << trace.Text();
+}
+
+// A file far larger than memory (sparse, so it takes no disk space) is read only as far as the
+// format can use, at start as on an import: no allocation of its size, no abort.
+TEST_F(StoreLoadingTest, AHugeMacroFileIsReadOnlyAsFarAsTheFormatCanUse) {
+  const auto list = dataRoot_ / "MacroMouseT402Data.hex";
+  const auto folderFile = dataRoot_ / "MacroMouseT402Data" / "Huge.hex";
+  for (const auto& path : {list, folderFile}) {
+    WriteFile(path, MacroFileBytes(DeviceModel::T402, {u"first"}));
+    if (::truncate(path.c_str(), off_t{1} << 40) != 0) GTEST_SKIP() << "no sparse files here";
+  }
+  files().LoadMacroFolder_T402(u"MacroMouseT402Data");
+  files().LoadMacroFile_T402(u"MacroMouseT402Data.hex", false);
+  EXPECT_EQ(Names(MacroFileList_T402.Copy()), std::vector<std::u16string>{u"first"});
+  EXPECT_EQ(Names(MacroFolderStore_T402.Copy()[u"Huge.hex"]), std::vector<std::u16string>{u"first"});
+  MacroList imported;
+  EXPECT_TRUE(ImportMacroItem(U16(list), imported, 224, 16, 1));
+  EXPECT_EQ(Names(imported), std::vector<std::u16string>{u"first"});
 }
 
 TEST_F(StoreLoadingTest, T530RecordWithoutTerminatorLoadsWithEmptyData) {
@@ -186,6 +208,122 @@ TEST_F(StoreLoadingTest, T530RecordWithoutTerminatorLoadsWithEmptyData) {
   files().LoadMacroFile_T530(u"MacroMouseT530Data.hex", false);
   ASSERT_EQ(MacroFileList_T530.Copy().size(), 1u);
   EXPECT_TRUE(MacroFileList_T530.Copy()[0]->data.empty());
+}
+
+// A record whose steps never end cannot be decoded: it is listed as damaged and its bytes survive
+// the next save of its file, byte for byte, until the macro gets new steps.
+TEST_F(StoreLoadingTest, ADamagedTModelRecordKeepsItsBytesAndShowsAsDamaged) {
+  for (DeviceModel model : {DeviceModel::T402, DeviceModel::T417, DeviceModel::T530}) {
+    SCOPED_TRACE(static_cast<int>(model));
+    const MacroRecordFormat format = MacroFormatOf(model);
+    MacroItem broken;
+    broken.name = u"broken";
+    for (size_t i = 0; i < format.dataLen; ++i) broken.data.push_back(i % 2 == 0 ? 0x82 : 0x04);  // no terminator
+    std::vector<uint8_t> bytes = MacroFileBytes(model, {u"good"});
+    const auto record = EncodeMacroRecord(broken, format.dataLen, format.nameLen);
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    const auto file = Name(MacroDataNames::MacroListFile[ModelIndex(model)]);
+    WriteFile(dataRoot_ / file, bytes);
+
+    files().LoadMacroFile(model, MacroDataNames::MacroListFile[ModelIndex(model)], false);
+    MacroList list = MacroFileListOf(model).Copy();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_FALSE(list[0]->IsDamaged());
+    EXPECT_TRUE(list[1]->IsDamaged());
+    EXPECT_TRUE(list[1]->data.empty());  // nothing of it reaches a device
+    EXPECT_EQ(MacroShownName(*list[1]), u"broken [*340]");
+    EXPECT_EQ(MacroShownName(*list[0]), u"good");
+
+    // Saving the list again (as after any edit of another macro) keeps the damaged record.
+    ASSERT_TRUE(SaveMacroFile(list, MacroDataNames::MacroListFile[ModelIndex(model)], true, u"\\", format.dataLen,
+                              format.nameLen));
+    EXPECT_EQ(ReadFile(dataRoot_ / file), bytes);
+
+    // Given new steps, it is an ordinary macro again.
+    list[1]->data = Bytes({0x82, 4, 0xFC, 0x00});
+    EXPECT_FALSE(list[1]->IsDamaged());
+    ASSERT_TRUE(SaveMacroFile(list, MacroDataNames::MacroListFile[ModelIndex(model)], true, u"\\", format.dataLen,
+                              format.nameLen));
+    EXPECT_EQ(ReadFile(dataRoot_ / file).size(), 2 * format.RecordSize());
+    EXPECT_EQ(ReadFile(dataRoot_ / file)[format.RecordSize() + format.nameLen + 4], 0u);
+  }
+}
+
+// Names the program would refuse to write are not listed: they could be neither saved nor renamed
+// nor deleted, and their macros would be lost under a replacement key.
+TEST_F(StoreLoadingTest, FileNamesTheProgramCannotWriteAreNotListed) {
+  const auto folder = dataRoot_ / "MacroMouseT402Data";
+  const std::vector<std::string> refused = {"a:b.hex",       "why?.hex",    "x..y.hex",
+                                            "new\nline.hex", "bad\xFF.hex", "star*.hex"};
+  for (const std::string& name : refused) WriteFile(folder / name, MacroFileBytes(DeviceModel::T402, {u"lost"}));
+  WriteFile(folder / "Good.hex", MacroFileBytes(DeviceModel::T402, {u"kept"}));
+  WriteFile(folder / "Caf\xC3\xA9.hex", MacroFileBytes(DeviceModel::T402, {u"utf8"}));
+
+  platform::TraceCapture trace;
+  files().LoadMacroFolder_T402(u"MacroMouseT402Data");
+  EXPECT_EQ(Keys(MacroFolderStore_T402.Copy()), (std::vector<std::u16string>{u"Caf\u00E9.hex", u"Good.hex"}));
+  EXPECT_TRUE(trace.Contains("\"a:b.hex\" cannot be used by the program")) << trace.Text();
+  EXPECT_TRUE(trace.Contains("\"new\\x0Aline.hex\"")) << trace.Text();
+  EXPECT_TRUE(trace.Contains("\"bad\\xFF.hex\"")) << trace.Text();
+
+  std::vector<std::u16string> listed;
+  ListHexFiles(U16(folder), listed);
+  EXPECT_EQ(listed, (std::vector<std::u16string>{u"Caf\u00E9.hex", u"Good.hex"}));
+}
+
+// A macro file that exists but cannot be read is traced and noted for the user; a missing list
+// file (before the first save) is not a problem.
+TEST_F(StoreLoadingTest, AnUnreadableMacroFileIsTracedAndNotedOnce) {
+  TakeMacroFileProblem();
+  files().LoadMacroFile_T417(u"MacroMouseT417Data.hex", false);
+  EXPECT_FALSE(TakeMacroFileProblem());
+
+  std::filesystem::create_directories(dataRoot_ / "MacroMouseT402Data.hex");  // a folder in the file's place
+  ASSERT_EQ(::mkfifo((dataRoot_ / "MacroMouseT530Data.hex").c_str(), 0600), 0);
+  platform::TraceCapture trace;
+  files().LoadMacroFile_T402(u"MacroMouseT402Data.hex", false);
+  files().LoadMacroFile_T530(u"MacroMouseT530Data.hex", false);
+  EXPECT_TRUE(trace.Contains("MacroMouseT402Data.hex cannot be read")) << trace.Text();
+  EXPECT_TRUE(trace.Contains("MacroMouseT530Data.hex cannot be read")) << trace.Text();
+  EXPECT_TRUE(TakeMacroFileProblem());
+  EXPECT_FALSE(TakeMacroFileProblem());
+}
+
+TEST_F(StoreLoadingTest, AMacroFolderThatCannotBeCreatedIsNoted) {
+  TakeMacroFileProblem();
+  WriteFile(programFolder_ / "MacroMouseT402Data" / "A.hex", MacroFileBytes(DeviceModel::T402, {u"x"}));
+  std::filesystem::remove_all(dataRoot_);
+  WriteFile(dataRoot_, Bytes({1}));  // a file where the data folder should be
+  platform::TraceCapture trace;
+  files().LoadMacroFolder_T402(u"MacroMouseT402Data");
+  EXPECT_TRUE(trace.Contains("cannot be created")) << trace.Text();
+  EXPECT_TRUE(TakeMacroFileProblem());
+}
+
+// The user's macro files are readable by the user alone, whatever the umask; exports follow it.
+TEST_F(StoreLoadingTest, MacroFilesTheProgramCreatesArePrivate) {
+  const mode_t oldMask = ::umask(022);
+  auto modeOf = [](const std::filesystem::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 0777;
+  };
+  WriteFile(programFolder_ / "MacroMouseT402Data" / "Seed.hex", MacroFileBytes(DeviceModel::T402, {u"x"}));
+  ::chmod((programFolder_ / "MacroMouseT402Data" / "Seed.hex").c_str(), 0644);
+  files().LoadMacroFolder_T402(u"MacroMouseT402Data");
+  EXPECT_EQ(modeOf(dataRoot_ / "MacroMouseT402Data" / "Seed.hex"), 0600u);
+
+  const MacroList list = {MakeMacroItem(u"a", Bytes({0x82, 4, 0xFC, 0x00}))};
+  ASSERT_TRUE(SaveMacroFile(list, u"MacroMouseT402Data.hex", true, u"\\", 224, 16));
+  ASSERT_TRUE(SaveMacroFile(list, u"New.hex", true, u"\\MacroMouseT402Data\\", 224, 16));
+  EXPECT_EQ(modeOf(dataRoot_ / "MacroMouseT402Data.hex"), 0600u);
+  EXPECT_EQ(modeOf(dataRoot_ / "MacroMouseT402Data" / "New.hex"), 0600u);
+  ASSERT_TRUE(files().SaveDriverTempData(u"DriverTempCPIAndLedData.bin"));
+  EXPECT_EQ(modeOf(dataRoot_ / "DriverTempCPIAndLedData.bin"), 0600u);
+
+  ASSERT_TRUE(SaveMacroFile(list, U16(root_ / "export.hex"), false, u"", 224, 16));
+  EXPECT_EQ(modeOf(root_ / "export.hex"), 0644u);
+  ::umask(oldMask);
 }
 
 TEST_F(StoreLoadingTest, FolderFileLoadAppendsAndAlwaysLeavesTheKey) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/stores/shared_stores.h"
+#include "app/ui/language.h"
 #include "platform/devicewatch.h"
 #include "platform/simbus.h"
 #include "productline/device_ids.h"
@@ -320,6 +321,34 @@ TEST_F(DeviceChangeTest, TheUsersDeviceShowsAgainWhenItComesBack) {
   EXPECT_EQ(frame_->ChosenDevice(), u"T530");
   RunJobs();
   EXPECT_EQ(tabs->GetCurSel(), 5);
+}
+
+// A plugged-in device whose library could not be loaded is not "No device connected": the panel
+// says that the library is missing and names it. (The test's libraries are not loaded from disk.)
+TEST_F(DeviceChangeTest, ADeviceWhoseLibraryIsMissingSaysSoInPlaceOfNoDevice) {
+  OpenWithConnected({});
+  uikit::CPaintManagerUI& pm = frame_->GetPaintManager();
+  auto* none = dynamic_cast<uikit::CContainerUI*>(pm.FindControl(u"device_none"));
+  ASSERT_NE(none, nullptr);
+  auto texts = [&] {
+    std::vector<std::string> all;
+    for (int i = 0; i < none->GetCount(); ++i) {
+      if (!none->GetItemAt(i)->GetText().empty()) all.push_back(Utf8(none->GetItemAt(i)->GetText()));
+    }
+    return all;
+  };
+  EXPECT_THAT(texts(), ElementsAre("*900", "*920"));
+
+  const std::string path = platform::simbus::Plug(std::make_shared<QuietDevice>());
+  host_->Pump();
+  jobs_.RunNext();
+  host_->Pump();
+  EXPECT_TRUE(none->IsVisible());
+  EXPECT_THAT(texts(), ElementsAre("*342", Utf8(GetLanguageText(u"*343")) + " CorvaneTek_T402.so"));
+
+  platform::simbus::Unplug(path);
+  host_->Pump();
+  EXPECT_THAT(texts(), ElementsAre("*900", "*920"));
 }
 
 }  // namespace

@@ -4,9 +4,17 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 
+#include "../app/app_test_support.h"
+#include "app/macros/data_file_manager.h"
+#include "app/stores/language_text.h"
+#include "platform/instance.h"
+#include "platform/paths.h"
+#include "platform/trace.h"
 #include "ui_test_support.h"
 
 namespace uitest {
@@ -97,12 +105,97 @@ TEST_F(ProgramTest, ASecondStartEndsAtOnceWithZero) {
   EXPECT_EQ(uikit::FindWindowByClass(u"Halberd"), nullptr);
 }
 
-TEST_F(ProgramTest, AMainWindowThatCannotBeBuiltEndsTheProgram) {
-  skin_->WriteLayout("main_frame.xml", "<Window><Broken");
+// A broken or missing main layout ends the program with 1 and a line on stderr that names the file
+// and the line.
+TEST_F(ProgramTest, AMainWindowThatCannotBeBuiltEndsTheProgramWithAMessage) {
+  skin_->WriteLayout("main_frame.xml", "<Window>\n<Broken");
   RecordingSteps steps(log_, services_, *host_);
-  EXPECT_EQ(RunProgram(steps), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunProgram(steps), 1);
+  const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(log_.Entries(), ElementsAre("single instance", "crash handler", "ui kit", "main frame",
                                           "main window failed", "end ui kit, window gone"));
+  EXPECT_THAT(err, ::testing::HasSubstr("halberd: the main window cannot be created: its layout "));
+  EXPECT_THAT(err, ::testing::HasSubstr("main_frame.xml:2: "));
+
+  std::filesystem::remove(skin_->Folder() / "XML" / "main_frame.xml");
+  log_.Clear();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunProgram(steps), 1);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("main_frame.xml:0: cannot read the file"));
+}
+
+// Files that killed saves left behind are deleted at start, while this copy holds the lock; names
+// that are not ours and symlinks stay.
+TEST_F(ProgramTest, StaleTemporaryFilesOfKilledSavesAreRemovedAtStart) {
+  platform::paths::ScopedFolderOverride runtime(platform::paths::Folder::Runtime, (root_ / "run").string());
+  std::filesystem::create_directories(root_ / "run");
+  ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+  const auto data = root_ / "data" / "Corvane_MacroBin";
+  const std::vector<std::filesystem::path> stale = {data / ".halberd-0123456789abcdef.tmp",
+                                                    data / "MacroMouseT402Data" / ".halberd-fedcba9876543210.tmp",
+                                                    root_ / "config" / "halberd" / ".halberd-00000000000000ff.tmp"};
+  const std::vector<std::filesystem::path> kept = {data / ".halberd-notours.tmp", data / "MacroMouseT402Data.hex",
+                                                   data / ".halberd-0123456789ABCDEF.tmp"};
+  for (const auto& path : stale) apptest::WriteFile(path, {1, 2, 3});
+  for (const auto& path : kept) apptest::WriteFile(path, {1});
+  std::filesystem::create_symlink(data / "MacroMouseT402Data.hex", data / ".halberd-1111111111111111.tmp");
+
+  class LockingSteps : public RecordingSteps {
+   public:
+    using RecordingSteps::RecordingSteps;
+    bool AcquireSingleInstance() override { return ProgramSteps::AcquireSingleInstance(); }
+  };
+  {
+    // Without the lock nothing is deleted: another copy may be saving.
+    RecordingSteps steps(log_, services_, *host_);
+    steps.TidyUserFolders();
+    for (const auto& path : stale) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  }
+  LockingSteps steps(log_, services_, *host_);
+  EXPECT_EQ(RunProgram(steps), 0);
+  EXPECT_TRUE(platform::instance::HoldsSingleInstance());
+  for (const auto& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  for (const auto& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  EXPECT_TRUE(std::filesystem::is_symlink(data / ".halberd-1111111111111111.tmp"));
+  ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(ProgramTest, FoldersOthersMayWriteToAreTraced) {
+  const auto data = root_ / "data" / "Corvane_MacroBin";
+  std::filesystem::create_directories(data);
+  ::chmod(data.c_str(), 0777);
+  ::chmod((root_ / "data").c_str(), 0775);
+  platform::TraceCapture trace;
+  RecordingSteps steps(log_, services_, *host_);
+  steps.TidyUserFolders();
+  EXPECT_THAT(trace.Text(), ::testing::HasSubstr("warning: the folder " + data.string() +
+                                                 " can be written by other users (mode 0777)"));
+  EXPECT_THAT(trace.Text(), ::testing::HasSubstr("warning: the folder " + (root_ / "data").string() +
+                                                 " can be written by other users (mode 0775)"));
+  ::chmod(data.c_str(), 0700);
+  ::chmod((root_ / "data").c_str(), 0700);
+  platform::TraceCapture quiet;
+  steps.TidyUserFolders();
+  EXPECT_THAT(quiet.Text(), ::testing::Not(::testing::HasSubstr("warning: the folder " + data.string())));
+}
+
+// A macro folder that cannot be created (here its parent is a file) is told once, in a message
+// box over the main window.
+TEST_F(ProgramTest, AMacroFolderThatCannotBeCreatedIsToldOnceInAMessageBox) {
+  TakeMacroFileProblem();
+  apptest::WriteFile(root_ / "blocked", {1});
+  ::setenv("XDG_DATA_HOME", (root_ / "blocked").c_str(), 1);
+  std::vector<std::string> shown;
+  host_->SetModalHandler([&](uikit::CWindowWnd& window) {
+    auto& box = dynamic_cast<uikit::WindowImplBase&>(window);
+    shown.push_back(Utf8(box.GetPaintManager().FindControl(u"label_display")->GetText()));
+    host_->Click(box.GetPaintManager().FindControl(u"btn_ok"));
+  });
+  RecordingSteps steps(log_, services_, *host_);
+  EXPECT_EQ(RunProgram(steps), 0);
+  EXPECT_THAT(shown, ElementsAre(Utf8(LanguageText(u"*341"))));
+  EXPECT_FALSE(TakeMacroFileProblem());
 }
 
 TEST_F(ProgramTest, ALoopThatEndsWithTheWindowOpenClosesItBeforeTheKitEnds) {

@@ -95,5 +95,33 @@ TEST_F(ScreenshotTest, MessageBoxAndMenu) {
   host_->Pump();
 }
 
+// The start-up message about unreadable macro files, and the panel of a device whose library is
+// missing, in English and in the languages with the longest texts.
+TEST_F(ScreenshotTest, FileProblemBoxAndMissingLibraryPanel) {
+  UsePages({DeviceModel::T402});
+  OpenMainFrame();
+  Page(DeviceModel::T402)->connectOnRead = 0;
+  sim::PlugSimulatedDevices("T402");
+  host_->Pump();
+  while (jobs_.RunNext()) host_->Pump();
+  host_->Pump();
+  for (const auto& [option, name] : std::vector<std::pair<std::u16string, std::string>>{{u"language_1", "English"},
+                                                                                        {u"language_6", "German"},
+                                                                                        {u"language_2", "CA-French"},
+                                                                                        {u"language_15", "Thai"}}) {
+    host_->Click(frame_->GetPaintManager().FindControl(option));
+    host_->SetModalHandler([&, name = name](uikit::CWindowWnd& window) {
+      EXPECT_EQ(Shoot(window, "file_problem_box_" + name + ".png").size(), QSize(440, 220));
+    });
+    ShowPlainMessageBox(frameWindow_, GetLanguageText(u"*341"), GetLanguageText(u"*903"));
+    // The panel's hint is made in the language of the moment it was shown.
+    frame_->PostMessage(uikit::WM_DEVICECHANGE, 0x8000, 5);
+    host_->Pump();
+    while (jobs_.RunNext()) host_->Pump();
+    EXPECT_TRUE(frame_->GetPaintManager().FindControl(u"device_none")->IsVisible());
+    Shoot(*frame_, "missing_library_" + name + ".png");
+  }
+}
+
 }  // namespace
 }  // namespace uitest

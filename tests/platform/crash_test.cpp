@@ -7,9 +7,15 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/paths.h"
+#include "platform/thread.h"
 #include "scratch.h"
+
+// AddressSanitizer gives each thread it starts an alternate signal stack of its own; without it,
+// as in a build without the sanitizer, a thread has one only if the program gives it one.
+extern "C" const char* __asan_default_options() { return "use_sigaltstack=0"; }
 
 namespace {
 
@@ -83,6 +89,40 @@ TEST(CrashDump, AStackOverflowIsReportedFromTheAlternateStack) {
   const int status = CrashChild(dir.path(), [] { Recurse(0); });
   EXPECT_TRUE(KilledBy(status, SIGSEGV)) << status;
   EXPECT_EQ(ReadText(dir / "CorvaneTek_T402.dmp").rfind("Halberd crash report\nsignal: 11 (SIGSEGV)\n", 0), 0u);
+}
+
+// Every thread of the program gets its own alternate signal stack: a stack overflow on a job or
+// watcher thread is reported like one on the main thread.
+TEST(CrashDump, AStackOverflowOnAProgramThreadIsReported) {
+  ScratchFolder dir;
+  const int status = CrashChild(dir.path(), [] { platform::StartThread([] { Recurse(0); }).join(); });
+  EXPECT_TRUE(KilledBy(status, SIGSEGV)) << status;
+  const std::string dump = ReadText(dir / "CorvaneTek_T402.dmp");
+  EXPECT_EQ(dump.rfind("Halberd crash report\nsignal: 11 (SIGSEGV)\n", 0), 0u) << dump;
+}
+
+TEST(CrashDump, ThreadsGetASignalStackOfTheirOwn) {
+  auto altStackOf = [] {
+    stack_t ss;
+    EXPECT_EQ(::sigaltstack(nullptr, &ss), 0);
+    return ss;
+  };
+  stack_t first{};
+  stack_t second{};
+  platform::StartThread([&] { first = altStackOf(); }).join();
+  platform::StartThread(
+      [&](int n) {
+        second = altStackOf();
+        EXPECT_EQ(n, 7);
+      },
+      7)
+      .join();
+  EXPECT_EQ(first.ss_flags & SS_DISABLE, 0);
+  EXPECT_GE(first.ss_size, size_t{64} * 1024);
+  EXPECT_EQ(second.ss_flags & SS_DISABLE, 0);
+  stack_t plain{};
+  std::thread([&] { plain = altStackOf(); }).join();
+  EXPECT_NE(plain.ss_flags & SS_DISABLE, 0);  // what StartThread adds
 }
 
 TEST(CrashDump, ASecondCrashReplacesTheFirstReport) {

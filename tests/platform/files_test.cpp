@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -84,6 +85,33 @@ TEST(ReadFileInto, FailsCleanlyOnWhatIsNotAReadableFile) {
   }
 }
 
+TEST(ReadFileUpTo, ReadsAtMostTheLimitAndSaysWhenTheFileIsLonger) {
+  ScratchFolder dir;
+  const std::vector<uint8_t> content = Pattern(5000);
+  WriteText(dir / "f", std::string(content.begin(), content.end()));
+  WriteText(dir / "empty", "");
+  struct Case {
+    const char* file;
+    size_t limit;
+    ReadStatus status;
+    size_t size;
+  };
+  for (const Case& c : {Case{"f", 4999, ReadStatus::Truncated, 4999}, Case{"f", 5000, ReadStatus::Ok, 5000},
+                        Case{"f", 100000, ReadStatus::Ok, 5000}, Case{"f", 0, ReadStatus::Truncated, 0},
+                        Case{"empty", 0, ReadStatus::Ok, 0}, Case{"missing", 10, ReadStatus::NotFound, 0}}) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.limit));
+    std::vector<uint8_t> data = {9};
+    const auto result = platform::files::ReadFileUpTo(dir / c.file, c.limit, data);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.size, c.size);
+    ASSERT_EQ(data.size(), c.size);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), content.begin()));
+  }
+  std::vector<uint8_t> data;
+  EXPECT_EQ(platform::files::ReadFileUpTo(dir.path(), 10, data).status, ReadStatus::NotRegularFile);
+  EXPECT_EQ(platform::files::ReadFileUpTo("/dev/zero", 10, data).status, ReadStatus::NotRegularFile);
+}
+
 TEST(ReadWholeFile, ReadsAnySizeAndRefusesNonFiles) {
   ScratchFolder dir;
   for (size_t size : {size_t{0}, size_t{1}, size_t{65536}, size_t{300001}}) {
@@ -121,6 +149,42 @@ TEST(WriteFileAtomic, ReplacingKeepsThePermissionBits) {
   ASSERT_EQ(chmod((dir / "macro.hex").c_str(), 0640), 0);
   ASSERT_TRUE(platform::files::WriteFileAtomic(dir / "macro.hex", Pattern(10)));
   EXPECT_EQ(ModeOf(dir / "macro.hex") & 07777, 0640u);
+}
+
+TEST(WriteFileAtomic, ANewFileGetsTheGivenModeLessTheUmask) {
+  ScratchFolder dir;
+  const mode_t old = ::umask(022);
+  const std::vector<uint8_t> data = {1};
+  ASSERT_TRUE(platform::files::WriteFileAtomic(dir / "private", data, 0600));
+  ASSERT_TRUE(platform::files::WriteFileAtomic(dir / "shared", data));
+  ::umask(old);
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "private").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat((dir / "shared").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// What a save killed midway leaves is ours to delete, and nothing else is.
+TEST(RemoveStaleTempFiles, DeletesOnlyOurOwnTemporaryFiles) {
+  ScratchFolder dir;
+  for (const char* name : {".halberd-0123456789abcdef.tmp", ".halberd-ffffffffffffffff.tmp"})
+    WriteText(dir / name, "x");
+  for (const char* name : {".halberd-0123456789ABCDEF.tmp", ".halberd-0123.tmp", "halberd-0123456789abcdef.tmp",
+                           ".halberd-0123456789abcdef.tmpx", "a.hex"}) {
+    WriteText(dir / name, "x");
+  }
+  ::mkdir((dir / "sub").c_str(), 0700);
+  WriteText(dir / "sub/.halberd-0123456789abcdef.tmp", "x");
+  ::symlink("a.hex", (dir / ".halberd-1111111111111111.tmp").c_str());
+  ::mkdir((dir / ".halberd-2222222222222222.tmp").c_str(), 0700);
+  EXPECT_EQ(platform::files::RemoveStaleTempFiles(dir.path()), 2);
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{
+                                     ".halberd-0123.tmp", ".halberd-0123456789ABCDEF.tmp",
+                                     ".halberd-0123456789abcdef.tmpx", ".halberd-1111111111111111.tmp",
+                                     ".halberd-2222222222222222.tmp", "a.hex", "halberd-0123456789abcdef.tmp", "sub"}));
+  EXPECT_EQ(Entries(dir / "sub"), std::vector<std::string>{".halberd-0123456789abcdef.tmp"});
+  EXPECT_EQ(platform::files::RemoveStaleTempFiles(dir / "missing"), 0);
 }
 
 TEST(WriteFileAtomic, FailsWithoutHarmWhenTheTargetCannotBeWritten) {

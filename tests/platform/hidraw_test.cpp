@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "platform/hid.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -32,6 +35,8 @@ struct FakeNode {
   std::vector<uint8_t> descriptor;
   bool infoFails = false;
   bool descriptorFails = false;
+  int accessError = 0;   // what access(2) answers for the node
+  int featureError = 0;  // what every feature report call fails with (0: they succeed)
 };
 
 // Opens the node's file in the fake folder (so a missing or unopenable node fails as open(2)
@@ -49,7 +54,7 @@ class FakeKernel : public platform::hid::hidraw::Syscalls {
     std::lock_guard<std::mutex> lock(mutex_);
     opened.push_back(fs::path(path).filename());
     int probe = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (probe < 0) return -1;
+    if (probe < 0) return -errno;
     ::close(probe);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
@@ -65,28 +70,32 @@ class FakeKernel : public platform::hid::hidraw::Syscalls {
     writeEnd.erase(fd);
     --openCount;
   }
-  bool RawInfo(int fd, uint16_t* vendor, uint16_t* product) override {
+  int RawInfo(int fd, uint16_t* vendor, uint16_t* product) override {
     const FakeNode& n = nodes[Name(fd)];
-    if (n.infoFails) return false;
+    if (n.infoFails) return EIO;
     *vendor = n.vendor;
     *product = n.product;
-    return true;
+    return 0;
   }
-  bool ReportDescriptor(int fd, std::vector<uint8_t>* descriptor) override {
+  int ReportDescriptor(int fd, std::vector<uint8_t>* descriptor) override {
     const FakeNode& n = nodes[Name(fd)];
-    if (n.descriptorFails) return false;
+    if (n.descriptorFails) return EINVAL;
     *descriptor = n.descriptor;
-    return true;
+    return 0;
   }
-  bool SetFeature(int, const uint8_t* report, size_t length) override {
+  int SetFeature(int fd, const uint8_t* report, size_t length) override {
+    const int error = nodes[Name(fd)].featureError;
     std::lock_guard<std::mutex> lock(mutex_);
     featureSets.emplace_back(report, report + length);
-    return report[0] == 0x40;
+    if (error != 0) return error;
+    return report[0] == 0x40 ? 0 : EPIPE;
   }
-  bool GetFeature(int, uint8_t* report, size_t length) override {
+  int GetFeature(int fd, uint8_t* report, size_t length) override {
+    if (const int error = nodes[Name(fd)].featureError; error != 0) return error;
     for (size_t i = 1; i < length; ++i) report[i] = static_cast<uint8_t>(i);
-    return true;
+    return 0;
   }
+  int Access(const std::string& path) override { return nodes[fs::path(path).filename()].accessError; }
   int WriteEndOf(int readFd) {
     std::lock_guard<std::mutex> lock(mutex_);
     return writeEnd.at(readFd);
@@ -108,54 +117,124 @@ class HidrawTest : public ::testing::Test {
               (std::string("nodes-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    platform::hid::hidraw::SetDeviceFolder(folder_.string());
+    fs::create_directories(folder_ / "dev");
+    fs::create_directories(folder_ / "sys" / "class" / "hidraw");
+    platform::hid::hidraw::SetDeviceFolder((folder_ / "dev").string());
+    platform::hid::hidraw::SetSysfsFolder((folder_ / "sys").string());
     platform::hid::hidraw::SetSyscalls(&kernel_);
+    platform::hid::hidraw::ResetAccessTraces();
   }
   void TearDown() override {
     platform::hid::hidraw::SetSyscalls(nullptr);
     platform::hid::hidraw::SetDeviceFolder("/dev");
+    platform::hid::hidraw::SetSysfsFolder("/sys");
     fs::remove_all(folder_);
   }
-  void AddNode(int n, FakeNode node) {
+  // A node as the kernel shows it: the device node, and in sysfs its HID device's uevent and
+  // report descriptor (as /sys/class/hidraw/hidrawN/device/ shows them).
+  void AddNode(int n, FakeNode node, bool inSysfs = true) {
     std::string name = "hidraw" + std::to_string(n);
-    std::ofstream(folder_ / name).put('\0');
+    std::ofstream(folder_ / "dev" / name).put('\0');
+    if (inSysfs) {
+      const fs::path device = folder_ / "sys" / "class" / "hidraw" / name / "device";
+      fs::create_directories(device);
+      char id[64];
+      std::snprintf(id, sizeof id, "HID_ID=0003:%08X:%08X\n", node.vendor, node.product);
+      std::ofstream(device / "uevent") << "DRIVER=hid-generic\n" << id << "HID_NAME=Test\n";
+      std::ofstream(device / "report_descriptor", std::ios::binary)
+          .write(reinterpret_cast<const char*>(node.descriptor.data()),
+                 static_cast<std::streamsize>(node.descriptor.size()));
+    }
     kernel_.nodes[name] = std::move(node);
   }
+  std::string Node(int n) const { return (folder_ / "dev" / ("hidraw" + std::to_string(n))).string(); }
 
   fs::path folder_;
   FakeKernel kernel_;
 };
 
-TEST_F(HidrawTest, EnumerationTriesNodes0To127AndSkipsWhatItCannotIdentify) {
+// Enumeration opens no node: ids and report lengths come from sysfs, nodes in number order.
+TEST_F(HidrawTest, EnumerationReadsSysfsWithoutOpeningAnyNode) {
   AddNode(0, {0x3654, 0x4020, kMouseDescriptor});
   AddNode(2, {0x3654, 0x4020, kVendorDescriptor});
-  fs::create_directory(folder_ / "hidraw3");  // exists but does not open read-write
-  AddNode(5, {0x1111, 0x2222, kVendorDescriptor, /*infoFails=*/true});
-  AddNode(6, {0x1111, 0x2222, kVendorDescriptor, false, /*descriptorFails=*/true});
-  AddNode(127, {0x046D, 0xC077, kMouseDescriptor});
-  AddNode(128, {0x046D, 0xC077, kMouseDescriptor});
+  AddNode(10, {0x046D, 0xC077, kMouseDescriptor});
+  AddNode(3, {0x1111, 0x2222, kVendorDescriptor}, /*inSysfs=*/false);  // a node sysfs does not know
+  // A sysfs entry without its node, and one without a uevent.
+  fs::create_directories(folder_ / "sys" / "class" / "hidraw" / "hidraw7" / "device");
+  AddNode(8, {0x1111, 0x2222, kVendorDescriptor});
+  fs::remove(folder_ / "sys" / "class" / "hidraw" / "hidraw8" / "device" / "uevent");
 
   auto list = platform::hid::EnumerateHidraw();
   ASSERT_EQ(list.size(), 3u);
-  EXPECT_EQ(list[0].path, (folder_ / "hidraw0").string());
+  EXPECT_EQ(list[0].path, Node(0));
   EXPECT_EQ(list[0].featureReportLength, 0);
   EXPECT_EQ(list[0].inputReportLength, 5);
-  EXPECT_EQ(list[1].path, (folder_ / "hidraw2").string());
+  EXPECT_EQ(list[1].path, Node(2));
   EXPECT_EQ(list[1].vendorId, 0x3654);
   EXPECT_EQ(list[1].productId, 0x4020);
   EXPECT_EQ(list[1].featureReportLength, 8);
   EXPECT_EQ(list[1].inputReportLength, 8);
-  EXPECT_EQ(list[2].path, (folder_ / "hidraw127").string());
+  EXPECT_EQ(list[2].path, Node(10));
+  EXPECT_EQ(list[2].vendorId, 0x046D);
+  EXPECT_TRUE(kernel_.opened.empty());
+}
 
-  ASSERT_EQ(kernel_.opened.size(), 128u);
-  EXPECT_EQ(kernel_.opened.front(), "hidraw0");
-  EXPECT_EQ(kernel_.opened.back(), "hidraw127");
-  EXPECT_EQ(kernel_.openCount, 0);  // every probe was closed
+// A node of the product line that the user may not open is traced once, with the hint to install
+// the udev rule; other makers' nodes are not our business.
+TEST_F(HidrawTest, ANodeTheUserMayNotOpenIsTracedWithTheUdevRuleHint) {
+  FakeNode mouse{0x3654, 0x4020, kVendorDescriptor};
+  mouse.accessError = EACCES;
+  AddNode(1, mouse);
+  FakeNode other{0x046D, 0xC077, kMouseDescriptor};
+  other.accessError = EACCES;
+  AddNode(2, other);
+  platform::TraceCapture trace;
+  ASSERT_EQ(platform::hid::EnumerateHidraw().size(), 2u);
+  platform::hid::EnumerateHidraw();
+  const std::string text = trace.Text();
+  const std::string expected = "hidraw: " + Node(1) +
+                               " (3654:4020, a device of the Halberd product line) cannot be opened: Permission "
+                               "denied. Install the udev rule packaging/70-halberd.rules";
+  EXPECT_NE(text.find(expected), std::string::npos) << text;
+  EXPECT_EQ(text.find(expected), text.rfind(expected));  // once
+  EXPECT_EQ(text.find(Node(2)), std::string::npos);
+  EXPECT_TRUE(kernel_.opened.empty());
+}
+
+// Each failed call keeps its reason; a device that is gone is "closed" for feature reports too.
+TEST_F(HidrawTest, FailedCallsKeepTheirReasonAndAGoneDeviceIsClosed) {
+  AddNode(1, {0x3654, 0x4020, kVendorDescriptor});
+  auto device = platform::hid::Open(Node(1));
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->LastError(), "");
+  platform::TraceCapture trace;
+  const uint8_t other[8] = {0x41};
+  EXPECT_EQ(device->SetFeature(other, 8), Status::Failed);
+  EXPECT_EQ(device->LastError(), "set feature report 0x41: Broken pipe");
+  EXPECT_TRUE(trace.Contains("hidraw: " + Node(1) + ": set feature report 0x41: Broken pipe")) << trace.Text();
+
+  struct Case {
+    int error;
+    Status status;
+    const char* text;
+  };
+  for (const Case& c : {Case{ENODEV, Status::Closed, "No such device"},
+                        Case{ESHUTDOWN, Status::Closed, "Cannot send after transport endpoint shutdown"},
+                        Case{EIO, Status::Failed, "Input/output error"}}) {
+    SCOPED_TRACE(c.text);
+    kernel_.nodes["hidraw1"].featureError = c.error;
+    const uint8_t command[8] = {0x40, 0x0D};
+    EXPECT_EQ(device->SetFeature(command, 8), c.status);
+    EXPECT_EQ(device->LastError(), std::string("set feature report 0x40: ") + c.text);
+    uint8_t reply[8] = {0x41};
+    EXPECT_EQ(device->GetFeature(reply, 8), c.status);
+    EXPECT_EQ(device->LastError(), std::string("get feature report 0x41: ") + c.text);
+  }
 }
 
 TEST_F(HidrawTest, FeatureReportsAndInputReads) {
   AddNode(1, {0x3654, 0x4020, kVendorDescriptor});
-  auto device = platform::hid::Open((folder_ / "hidraw1").string());
+  auto device = platform::hid::Open(Node(1));
   ASSERT_NE(device, nullptr);
   EXPECT_EQ(device->Info().featureReportLength, 8);
 
@@ -214,7 +293,7 @@ TEST_F(HidrawTest, ReadersThatLoseAReportToAnotherStayCancellable) {
   // scheduler's choice; many rounds make losers reach the descriptor in some of them.
   for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE(round);
-    auto device = platform::hid::Open((folder_ / "hidraw1").string());
+    auto device = platform::hid::Open(Node(1));
     ASSERT_NE(device, nullptr);
     ASSERT_EQ(kernel_.writeEnd.size(), 1u);
     const int writeFd = kernel_.writeEnd.begin()->second;
@@ -286,7 +365,7 @@ TEST_F(HidrawTest, ReadersThatLoseAReportToAnotherStayCancellable) {
 
 TEST_F(HidrawTest, ReadOnAGoneDeviceReportsClosed) {
   AddNode(4, {0x3654, 0x4020, kVendorDescriptor});
-  auto device = platform::hid::Open((folder_ / "hidraw4").string());
+  auto device = platform::hid::Open(Node(4));
   ASSERT_NE(device, nullptr);
   int readFd = kernel_.writeEnd.begin()->first;
   ::close(kernel_.WriteEndOf(readFd));  // the device end goes away
@@ -296,10 +375,14 @@ TEST_F(HidrawTest, ReadOnAGoneDeviceReportsClosed) {
   EXPECT_EQ(device->ReadInput(in, 8, &n, -1), Status::Closed);
 }
 
-TEST_F(HidrawTest, OpenFailsForNodesThatDoNotOpenOrIdentify) {
+TEST_F(HidrawTest, OpenFailsForNodesThatDoNotOpenOrIdentifyAndSaysWhy) {
   AddNode(1, {0x3654, 0x4020, kVendorDescriptor, true});
-  EXPECT_EQ(platform::hid::Open((folder_ / "hidraw1").string()), nullptr);
-  EXPECT_EQ(platform::hid::Open((folder_ / "hidraw9").string()), nullptr);
+  platform::TraceCapture trace;
+  EXPECT_EQ(platform::hid::Open(Node(1)), nullptr);
+  EXPECT_EQ(platform::hid::hidraw::LastOpenError(), "device info: Input/output error");
+  EXPECT_EQ(platform::hid::Open(Node(9)), nullptr);
+  EXPECT_EQ(platform::hid::hidraw::LastOpenError(), "open: No such file or directory");
+  EXPECT_TRUE(trace.Contains("hidraw: cannot open " + Node(9) + ": No such file or directory")) << trace.Text();
   EXPECT_EQ(kernel_.openCount, 0);
 }
 

@@ -172,5 +172,108 @@ TEST(Builder, IncludeBuildsAnotherLayoutInPlace) {
   EXPECT_EQ(row->GetItemAt(1)->GetName(), u"page_root");
 }
 
+// Layouts that would exhaust the stack or the memory end at the builder's bounds, and the trace
+// names the file and the line where they were met.
+class BuilderLimits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::string(HALBERD_TEST_TMP_DIR) + "/limits";
+    std::filesystem::create_directories(folder_);
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = folder_ + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+  static int CountControls(CControlUI* control) {
+    int n = 1;
+    if (auto* container = dynamic_cast<CContainerUI*>(control)) {
+      for (int i = 0; i < container->GetCount(); ++i) n += CountControls(container->GetItemAt(i));
+    }
+    return n;
+  }
+  static int Depth(CControlUI* control) {
+    int depth = 1;
+    while (auto* container = dynamic_cast<CContainerUI*>(control)) {
+      if (container->GetCount() == 0) break;
+      control = container->GetItemAt(0);
+      ++depth;
+    }
+    return depth;
+  }
+  std::string folder_;
+};
+
+TEST_F(BuilderLimits, ALayoutThatIncludesItselfEndsAtTheIncludeDepth) {
+  const std::string self = folder_ + "/self.xml";
+  Write("self.xml", "<VerticalLayout>\n  <Include source=\"" + self + "\"/>\n</VerticalLayout>\n");
+  platform::TraceCapture trace;
+  CDialogBuilder builder;
+  std::unique_ptr<CControlUI> root(builder.Create(U(self)));
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(Depth(root.get()), CDialogBuilder::kMaxIncludeDepth + 1);
+  EXPECT_TRUE(trace.Contains("self.xml:2: includes nested more than 8 deep")) << trace.Text();
+  EXPECT_NE(CDialogBuilder::LastError().find("self.xml:2:"), std::string::npos);
+}
+
+TEST_F(BuilderLimits, AnIncludeCountIsBounded) {
+  const std::string item = Write("item.xml", "<Button/>");
+  platform::TraceCapture trace;
+  CDialogBuilder builder;
+  std::unique_ptr<CControlUI> root(builder.Create(
+      U("<HorizontalLayout>\n\n<Include source=\"" + item + "\" count=\"2000000000\"/></HorizontalLayout>")));
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(static_cast<CContainerUI*>(root.get())->GetCount(), CDialogBuilder::kMaxIncludeCount);
+  EXPECT_TRUE(trace.Contains("<inline>:3: include count 2000000000 is more than 256")) << trace.Text();
+}
+
+TEST_F(BuilderLimits, IncludesThatMultiplyEndAtTheControlBudget) {
+  const std::string leaf = Write("leaf.xml", "<HorizontalLayout><Button/><Button/><Button/></HorizontalLayout>");
+  const std::string mid =
+      Write("mid.xml", "<VerticalLayout><Include source=\"" + leaf + "\" count=\"200\"/></VerticalLayout>");
+  platform::TraceCapture trace;
+  CDialogBuilder builder;
+  std::unique_ptr<CControlUI> root(
+      builder.Create(U("<VerticalLayout><Include source=\"" + mid + "\" count=\"200\"/></VerticalLayout>")));
+  ASSERT_NE(root, nullptr);
+  EXPECT_LE(CountControls(root.get()), CDialogBuilder::kMaxControls);
+  EXPECT_GT(CountControls(root.get()), CDialogBuilder::kMaxControls - 10);
+  EXPECT_TRUE(trace.Contains("leaf.xml:1: more than 20000 controls in one layout")) << trace.Text();
+}
+
+TEST_F(BuilderLimits, DeepNestingEndsAtTheNestingBound) {
+  std::string xml;
+  for (int i = 0; i < 100000; ++i) xml += "<VerticalLayout>";
+  for (int i = 0; i < 100000; ++i) xml += "</VerticalLayout>";
+  platform::TraceCapture trace;
+  CDialogBuilder builder;
+  std::unique_ptr<CControlUI> root(builder.Create(U(xml)));
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(Depth(root.get()), CDialogBuilder::kMaxNesting);
+  EXPECT_TRUE(trace.Contains("<inline>:1: controls nested more than 64 deep")) << trace.Text();
+
+  // Nesting counts across includes.
+  const std::string deep = Write("deep.xml", xml.substr(0, 16 * 60) + xml.substr(xml.size() - 17 * 60));
+  std::unique_ptr<CControlUI> outer(
+      builder.Create(U("<VerticalLayout><VerticalLayout><VerticalLayout><VerticalLayout><VerticalLayout>"
+                       "<Include source=\"" +
+                       deep +
+                       "\"/></VerticalLayout></VerticalLayout></VerticalLayout>"
+                       "</VerticalLayout></VerticalLayout>")));
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(Depth(outer.get()), CDialogBuilder::kMaxNesting);
+}
+
+// Without a parent only one control can be handed back: a counted top-level include builds one.
+TEST_F(BuilderLimits, ATopLevelIncludeWithACountBuildsOneCopy) {
+  const std::string item = Write("one.xml", "<Button name=\"only\"/>");
+  platform::TraceCapture trace;
+  CDialogBuilder builder;
+  std::unique_ptr<CControlUI> root(builder.Create(U("<Include source=\"" + item + "\" count=\"3\"/>")));
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->GetName(), u"only");
+  EXPECT_TRUE(trace.Contains("<inline>:1: an include with a count needs a parent")) << trace.Text();
+}
+
 }  // namespace
 }  // namespace uikit::testing
