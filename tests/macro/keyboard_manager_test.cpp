@@ -324,6 +324,9 @@ TEST_F(KeyboardManagerTest, RecordingKeysAndButtonsWithMeasuredDelays) {
 
 TEST_F(KeyboardManagerTest, FixedDelaysOrNoneAndTheClickThatStopsIsNotRecorded) {
   Open({MakeMacroItem(u"Rec", {})});
+  Click(u"recordButton");  // no macro selected: no recording
+  EXPECT_EQ(manager_->RecordState(), 0);
+  EXPECT_EQ(KeyboardHookCount(), 0);
   SelectMacro(0);
   Click(u"delay_setting");
   EXPECT_TRUE(Find(u"delay_edit")->IsEnabled());
@@ -362,8 +365,8 @@ TEST_F(KeyboardManagerTest, KeysRecordedThroughTheWindowDoNotPressTheRecordButto
   }
   EXPECT_EQ(manager_->RecordState(), 2);
   StopRecording();
-  EXPECT_EQ(Data(0), (Bytes{0x05, 0x00, 0x81, 0x2C, 0x04, 0x00, 0x00, 0x01, 0x2C, 0x04, 0x00, 0x00, 0x81, 0x28, 0x04,
-                            0x00, 0x00, 0x01, 0x28, 0x06}));
+  EXPECT_EQ(Data(0), (Bytes{0x05, 0x00, 0x81, 0x2C, 0x04, 0x00, 0x00, 0x01, 0x2C, 0x04,
+                            0x00, 0x00, 0x81, 0x28, 0x04, 0x00, 0x00, 0x01, 0x28, 0x06}));
 }
 
 TEST_F(KeyboardManagerTest, ARecordingStopsTakingEventsAtTheSizeRule) {

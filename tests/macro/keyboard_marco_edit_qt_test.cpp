@@ -1,6 +1,7 @@
-// The keyboard manager's value dialog in the real Qt window (offscreen): what the user types into
-// the native line edit is held to the name length and the number and move ranges, and OK hands it
-// to the caller.
+// The keyboard macro manager and its value dialog in real Qt windows (offscreen): the manager is a
+// tool window of the main window that leaves it usable and comes forward when opened again; what
+// the user types into the dialog's native line edit is held to the name length and the number and
+// move ranges, and OK hands it to the caller.
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,40 @@ class KeyboardMarcoEditQt : public ::testing::Test {
   std::unique_ptr<uikit::qt::QtApplication> app_;
   std::u16string shown_;
 };
+
+class MainWindowStandIn : public uikit::WindowImplBase {
+ public:
+  uikit::LPCTSTR GetWindowClassName() const override { return u"MainStandIn"; }
+  uikit::CDuiString GetSkinFolder() override { return u""; }
+  uikit::CDuiString GetSkinFile() override { return u"<Window size=\"1300,820\"><VerticalLayout/></Window>"; }
+};
+
+TEST_F(KeyboardMarcoEditQt, TheManagerIsAToolWindowOfTheMainWindowAndComesForwardWhenOpenedAgain) {
+  auto* main = new MainWindowStandIn();
+  ASSERT_NE(main->Create(nullptr, u"main", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1300, 820), nullptr);
+  macro::MarcoManger* manager = macro::MarcoManger::Open(main->GetHWND());
+  ASSERT_NE(manager, nullptr);
+  QCoreApplication::processEvents();
+  QWidget* widget = app_->Backend().WidgetOf(manager->GetHWND());
+  ASSERT_NE(widget, nullptr);
+  EXPECT_TRUE(widget->isVisible());
+  EXPECT_TRUE(widget->windowFlags().testFlag(Qt::Tool));
+  EXPECT_EQ(widget->parentWidget(), app_->Backend().WidgetOf(main->GetHWND()));
+  EXPECT_EQ(widget->size(), QSize(1120, 660));
+  EXPECT_TRUE(main->IsWindowEnabled());  // no modal run: the main window stays usable
+
+  manager->ShowWindow(false);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(widget->isVisible());
+  EXPECT_EQ(macro::MarcoManger::Open(main->GetHWND()), manager);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(widget->isVisible());
+  EXPECT_EQ(app_->Backend().WidgetOf(manager->GetHWND()), widget);
+
+  main->DestroyWindow();  // the manager goes with it
+  EXPECT_EQ(macro::MarcoManger::s_pInstance, nullptr);
+  delete main;
+}
 
 TEST_F(KeyboardMarcoEditQt, TypedNamesNumbersAndMovesKeepTheirLimits) {
   struct Case {
