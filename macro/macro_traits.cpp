@@ -141,6 +141,7 @@ const MacroModelTraits& MacroTraitsOf(DeviceModel model) {
 
 std::u16string ControlName(const MacroModelTraits& traits, std::u16string_view base) {
   std::u16string name(base);
+  if (traits.suffix.empty()) return name;
   name += u'_';
   name += traits.suffix;
   return name;

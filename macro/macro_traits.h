@@ -70,6 +70,12 @@ struct MacroModelTraits {
   TraceStyle filePageTrace;
   bool traceRecordClick;  // the file page also writes "recordButton_<suffix>\n" on a record click
   TraceStyle editTrace;
+
+  // The value dialog captures modifier keys as keys with their KeyCode (the keyboard's macros),
+  // not as modifier bits.
+  bool modifiersCapturedAsKeys;
+  // The value dialog's modes 7 and 8 edit one axis of a move, as on the R8X family (the keyboard).
+  bool singleAxisMoveModes;
 };
 
 // The traits of a mouse model (R8X, R8X_Driver, T402, T417, T530); the K27 has none and gets T402's.
@@ -79,7 +85,7 @@ const MacroModelTraits& MacroTraitsOf(DeviceModel model);
 inline constexpr DeviceModel kMacroModels[] = {DeviceModel::R8X, DeviceModel::R8X_Driver, DeviceModel::T402,
                                                DeviceModel::T417, DeviceModel::T530};
 
-// "<base>_<suffix>": the name of one of the model's controls.
+// "<base>_<suffix>": the name of one of the model's controls; `base` alone without a suffix.
 std::u16string ControlName(const MacroModelTraits& traits, std::u16string_view base);
 
 inline bool IsR8XFamily(MacroFamily family) { return family != MacroFamily::TModel; }

@@ -81,7 +81,7 @@ uikit::CControlUI* MarcoEditDialog::Find(std::u16string_view base) const {
 }
 
 bool MarcoEditDialog::IsR8XMovementMode() const {
-  return IsR8XFamily(traits_.family) && (mode_ == kModeMoveX || mode_ == kModeMoveY);
+  return (IsR8XFamily(traits_.family) || traits_.singleAxisMoveModes) && (mode_ == kModeMoveX || mode_ == kModeMoveY);
 }
 
 bool MarcoEditDialog::Run() {
@@ -143,7 +143,7 @@ void MarcoEditDialog::SetUpForMode() {
   };
   if (uikit::CControlUI* caption = Find(u"marco_edit_caption")) caption->SetText(CaptionOf(traits_, mode_));
 
-  const bool r8x = IsR8XFamily(traits_.family);
+  const bool singleAxis = IsR8XFamily(traits_.family) || traits_.singleAxisMoveModes;
   switch (mode_) {
     case kModeConfirm:
       show(first, false);
@@ -193,7 +193,7 @@ void MarcoEditDialog::SetUpForMode() {
       show(warning, false);
       break;
     default:
-      if (r8x && mode_ == kModeMoveX) {
+      if (singleAxis && mode_ == kModeMoveX) {
         show(first, true);
         show(second, false);
         show(xLabel, true);
@@ -202,7 +202,7 @@ void MarcoEditDialog::SetUpForMode() {
         if (first != nullptr) first->SetNumberOnly(true, true);
         break;
       }
-      if (r8x && mode_ == kModeMoveY) {
+      if (singleAxis && mode_ == kModeMoveY) {
         show(first, false);
         show(second, true);
         show(xLabel, false);
@@ -232,7 +232,13 @@ void MarcoEditDialog::RemoveKeyHook() {
 
 void MarcoEditDialog::OnCapturedKeyMessage(uint32_t message, uint32_t virtualKey) {
   if (message != in::WM_KEYUP && message != in::WM_SYSKEYUP) return;
-  const KeyCaptureResult key = CaptureKey(virtualKey);
+  KeyCaptureResult key;
+  if (traits_.modifiersCapturedAsKeys) {
+    key.code = VirtualKeyToKeyCode(static_cast<int>(virtualKey));
+    key.text = GetKeyName(key.code);
+  } else {
+    key = CaptureKey(virtualKey);
+  }
   capturedKey_ = key.code;
   if (uikit::CControlUI* first = Find(u"result_value")) {
     first->SetResourceText(false);

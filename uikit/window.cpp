@@ -106,9 +106,14 @@ void CWindowWnd::DestroyWindow() {
   if (m_hWnd == nullptr || m_bDestroying) return;
   m_bDestroying = true;
   HWND h = m_hWnd;
-  // Windows it owns go first.
+  // Windows it owns go first. Taken by handle: one of them may take another one with it (a menu
+  // and its shadow), which then frees itself before the loop reaches it.
+  std::vector<HWND> owned;
   for (CWindowWnd* w : runtime::Windows()) {
-    if (w != this && w->m_hOwner == h && runtime::IsAlive(w->m_hWnd)) w->DestroyWindow();
+    if (w != this && w->m_hOwner == h) owned.push_back(w->m_hWnd);
+  }
+  for (HWND o : owned) {
+    if (CWindowWnd* w = runtime::Lookup(o)) w->DestroyWindow();
   }
   {
     runtime::DispatchScope scope;

@@ -20,8 +20,8 @@ void RegisterKeyboardKeyDialog(KeyboardKeyDialogRunner runner);
 // Runs it; false without running anything when none is registered.
 bool RunKeyboardKeyDialog(uikit::HWND owner, const k27::KeyboardKeyRef& key);
 
-// Opens a new keyboard macro manager, a modeless window owned by `owner` that frees itself when
-// closed; every call opens another one.
+// Opens the keyboard macro manager, a modeless window owned by `owner` that frees itself when
+// closed; while it is open, a call brings it forward instead.
 using KeyboardMacroManagerOpener = std::function<void(uikit::HWND owner)>;
 
 // Registers (an empty opener removes) the macro manager.

@@ -1,0 +1,692 @@
+#include "macro/keyboard_macro_manager.h"
+
+#include <algorithm>
+#include <iterator>
+#include <mutex>
+
+#include "app/files/file_dialogs.h"
+#include "app/keys/key_codes.h"
+#include "app/macros/data_file_manager.h"
+#include "app/macros/macro_file.h"
+#include "app/stores/language_text.h"
+#include "app/stores/shared_stores.h"
+#include "app/ui/menuwndex.h"
+#include "app/ui/warrningmessage.h"
+#include "platform/trace.h"
+#include "uikit/button.h"
+#include "uikit/combo.h"
+#include "uikit/edit.h"
+#include "uikit/list.h"
+#include "uikit/strutil.h"
+
+namespace macro {
+
+namespace {
+
+// The text shown when the macro file could not be written (shared with the mouse pages).
+constexpr char16_t kSaveFailedText[] = u"*930";
+constexpr char16_t kStartRecordingText[] = u"*042";
+constexpr char16_t kStopRecordingText[] = u"*043";
+constexpr char16_t kRecordingImage[] = u"file='Image\\recbtn_dn.png' corner='36,10,10,10'";
+constexpr char16_t kIdleImage[] = u"file='Image\\recbtn_nr.png' corner='36,10,10,10'";
+
+// The delay a click inserts between its press and its release.
+constexpr int kClickDelayMs = 50;
+
+// The controls a recording disables. The name list, the options and the insert combo keep the
+// recording in the macro selected when it started; the new and delete buttons too, so that the
+// macro being recorded cannot be deleted under the recording.
+constexpr std::u16string_view kEditingControls[] = {
+    u"listex1",       u"macro_insert_combo", u"listex",         u"delaytimelayout", u"circlelayout",
+    u"circle_edit",   u"delay_edit",         u"circle_setting", u"circle_stop",     u"circle_continue",
+    u"delay_setting", u"delay_record",       u"delay_no",       u"AddMarcoButton",  u"DeleteMarcoButton",
+};
+
+// The mouse buttons of the button dialog's list, in its order.
+constexpr int kDialogButtonBits[] = {kMouseLeft, kMouseRight, kMouseMiddle, kMouseSide8, kMouseSide16};
+
+MacroModelTraits MakeKeyboardTraits() {
+  MacroModelTraits t{};
+  t.model = DeviceModel::K27;
+  t.suffix = u"";
+  t.family = MacroFamily::TModel;
+  t.nameBytes = kKeyboardNameBytes;
+  t.dataBytes = kKeyboardDataBytes;
+  t.sizeLimit = kKeyboardSizeLimit;
+  t.maxEncodedBytes = kKeyboardMaxEncodedBytes;
+  t.nameChars = static_cast<int>(kKeyboardNameUnits);
+  t.maxLoopCount = kKeyboardMaxLoopCount;
+  t.maxDelayEntry = kKeyboardMaxDelayMs;
+  t.delayUnitMs = 1;
+  t.maxDelayMs = kKeyboardMaxDelayMs;
+  t.delayEntryAllowsMinus = false;
+  t.importTrimMode = 5;
+  t.macroListFile = MarcoManger::kMacroFile;
+  t.editLayout = u"XML\\MarcoEdit.xml";
+  t.editClassName = u"MarcoEdit";
+  t.recordingImage = kRecordingImage;
+  t.idleImage = kIdleImage;
+  t.editTrace = TraceStyle{true, u"-", u";"};
+  t.modifiersCapturedAsKeys = true;
+  t.singleAxisMoveModes = true;
+  return t;
+}
+
+bool Is(std::u16string_view a, std::u16string_view b) { return uikit::EqualsNoCase(a, b); }
+
+}  // namespace
+
+const MacroModelTraits& KeyboardMacroTraits() {
+  static const MacroModelTraits traits = MakeKeyboardTraits();
+  return traits;
+}
+
+// ---------------------------------------------------------------------------------------------
+// MarcoEdit
+
+MarcoEdit* MarcoEdit::s_pInstance = nullptr;
+
+MarcoEdit::MarcoEdit(uikit::HWND owner, int mode) : MarcoEditDialog(KeyboardMacroTraits(), owner, mode) {
+  s_pInstance = this;
+}
+
+MarcoEdit::~MarcoEdit() {
+  if (s_pInstance == this) s_pInstance = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window
+
+MarcoManger* MarcoManger::s_pInstance = nullptr;
+
+MarcoManger::MarcoManger(uikit::HWND owner) : owner_(owner), recorder_(*this) { s_pInstance = this; }
+
+MarcoManger::~MarcoManger() {
+  // The recorder removes its hooks; a recording still running ends without being stored.
+  recorder_.Stop();
+  if (s_pInstance == this) s_pInstance = nullptr;
+}
+
+MarcoManger* MarcoManger::Open(uikit::HWND owner) {
+  if (s_pInstance != nullptr) {
+    s_pInstance->ShowWindow(true, true);
+    return s_pInstance;
+  }
+  auto* manager = new MarcoManger(owner);
+  // A window that cannot be made is destroyed at once, and its final message frees the object.
+  if (manager->Create(owner, u"MarcoManagerPage", uikit::WS_POPUP, uikit::WS_EX_TOOLWINDOW, 0, 0, uikit::CW_USEDEFAULT,
+                      uikit::CW_USEDEFAULT) == nullptr) {
+    return nullptr;
+  }
+  manager->ShowWindow(true, true);
+  return manager;
+}
+
+void MarcoManger::OnFinalMessage(uikit::HWND hWnd) {
+  WindowImplBase::OnFinalMessage(hWnd);
+  delete this;
+}
+
+void MarcoManger::InitWindow() {
+  CenterWindow();
+  recorder_.SetDelayMode(MacroRecorder::kMeasured);
+  loopMode_ = 0;
+  ShowLoopOption();
+  if (auto* option = dynamic_cast<uikit::COptionUI*>(Find(u"delay_record"))) option->Selected(true, false);
+  if (uikit::CControlUI* edit = Find(u"delay_edit")) edit->SetEnabled(false);
+  FillMacroNameList();
+}
+
+uikit::CControlUI* MarcoManger::CreateControl(const uikit::CDuiString& className) {
+  if (uikit::EqualsNoCase(className, u"MarcoList")) return new MarcoListUI();
+  return nullptr;
+}
+
+uikit::CControlUI* MarcoManger::Find(std::u16string_view name) const {
+  return const_cast<uikit::CPaintManagerUI&>(m_pm).FindControl(uikit::CDuiString(name));
+}
+
+uikit::CListUI* MarcoManger::NameList() const { return dynamic_cast<uikit::CListUI*>(Find(u"listex")); }
+
+MarcoListUI* MarcoManger::StepList() const { return dynamic_cast<MarcoListUI*>(Find(u"listex1")); }
+
+MarcoEditDialog* MarcoManger::NewDialog(int mode) { return new MarcoEdit(GetHWND(), mode); }
+
+void MarcoManger::SetEditContainerEnabled(bool enabled) {
+  if (uikit::CControlUI* container = Find(u"marco_edit_container")) container->SetEnabled(enabled);
+}
+
+void MarcoManger::ShowSaveFailure() { (new WarrningMessage(GetHWND(), LanguageText(kSaveFailedText)))->ShowMessage(); }
+
+// ---------------------------------------------------------------------------------------------
+// The macro list
+
+MacroItemPtr MarcoManger::MacroAt(int index) {
+  if (index < 0) return nullptr;
+  auto list = KeyboardMacroList.Lock();
+  return static_cast<std::size_t>(index) < list->size() ? (*list)[static_cast<std::size_t>(index)] : nullptr;
+}
+
+int MarcoManger::IndexOf(const MacroItemPtr& item) {
+  if (!item) return -1;
+  auto list = KeyboardMacroList.Lock();
+  const auto it = std::find(list->begin(), list->end(), item);
+  return it == list->end() ? -1 : static_cast<int>(it - list->begin());
+}
+
+int MarcoManger::SelectedMacro() const {
+  uikit::CListUI* names = NameList();
+  const int row = names != nullptr ? names->GetCurSel() : -1;
+  return MacroAt(row) ? row : -1;
+}
+
+void MarcoManger::FillMacroNameList() {
+  uikit::CListUI* names = NameList();
+  if (names == nullptr) return;
+  names->RemoveAll();
+  std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
+  for (const MacroItemPtr& item : KeyboardMacroList.Copy()) {
+    auto* row = new uikit::CListLabelElementUI();
+    row->SetResourceText(false);
+    row->SetText(item ? item->name : std::u16string());
+    names->Add(row);
+  }
+}
+
+bool MarcoManger::SaveKeyboardMacroFile(std::u16string_view fileName, bool inDataRoot) {
+  bool saved = false;
+  {
+    // The items are shared with the key assignments, which the full write reads on its job thread.
+    std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
+    const MacroList list = KeyboardMacroList.Copy();
+    saved = SaveMacroFile(list, fileName, inDataRoot, u"\\", kKeyboardDataBytes, kKeyboardNameBytes);
+  }
+  if (!saved) {
+    platform::Trace(u"keyboard macros: \"" + std::u16string(fileName) + u"\" could not be written");
+    ShowSaveFailure();
+  }
+  return saved;
+}
+
+void MarcoManger::OnNewMacro() {
+  std::u16string typed;
+  if (!NewDialog(kModeNewName)->ShowTextDialog(typed)) return;
+  // An empty name would be skipped when the file is read again: the macro would be lost.
+  const std::u16string name = CutKeyboardMacroName(typed);
+  if (name.empty()) return;
+  SetEditContainerEnabled(false);
+  KeyboardMacroList.Lock()->push_back(MakeMacroItem(name, {}));
+  if (uikit::CListUI* names = NameList()) {
+    auto* row = new uikit::CListLabelElementUI();
+    row->SetResourceText(false);
+    row->SetText(name);
+    names->Add(row);
+  }
+  SetEditContainerEnabled(true);
+  SaveKeyboardMacroFile(kMacroFile, true);
+}
+
+void MarcoManger::OnRenameMacro() {
+  std::u16string typed;
+  if (!NewDialog(kModeRename)->ShowTextDialog(typed)) return;
+  const std::u16string name = CutKeyboardMacroName(typed);
+  if (name.empty()) return;
+  SetEditContainerEnabled(false);
+  const int index = SelectedMacro();
+  if (const MacroItemPtr item = MacroAt(index)) {
+    if (uikit::CControlUI* row = NameList()->GetItemAt(index)) row->SetText(name);
+    std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
+    item->name = name;
+  }
+  SetEditContainerEnabled(true);
+  SaveKeyboardMacroFile(kMacroFile, true);
+}
+
+void MarcoManger::OnDeleteMacro() {
+  std::u16string ignored;
+  if (!NewDialog(kModeConfirm)->ShowTextDialog(ignored)) return;
+  SetEditContainerEnabled(false);
+  const int index = SelectedMacro();
+  if (index >= 0) {
+    // The item itself lives on while a key assignment holds it.
+    {
+      auto list = KeyboardMacroList.Lock();
+      list->erase(list->begin() + index);
+    }
+    if (uikit::CListUI* names = NameList()) {
+      names->RemoveAt(index);
+      names->SelectItem(-1, false);
+    }
+  }
+  if (MarcoListUI* steps = StepList()) steps->RemoveAll();
+  SetEditContainerEnabled(true);
+  SaveKeyboardMacroFile(kMacroFile, true);
+}
+
+void MarcoManger::OnExportMacros() {
+  const std::u16string path = ShowSaveFileDialog(kHexFileFilter);
+  if (path.empty()) return;
+  SaveKeyboardMacroFile(path, false);
+}
+
+void MarcoManger::OnImportMacros() {
+  const std::u16string path = ShowOpenFileDialog(kHexFileFilter);
+  if (path.empty()) return;
+  // The earlier items live on while key assignments hold them.
+  const bool imported = DataFileManager::GetInstance()->LoadKeyboardMacroFile(path);
+  FillMacroNameList();
+  // The imported macros are kept like every other change.
+  if (imported) SaveKeyboardMacroFile(kMacroFile, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Steps
+
+std::vector<MacroStep> MarcoManger::Steps() const {
+  std::vector<MacroStep> steps;
+  if (MarcoListUI* list = StepList()) {
+    for (const MarcoListNode* node : list->GetRoot()->children) steps.push_back({node->stepType, node->stepValue});
+  }
+  return steps;
+}
+
+KeyboardLoop MarcoManger::CurrentLoop() const {
+  const uikit::CControlUI* count = Find(u"circle_edit");
+  return KeyboardLoop{loopMode_, count != nullptr ? ParseNumber(count->GetText()) : 1};
+}
+
+bool MarcoManger::HasRoomForStep(int n) const { return KeyboardHasRoomForStep(Steps(), loopMode_, n); }
+
+MarcoListNode* MarcoManger::AddStepRow(const MacroStep& step, MoveRole role, int at) {
+  MarcoListUI* list = StepList();
+  if (list == nullptr) return nullptr;
+  const std::u16string text = KeyboardStepRowText(step, role);
+  MarcoListNode* node = at < 0 || at >= list->GetCount() ? list->AddNode(text) : list->AddNodeAt(text, at);
+  if (node != nullptr) {
+    node->stepType = step.type;
+    node->stepValue = step.value;
+  }
+  return node;
+}
+
+void MarcoManger::EncodeMacroSteps(int index) {
+  const MacroItemPtr item = MacroAt(index);
+  if (!item || StepList() == nullptr) return;
+  std::vector<uint8_t> bytes = EncodeKeyboardMacro(Steps(), CurrentLoop());
+  std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
+  item->data = std::move(bytes);
+}
+
+void MarcoManger::DecodeMacroSteps(int index) {
+  const MacroItemPtr item = MacroAt(index);
+  MarcoListUI* list = StepList();
+  if (!item || list == nullptr) return;
+  std::vector<uint8_t> data;
+  {
+    std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
+    data = item->data;
+  }
+  const DecodedKeyboardMacro decoded = DecodeKeyboardMacro(data);
+  list->RemoveAll();
+  const std::vector<MoveRole> roles = KeyboardMoveRoles(decoded.steps);
+  for (std::size_t i = 0; i < decoded.steps.size(); ++i) AddStepRow(decoded.steps[i], roles[i], -1);
+  if (decoded.loopMode) {
+    loopMode_ = *decoded.loopMode;
+    ShowLoopOption();
+    if (loopMode_ == 0 && decoded.count) {
+      if (uikit::CControlUI* count = Find(u"circle_edit")) count->SetText(NumberText(*decoded.count));
+    }
+  }
+}
+
+void MarcoManger::StoreSteps(int index) {
+  EncodeMacroSteps(index);
+  SaveKeyboardMacroFile(kMacroFile, true);
+}
+
+void MarcoManger::ShowLoopOption() {
+  static constexpr std::u16string_view kLoopOptions[] = {u"circle_setting", u"circle_stop", u"circle_continue"};
+  if (loopMode_ >= 0 && loopMode_ < 3) {
+    if (auto* option = dynamic_cast<uikit::COptionUI*>(Find(kLoopOptions[loopMode_]))) option->Selected(true, false);
+  }
+  if (uikit::CControlUI* count = Find(u"circle_edit")) count->SetEnabled(loopMode_ == 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording
+
+void MarcoManger::SetRecordButton(bool recording) {
+  uikit::CControlUI* button = Find(u"recordButton");
+  if (button == nullptr) return;
+  const std::u16string image = recording ? kRecordingImage : kIdleImage;
+  button->SetAttribute(u"normalimage", image);
+  button->SetAttribute(u"hotimage", image);
+  button->SetAttribute(u"pushedimage", image);
+  button->SetText(recording ? kStopRecordingText : kStartRecordingText);
+  button->Invalidate();
+}
+
+void MarcoManger::DisableMacroEditing() {
+  for (std::u16string_view name : kEditingControls) {
+    if (uikit::CControlUI* control = Find(name)) control->SetEnabled(false);
+  }
+}
+
+void MarcoManger::EnableMacroEditing() {
+  for (std::u16string_view name : kEditingControls) {
+    if (uikit::CControlUI* control = Find(name)) control->SetEnabled(true);
+  }
+  // The edits follow their options again.
+  if (uikit::CControlUI* edit = Find(u"delay_edit")) edit->SetEnabled(DelayMode() == MacroRecorder::kFixed);
+  if (uikit::CControlUI* count = Find(u"circle_edit")) count->SetEnabled(loopMode_ == 0);
+}
+
+void MarcoManger::StartRecording() {
+  const int index = SelectedMacro();
+  if (index < 0) return;
+  recordingMacro_ = MacroAt(index);
+  SetRecordButton(true);
+  if (MarcoListUI* list = StepList()) list->RemoveAll();
+  DisableMacroEditing();
+  // The keys being recorded must not reach the record button (Space or Enter would press it).
+  m_pm.SetFocus(nullptr);
+  // The click that started the recording is over the record button.
+  recorder_.SetButtonHovered(true);
+  recorder_.Start();
+}
+
+void MarcoManger::StopRecording() {
+  if (recorder_.State() == 0) return;
+  recorder_.Stop();
+  SetRecordButton(false);
+  EnableMacroEditing();
+  const MacroItemPtr item = std::move(recordingMacro_);
+  recordingMacro_ = nullptr;
+  const int index = IndexOf(item);
+  // Presses without a release stay in the macro as recorded.
+  if (index >= 0) StoreSteps(index);
+}
+
+bool MarcoManger::HasRoomForRecordedEvent(bool, const RecordedInput&) { return HasRoomForStep(kKeyboardStepAllowance); }
+
+void MarcoManger::AddRecordedDelay(int64_t ms) {
+  const MacroStep step{kKbDelay, HeldKeyboardDelayMs(ms)};
+  AddStepRow(step, MoveRole::kNone, -1);
+}
+
+void MarcoManger::AddRecordedInput(const RecordedInput& input) {
+  MacroStep step;
+  if (input.kind == RecordedInput::kButton) {
+    step = {input.press ? kKbButtonPress : kKbButtonRelease, ButtonBitOfStepCode(input.value)};
+  } else {
+    // Modifier keys are keys like any other: their own key codes.
+    step = {input.press ? kKbKeyPress : kKbKeyRelease, VirtualKeyToKeyCode(static_cast<int>(input.virtualKey))};
+  }
+  AddStepRow(step, MoveRole::kNone, -1);
+}
+
+int64_t MarcoManger::FixedDelayMs() {
+  const uikit::CControlUI* edit = Find(u"delay_edit");
+  return HeldKeyboardDelayMs(edit != nullptr ? ParseNumber(edit->GetText()) : 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Step commands
+
+int MarcoManger::SelectedStep() const {
+  MarcoListUI* list = StepList();
+  const int row = list != nullptr ? list->GetCurSel() : -1;
+  return row >= 0 && list->NodeAt(row) != nullptr ? row : -1;
+}
+
+int MarcoManger::InsertionPoint() const {
+  const int row = SelectedStep();
+  if (row < 0) return -1;
+  // New rows never go between the two rows of a move.
+  const std::vector<MoveRole> roles = KeyboardMoveRoles(Steps());
+  const std::size_t next = static_cast<std::size_t>(row) + 1;
+  if (roles[static_cast<std::size_t>(row)] == MoveRole::kX && next < roles.size() && roles[next] == MoveRole::kY) {
+    return row + 2;
+  }
+  return row + 1;
+}
+
+void MarcoManger::OnEditNumberStep() {
+  const int row = SelectedStep();
+  const int type = row >= 0 ? StepList()->NodeAt(row)->stepType & 0xFF : kKbDelay;
+  const MoveRole role = type == kKbMove ? KeyboardMoveRoles(Steps())[static_cast<std::size_t>(row)] : MoveRole::kNone;
+  // A move row is edited in the move range, one axis at a time; a delay in milliseconds.
+  const int mode = type != kKbMove ? kModeNumber : (role == MoveRole::kY ? kModeMoveY : kModeMoveX);
+  std::u16string text, second;
+  int value = 0;
+  if (!NewDialog(mode)->ShowValueDialog(text, value, second)) return;
+  SetEditContainerEnabled(false);
+  const int index = SelectedMacro();
+  MarcoListNode* node = row >= 0 ? StepList()->NodeAt(row) : nullptr;
+  if (node != nullptr && index >= 0) {
+    const int entered = type == kKbMove ? std::clamp(value, -128, 127) : HeldKeyboardDelayMs(ParseNumber(text));
+    MarcoListUI::SetNodeText(node, KeyboardStepRowText({type, entered}, role), entered);
+    EncodeMacroSteps(index);
+  }
+  SetEditContainerEnabled(true);
+  SaveKeyboardMacroFile(kMacroFile, true);
+}
+
+void MarcoManger::OnEditKeyStep() {
+  std::u16string text, second;
+  int code = 0;
+  if (!NewDialog(kModeKey)->ShowValueDialog(text, code, second)) return;
+  SetEditContainerEnabled(false);
+  const int index = SelectedMacro();
+  const int row = SelectedStep();
+  MarcoListNode* node = row >= 0 ? StepList()->NodeAt(row) : nullptr;
+  // OK before any key was released names no key: the row keeps its key.
+  if (node != nullptr && index >= 0 && code != 0) {
+    MarcoListUI::SetNodeText(node, KeyboardStepRowText({node->stepType, code}, MoveRole::kNone), code);
+    EncodeMacroSteps(index);
+  }
+  SetEditContainerEnabled(true);
+  SaveKeyboardMacroFile(kMacroFile, true);
+}
+
+void MarcoManger::OnEditButtonStep() {
+  int choice = -1;
+  if (!NewDialog(kModeButton)->ShowMouseButtonDialog(choice)) return;
+  SetEditContainerEnabled(false);
+  const int index = SelectedMacro();
+  const int row = SelectedStep();
+  MarcoListNode* node = row >= 0 ? StepList()->NodeAt(row) : nullptr;
+  if (node != nullptr && index >= 0 && choice >= 0 && choice < static_cast<int>(std::size(kDialogButtonBits))) {
+    const int bit = kDialogButtonBits[choice];
+    MarcoListUI::SetNodeText(node, KeyboardStepRowText({node->stepType, bit}, MoveRole::kNone), bit);
+    EncodeMacroSteps(index);
+  }
+  SetEditContainerEnabled(true);
+  SaveKeyboardMacroFile(kMacroFile, true);
+}
+
+void MarcoManger::OnDeleteStep() {
+  std::u16string ignored;
+  if (!NewDialog(kModeConfirm)->ShowTextDialog(ignored)) return;
+  SetEditContainerEnabled(false);
+  const int index = SelectedMacro();
+  const int row = SelectedStep();
+  MarcoListUI* list = StepList();
+  if (index >= 0 && row >= 0) {
+    list->RemoveAt(row);
+    EncodeMacroSteps(index);
+  }
+  SaveKeyboardMacroFile(kMacroFile, true);
+  SetEditContainerEnabled(true);
+}
+
+void MarcoManger::OnInsertStep() {
+  auto* combo = dynamic_cast<uikit::CComboUI*>(Find(u"macro_insert_combo"));
+  if (combo == nullptr || NameList() == nullptr) return;
+  const int index = SelectedMacro();
+  if (index < 0) return;
+  const MacroItemPtr item = MacroAt(index);
+  if (HasRoomForStep(kKeyboardStepAllowance)) {
+    switch (combo->GetCurSel()) {
+      case 0:
+        InsertDialogStep(kKbKeyPress);
+        break;
+      case 1:
+        InsertDialogStep(kKbKeyRelease);
+        break;
+      case 2:
+        InsertDialogStep(kKbDelay);
+        break;
+      case 3:
+      case 4:
+      case 5:
+        InsertClickSteps(combo->GetCurSel());
+        break;
+      case 6:
+        InsertDialogStep(kKbMove);
+        break;
+      default:
+        break;
+    }
+  }
+  combo->SelectItem(-1, false);
+  // The macro is found again: the dialog ran in between.
+  const int now = IndexOf(item);
+  if (now >= 0) StoreSteps(now);
+}
+
+void MarcoManger::InsertDialogStep(int type) {
+  int mode = -1;
+  if (type == kKbKeyPress || type == kKbKeyRelease) mode = kModeKey;
+  if (type == kKbDelay) mode = kModeNumber;
+  if (type == kKbMove) mode = kModeMoveXY;
+  if (mode < 0) return;
+  MarcoEditDialog* dialog = NewDialog(mode);
+  uikit::CControlUI* container = Find(u"marco_edit_container");
+  if (container != nullptr) container->SetVisible(false);
+  std::u16string text, second;
+  int value = 0;
+  const bool ok = dialog->ShowValueDialog(text, value, second);
+  if (container != nullptr) container->SetVisible(true);
+  if (!ok) return;
+
+  const int at = InsertionPoint();
+  auto place = [&](int i) { return at < 0 ? -1 : at + i; };
+  if (mode == kModeKey) {
+    // OK before any key was released names no key: nothing is inserted.
+    if (value != 0) AddStepRow({type, value}, MoveRole::kNone, place(0));
+  } else if (mode == kModeNumber) {
+    AddStepRow({kKbDelay, HeldKeyboardDelayMs(ParseNumber(text))}, MoveRole::kNone, place(0));
+  } else {
+    AddStepRow({kKbMove, std::clamp(ParseNumber(text), -128, 127)}, MoveRole::kX, place(0));
+    AddStepRow({kKbMove, std::clamp(ParseNumber(second), -128, 127)}, MoveRole::kY, place(1));
+  }
+}
+
+void MarcoManger::InsertClickSteps(int item) {
+  static constexpr int kBits[] = {kMouseLeft, kMouseRight, kMouseMiddle};
+  if (item < 3 || item > 5) return;
+  const int bit = kBits[item - 3];
+  const int at = InsertionPoint();
+  const MacroStep rows[] = {{kKbButtonPress, bit}, {kKbDelay, kClickDelayMs}, {kKbButtonRelease, bit}};
+  for (int i = 0; i < 3; ++i) AddStepRow(rows[i], MoveRole::kNone, at < 0 ? -1 : at + i);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notifications
+
+void MarcoManger::OpenContextMenu(uikit::TNotifyUI& msg) {
+  uikit::UiPoint point = msg.ptMouse;
+  uikit::ClientToScreen(GetHWND(), &point);
+  (new CMenuWndEx())->Init(msg.pSender, point.x, point.y);
+}
+
+void MarcoManger::CorrectDelayField(uikit::CControlUI* edit) {
+  if (ParseNumber(edit->GetText()) > kKeyboardMaxDelayMs) edit->SetText(NumberText(kKeyboardMaxDelayMs));
+}
+
+void MarcoManger::CorrectCountField(uikit::CControlUI* edit) {
+  if (ParseNumber(edit->GetText()) > kKeyboardMaxLoopCount) edit->SetText(NumberText(kKeyboardMaxLoopCount));
+  if (ParseNumber(edit->GetText()) < 1) edit->SetText(u"1");
+}
+
+void MarcoManger::Notify(uikit::TNotifyUI& msg) {
+  const std::u16string sender = msg.pSender != nullptr ? msg.pSender->GetName() : std::u16string();
+  platform::Trace(sender + u"-" + msg.sType + u";");
+  const std::u16string& type = msg.sType;
+
+  if (Is(type, u"click")) {
+    if (Is(sender, u"okbtn") || Is(sender, u"cancelbtn") || Is(sender, u"closebtn")) {
+      Close(1);
+    } else if (Is(sender, u"recordButton")) {
+      if (RecordState() != 0) {
+        StopRecording();
+      } else {
+        StartRecording();
+      }
+    } else if (Is(sender, u"delay_record") || Is(sender, u"delay_setting") || Is(sender, u"delay_no")) {
+      const int mode = Is(sender, u"delay_record") ? 0 : (Is(sender, u"delay_setting") ? 1 : 2);
+      recorder_.SetDelayMode(mode);
+      if (uikit::CControlUI* edit = Find(u"delay_edit")) edit->SetEnabled(mode == MacroRecorder::kFixed);
+    } else if (Is(sender, u"circle_setting") || Is(sender, u"circle_stop") || Is(sender, u"circle_continue")) {
+      // The macro takes the option at its next encoding.
+      loopMode_ = Is(sender, u"circle_setting") ? 0 : (Is(sender, u"circle_stop") ? 1 : 2);
+      if (uikit::CControlUI* count = Find(u"circle_edit")) count->SetEnabled(loopMode_ == 0);
+    } else if (Is(sender, u"AddMarcoButton")) {
+      OnNewMacro();
+    } else if (Is(sender, u"DeleteMarcoButton")) {
+      OnDeleteMacro();
+    }
+  } else if (Is(type, u"menu")) {
+    if (RecordState() == 0 && (Is(sender, u"listex") || Is(sender, u"listex1"))) OpenContextMenu(msg);
+  } else if (Is(type, u"menu_Name_New")) {
+    OnNewMacro();
+  } else if (Is(type, u"menu_Name_ChangeName")) {
+    OnRenameMacro();
+  } else if (Is(type, u"menu_Name_Delete")) {
+    OnDeleteMacro();
+  } else if (Is(type, u"menu_Name_Export")) {
+    OnExportMacros();
+  } else if (Is(type, u"menu_Name_Import")) {
+    OnImportMacros();
+  } else if (Is(type, u"menu_Content_Edit")) {
+    const int row = SelectedStep();
+    if (row < 0) return;
+    switch (StepList()->NodeAt(row)->stepType & 0xFF) {
+      case kKbDelay:
+      case kKbMove:
+        OnEditNumberStep();
+        break;
+      case kKbButtonPress:
+      case kKbButtonRelease:
+        OnEditButtonStep();
+        break;
+      default:
+        OnEditKeyStep();
+        break;
+    }
+  } else if (Is(type, u"menu_Content_Delete")) {
+    OnDeleteStep();
+  } else if (Is(type, u"itemselect")) {
+    if (Is(sender, u"listex")) {
+      const int index = SelectedMacro();
+      if (index >= 0 && RecordState() == 0) DecodeMacroSteps(index);
+    } else if (Is(sender, u"macro_insert_combo")) {
+      // Queued: it arrives after the combo has closed.
+      m_pm.SendNotify(msg.pSender, u"inset_content_data", 0, 0, true);
+    }
+  } else if (Is(type, u"inset_content_data")) {
+    OnInsertStep();
+  } else if (Is(type, u"mouseenter")) {
+    if (Is(sender, u"recordButton")) recorder_.SetButtonHovered(true);
+  } else if (Is(type, u"mouseleave")) {
+    if (Is(sender, u"recordButton")) recorder_.SetButtonHovered(false);
+  } else if (Is(type, u"textchanged") && msg.pSender != nullptr && !correcting_) {
+    correcting_ = true;
+    if (Is(sender, u"delay_edit")) CorrectDelayField(msg.pSender);
+    if (Is(sender, u"circle_edit")) CorrectCountField(msg.pSender);
+    correcting_ = false;
+  }
+}
+
+}  // namespace macro

@@ -1,0 +1,278 @@
+#pragma once
+// The keyboard macro manager over a stand-in main window, headless and in virtual time, with the
+// program's skin, a macro data folder of the test's own, clean stores and language texts shown as
+// "[id]". The value dialogs and message boxes it opens are answered by scripts queued before the
+// command runs; key and mouse events reach the recording through the input hook chain.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../app/app_test_support.h"
+#include "app/stores/shared_stores.h"
+#include "macro/keyboard_macro_manager.h"
+#include "platform/inputcodes.h"
+#include "platform/inputhook.h"
+#include "platform/trace.h"
+#include "uikit/combo.h"
+#include "uikit/edit.h"
+#include "uikit/headless.h"
+#include "uikit/list.h"
+#include "uikit/uikit.h"
+
+namespace kbmacrotest {
+
+namespace fs = std::filesystem;
+namespace in = platform::input;
+using Bytes = std::vector<uint8_t>;
+using Rows = std::vector<std::pair<int, int>>;
+
+inline std::string A(const std::u16string& s) { return platform::ToUtf8(s); }
+
+// Where the main window would be.
+class OwnerWindow : public uikit::WindowImplBase {
+ public:
+  uikit::LPCTSTR GetWindowClassName() const override { return u"OwnerHost"; }
+  uikit::CDuiString GetSkinFolder() override { return u""; }
+  uikit::CDuiString GetSkinFile() override {
+    return u"<Window size=\"1300,820\"><VerticalLayout bkcolor=\"#FF101010\"/></Window>";
+  }
+};
+
+// What a script can do in the manager's value dialog.
+class DialogDriver {
+ public:
+  DialogDriver(uikit::HeadlessHost& host, macro::MarcoEditDialog& dialog) : host_(host), dialog_(dialog) {}
+  macro::MarcoEditDialog& Dialog() { return dialog_; }
+  uikit::CControlUI* Find(std::u16string_view name) { return dialog_.Find(name); }
+  bool Visible(std::u16string_view name) {
+    uikit::CControlUI* c = Find(name);
+    return c != nullptr && c->IsVisible();
+  }
+  // Sets an edit's text as typing does (the dialog hears "textchanged").
+  void Set(std::u16string_view name, const std::u16string& text) {
+    uikit::CControlUI* edit = Find(name);
+    ASSERT_NE(edit, nullptr);
+    edit->SetText(text);
+    dialog_.GetPaintManager().SendNotify(edit, u"textchanged");
+  }
+  std::u16string Text(std::u16string_view name) {
+    uikit::CControlUI* c = Find(name);
+    return c != nullptr ? c->GetText() : u"<missing>";
+  }
+  // A key pressed and released while the dialog is open, through the input hook chain.
+  void Key(uint32_t vk) {
+    platform::inputhook::FeedKey(in::WM_KEYDOWN, vk);
+    platform::inputhook::FeedKey(in::WM_KEYUP, vk);
+  }
+  void ChooseButton(int index) {
+    auto* combo = dynamic_cast<uikit::CComboUI*>(Find(u"result_mouse_combo"));
+    ASSERT_NE(combo, nullptr);
+    combo->SelectItem(index);
+  }
+  void Ok() { host_.Click(Find(u"btn_ok")); }
+  void Cancel() { host_.Click(Find(u"btn_cancel")); }
+
+ private:
+  uikit::HeadlessHost& host_;
+  macro::MarcoEditDialog& dialog_;
+};
+
+class KeyboardManagerTest : public apptest::AppTest {
+ protected:
+  using Script = std::function<void(DialogDriver&)>;
+
+  void SetUp() override {
+    apptest::AppTest::SetUp();
+    uikit::CPaintManagerUI::SetResourcePath(platform::FromUtf8(std::string(HALBERD_TEST_BIN_DIR) + "/res/Skin/"));
+    host_ = std::make_unique<uikit::HeadlessHost>();
+    host_->SetModalHandler([this](uikit::CWindowWnd& window) {
+      ++modalRuns_;
+      if (auto* dialog = dynamic_cast<macro::MarcoEditDialog*>(&window)) {
+        dialogModes_.push_back(dialog->Mode());
+        if (scripts_.empty()) {
+          ADD_FAILURE() << "a value dialog nobody expected, mode " << dialog->Mode();
+          return;
+        }
+        Script script = std::move(scripts_.front());
+        scripts_.pop_front();
+        DialogDriver driver(*host_, *dialog);
+        script(driver);
+        return;
+      }
+      // The program's message box: its text is kept and the box closed.
+      if (uikit::CControlUI* label = window.GetPaintManager()->FindControl(u"label_display")) {
+        messages_.push_back(label->GetText());
+      } else {
+        messages_.push_back(u"<box>");
+      }
+    });
+    host_->SetFileDialogHandler([this](const uikit::FileDialogRequest& request) {
+      fileRequests_.push_back(request);
+      return fileAnswer_;
+    });
+    owner_ = new OwnerWindow();
+    ASSERT_NE(owner_->Create(nullptr, u"owner", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 100, 50, 1300, 820), nullptr);
+    host_->Pump();
+  }
+
+  void TearDown() override {
+    if (owner_ != nullptr) {
+      owner_->DestroyWindow();  // the manager goes with its owner
+      delete owner_;
+      owner_ = nullptr;
+    }
+    host_->Pump();
+    EXPECT_EQ(macro::MarcoManger::s_pInstance, nullptr);
+    host_.reset();
+    EXPECT_TRUE(scripts_.empty()) << scripts_.size() << " dialog scripts left unused";
+    apptest::AppTest::TearDown();
+  }
+
+  // Opens the manager over the given macros.
+  void Open(MacroList macros = {}) {
+    KeyboardMacroList.Set(std::move(macros));
+    manager_ = macro::MarcoManger::Open(owner_->GetHWND());
+    ASSERT_NE(manager_, nullptr);
+    host_->Pump();
+  }
+
+  uikit::CControlUI* Find(std::u16string_view name) { return manager_->Find(name); }
+  template <class T>
+  T* FindAs(std::u16string_view name) {
+    return dynamic_cast<T*>(Find(name));
+  }
+  uikit::CListUI* Names() { return manager_->NameList(); }
+  macro::MarcoListUI* StepList() { return manager_->StepList(); }
+
+  void Expect(Script script) { scripts_.push_back(std::move(script)); }
+  // Queues a dialog script that checks the mode, sets the first text and presses OK.
+  void Answer(int mode, const std::u16string& text) {
+    Expect([mode, text](DialogDriver& d) {
+      EXPECT_EQ(d.Dialog().Mode(), mode);
+      if (d.Visible(u"result_value")) d.Set(u"result_value", text);
+      d.Ok();
+    });
+  }
+  void Confirm() {
+    Expect([](DialogDriver& d) {
+      EXPECT_EQ(d.Dialog().Mode(), macro::kModeConfirm);
+      EXPECT_TRUE(d.Visible(u"waring_messgae"));
+      d.Ok();
+    });
+  }
+  void CancelNext() {
+    Expect([](DialogDriver& d) { d.Cancel(); });
+  }
+
+  // A notification as the user's action raises it, delivered at once.
+  void Send(std::u16string_view name, const std::u16string& type) {
+    uikit::CControlUI* control = Find(name);
+    ASSERT_NE(control, nullptr) << A(std::u16string(name));
+    manager_->GetPaintManager().SendNotify(control, type);
+    host_->Pump();
+  }
+  void Click(std::u16string_view name) { Send(name, u"click"); }
+  // A menu item chosen in the popup menu of a list: queued, with the list as sender.
+  void Menu(std::u16string_view list, const std::u16string& item) {
+    uikit::CControlUI* control = Find(list);
+    ASSERT_NE(control, nullptr);
+    manager_->GetPaintManager().SendNotify(control, item, 0, 0, true);
+    host_->Pump();
+  }
+  void SelectMacro(int row) {
+    Names()->SelectItem(row);
+    host_->Pump();
+  }
+  void SelectStep(int row) {
+    StepList()->SelectItem(row, false);
+    host_->Pump();
+  }
+  void TypeInto(std::u16string_view name, const std::u16string& text) {
+    uikit::CControlUI* edit = Find(name);
+    ASSERT_NE(edit, nullptr);
+    edit->SetText(text);
+    manager_->GetPaintManager().SendNotify(edit, u"textchanged");
+    host_->Pump();
+  }
+  // Chooses an item of the insert combo as the user does.
+  void Insert(int item) {
+    auto* combo = FindAs<uikit::CComboUI>(u"macro_insert_combo");
+    ASSERT_NE(combo, nullptr);
+    combo->SelectItem(item);
+    host_->Pump();
+  }
+
+  // The steps shown: (type, value) of each row.
+  Rows Shown() {
+    Rows rows;
+    for (const auto* node : StepList()->GetRoot()->children) rows.emplace_back(node->stepType, node->stepValue);
+    return rows;
+  }
+  std::vector<std::u16string> ShownTexts() {
+    std::vector<std::u16string> texts;
+    for (const auto* node : StepList()->GetRoot()->children) texts.push_back(node->text);
+    return texts;
+  }
+  std::vector<std::u16string> NameRows() {
+    std::vector<std::u16string> names;
+    for (int i = 0; i < Names()->GetCount(); ++i) names.push_back(Names()->GetItemAt(i)->GetText());
+    return names;
+  }
+  MacroList Macros() { return KeyboardMacroList.Copy(); }
+  Bytes Data(size_t index) {
+    const MacroList list = Macros();
+    return index < list.size() ? list[index]->data : Bytes{0xEE};
+  }
+  fs::path MacroFile() const { return dataRoot_ / "MacroKeyBoardData_R8x.hex"; }
+  Bytes FileBytes() { return apptest::ReadFile(MacroFile()); }
+  // One record of the keyboard macro file.
+  static Bytes Record(const std::u16string& name, const Bytes& data) {
+    Bytes record(176, 0);
+    for (size_t i = 0; i < name.size() && i < 16; ++i) {
+      record[2 * i] = static_cast<uint8_t>(name[i] >> 8);
+      record[2 * i + 1] = static_cast<uint8_t>(name[i]);
+    }
+    std::copy(data.begin(), data.end(), record.begin() + 32);
+    return record;
+  }
+  static Bytes Records(std::initializer_list<std::pair<std::u16string, Bytes>> records) {
+    Bytes bytes;
+    for (const auto& [name, data] : records) {
+      const Bytes r = Record(name, data);
+      bytes.insert(bytes.end(), r.begin(), r.end());
+    }
+    return bytes;
+  }
+
+  // Input the recording hears.
+  void Press(uint32_t vk) { platform::inputhook::FeedKey(in::WM_KEYDOWN, vk); }
+  void Release(uint32_t vk) { platform::inputhook::FeedKey(in::WM_KEYUP, vk); }
+  void Mouse(uint32_t message, uint32_t mouseData = 0) { platform::inputhook::FeedMouse(message, 500, 300, mouseData); }
+  void Wait(uint64_t ms) { host_->AdvanceMs(ms); }
+  void StartRecording() {
+    Click(u"recordButton");
+    Send(u"recordButton", u"mouseleave");
+  }
+  void StopRecording() {
+    Send(u"recordButton", u"mouseenter");
+    Click(u"recordButton");
+  }
+
+  std::unique_ptr<uikit::HeadlessHost> host_;
+  OwnerWindow* owner_ = nullptr;
+  macro::MarcoManger* manager_ = nullptr;
+  std::deque<Script> scripts_;
+  std::vector<int> dialogModes_;
+  std::vector<std::u16string> messages_;
+  int modalRuns_ = 0;
+  std::u16string fileAnswer_;
+  std::vector<uikit::FileDialogRequest> fileRequests_;
+};
+
+}  // namespace kbmacrotest

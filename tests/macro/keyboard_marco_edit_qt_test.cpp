@@ -1,0 +1,160 @@
+// The keyboard macro manager and its value dialog in real Qt windows (offscreen): the manager is a
+// tool window of the main window that leaves it usable and comes forward when opened again; what
+// the user types into the dialog's native line edit is held to the name length and the number and
+// move ranges, and OK hands it to the caller.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "macro/keyboard_macro_manager.h"
+#include "platform/trace.h"
+#include "uikit/headless.h"
+#include "uikit/qt/qtbackend.h"
+#include "uikit/qt/render.h"
+#include "uikit/runtime.h"
+#include "uikit/uikit.h"
+
+namespace {
+
+class KeyboardMarcoEditQt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uikit::qt::EnsureGuiApplication();
+    static int argc = 1;
+    static char name[] = "keyboard_macro_window_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<uikit::qt::QtApplication>(argc, argv);
+    uikit::runtime::ResetQuit();
+    uikit::runtime::ClearPostedMessages();
+    uikit::SetResourcePath(platform::FromUtf8(std::string(HALBERD_TEST_BIN_DIR) + "/res/Skin/"));
+  }
+  void TearDown() override {
+    for (int i = 0; i < 4; ++i) {
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    app_.reset();
+  }
+
+  static void Click(QWidget* widget, uikit::CControlUI* control) {
+    const uikit::UiPoint c = uikit::HeadlessHost::CenterOf(control);
+    const QPointF at(c.x, c.y);
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+  }
+  // Types `text` into the native line edit of the focused kit edit, character by character.
+  static void Type(QWidget* widget, const QString& text) {
+    auto* line = widget->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    for (int i = 0; i < text.size(); ++i) {
+      // A pair of surrogates is one character: one key event.
+      const int length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+      const QString ch = text.mid(i, length);
+      i += length - 1;
+      const QChar c = ch.at(0);
+      const int key = c == u'-' ? Qt::Key_Minus : (c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A);
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, ch);
+      QApplication::sendEvent(line, &press);
+      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, ch);
+      QApplication::sendEvent(line, &release);
+    }
+  }
+
+  // Runs the dialog in `mode`, types `typed` into the edit `field` and presses OK.
+  bool Run(int mode, const char16_t* field, const QString& typed, std::u16string& text, int& value,
+           std::u16string& second) {
+    auto* dialog = new macro::MarcoEdit(nullptr, mode);
+    QTimer::singleShot(0, [&, dialog, field] {
+      QWidget* widget = app_->Backend().WidgetOf(dialog->GetHWND());
+      ASSERT_NE(widget, nullptr);
+      Click(widget, dialog->Find(field));
+      Type(widget, typed);
+      shown_ = dialog->Find(field)->GetText();
+      Click(widget, dialog->Find(u"btn_ok"));
+    });
+    return dialog->ShowValueDialog(text, value, second);
+  }
+
+  std::unique_ptr<uikit::qt::QtApplication> app_;
+  std::u16string shown_;
+};
+
+class MainWindowStandIn : public uikit::WindowImplBase {
+ public:
+  uikit::LPCTSTR GetWindowClassName() const override { return u"MainStandIn"; }
+  uikit::CDuiString GetSkinFolder() override { return u""; }
+  uikit::CDuiString GetSkinFile() override { return u"<Window size=\"1300,820\"><VerticalLayout/></Window>"; }
+};
+
+TEST_F(KeyboardMarcoEditQt, TheManagerIsAToolWindowOfTheMainWindowAndComesForwardWhenOpenedAgain) {
+  auto* main = new MainWindowStandIn();
+  ASSERT_NE(main->Create(nullptr, u"main", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1300, 820), nullptr);
+  macro::MarcoManger* manager = macro::MarcoManger::Open(main->GetHWND());
+  ASSERT_NE(manager, nullptr);
+  QCoreApplication::processEvents();
+  QWidget* widget = app_->Backend().WidgetOf(manager->GetHWND());
+  ASSERT_NE(widget, nullptr);
+  EXPECT_TRUE(widget->isVisible());
+  EXPECT_TRUE(widget->windowFlags().testFlag(Qt::Tool));
+  EXPECT_EQ(widget->parentWidget(), app_->Backend().WidgetOf(main->GetHWND()));
+  EXPECT_EQ(widget->size(), QSize(1120, 660));
+  EXPECT_TRUE(main->IsWindowEnabled());  // no modal run: the main window stays usable
+
+  manager->ShowWindow(false);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(widget->isVisible());
+  EXPECT_EQ(macro::MarcoManger::Open(main->GetHWND()), manager);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(widget->isVisible());
+  EXPECT_EQ(app_->Backend().WidgetOf(manager->GetHWND()), widget);
+
+  main->DestroyWindow();  // the manager goes with it
+  EXPECT_EQ(macro::MarcoManger::s_pInstance, nullptr);
+  delete main;
+}
+
+TEST_F(KeyboardMarcoEditQt, TypedNamesNumbersAndMovesKeepTheirLimits) {
+  struct Case {
+    int mode;
+    const char16_t* field;
+    QString typed;
+    std::u16string kept;
+    int value;  // what the dialog hands over besides the texts (modes 7 and 8)
+  };
+  const Case cases[] = {
+      {macro::kModeNewName, u"result_value", QStringLiteral("ABCDEFGHIJKLMNOPQRST"), u"ABCDEFGHIJKLMNOP", 0},
+      {macro::kModeNumber, u"result_value", QStringLiteral("70000"), u"65535", 0},
+      {macro::kModeNumber, u"result_value", QStringLiteral("-5"), u"5", 0},
+      {macro::kModeMoveX, u"result_value", QStringLiteral("-200"), u"-128", -128},
+      {macro::kModeMoveY, u"result_value2", QStringLiteral("300"), u"127", 127},
+  };
+  for (const Case& c : cases) {
+    std::u16string text, second;
+    int value = 0;
+    EXPECT_TRUE(Run(c.mode, c.field, c.typed, text, value, second)) << c.typed.toStdString();
+    EXPECT_EQ(shown_, c.kept) << c.typed.toStdString();
+    EXPECT_EQ(c.mode == macro::kModeMoveY ? second : text, c.kept) << c.typed.toStdString();
+    EXPECT_EQ(value, c.value) << c.typed.toStdString();
+  }
+
+  // A name typed to its last unit with a character of two units: the manager keeps whole characters.
+  std::u16string text, second;
+  int value = 0;
+  ASSERT_TRUE(Run(macro::kModeNewName, u"result_value",
+                  QStringLiteral("ABCDEFGHIJKLMNO") + QString::fromUcs4(U"\U0001F600"), text, value, second));
+  EXPECT_EQ(macro::CutKeyboardMacroName(text), u"ABCDEFGHIJKLMNO");
+}
+
+}  // namespace
