@@ -47,9 +47,10 @@ TEST_F(FolderTreeTest, NodeTextsAndAttributesFollowTheModel) {
     EXPECT_EQ(file->GetItemTextColor(), 0xFFD0D6E0u);
     EXPECT_EQ(macroNode->GetItemHotTextColor(), 0xFFFFFFFFu);
     EXPECT_EQ(macroNode->GetSelItemTextColor(), 0xFFFFFFFFu);
-    // File expanders show; macro expanders do not.
+    // File expanders take clicks; a macro's only keeps the names in line.
     EXPECT_TRUE(file->GetFolderButton()->IsOwnVisible());
-    EXPECT_FALSE(macroNode->GetFolderButton()->IsOwnVisible());
+    EXPECT_TRUE(file->GetFolderButton()->IsMouseEnabled());
+    EXPECT_FALSE(macroNode->GetFolderButton()->IsMouseEnabled());
     EXPECT_EQ(macroNode->GetParentNode(), file);
   }
 }
