@@ -1,0 +1,192 @@
+// The folder page's commands on the shape of the library: a new file, a new macro, renaming and
+// deleting the selected file or macro. Each brings the model's macro folder up to date at once.
+
+#include <mutex>
+
+#include "app/files/file_io.h"
+#include "app/macros/data_file_manager.h"
+#include "app/macros/macro_file.h"
+#include "app/stores/program_paths.h"
+#include "app/stores/shared_stores.h"
+#include "macro/marco_edit.h"
+#include "macrolib/folder_page.h"
+
+namespace macrolib {
+
+namespace {
+
+constexpr std::u16string_view kHex = u".hex";
+// A file of that name is already in the macro folder (one the store does not hold, or one that
+// differs from a store file only in case on a file system that does not tell case apart).
+constexpr std::u16string_view kFileExistsText = u"*876";
+constexpr std::u16string_view kRenameFailedText = u"*878";
+constexpr std::u16string_view kDeleteFailedText = u"*879";
+
+}  // namespace
+
+void MacroFolderPage::OnNewFile() {
+  std::u16string typed;
+  if (!NewDialog(macro::kModeNewName)->ShowTextDialog(typed)) return;
+  const std::u16string name = TakeTypedName(typed);
+  if (name.empty() || IsMacroFileNameInStore(name, Store().Copy())) return;
+  const std::u16string key = name + std::u16string(kHex);
+  // A new file never takes the place of a file on disk.
+  const std::optional<std::filesystem::path> path = MacroDataPath(folderTraits_.subFolder, key);
+  if (!path) return;
+  if (app::PathExists(*path)) {
+    ShowText(kFileExistsText);
+    return;
+  }
+  SetEditContainerEnabled(false);
+  std::u16string fileStyle, macroStyle;
+  TakeNodeStyles(fileStyle, macroStyle);
+  AddFileNode(key, fileStyle);
+  Store().Lock()->emplace(key, MacroList{});
+  SaveFolderFile(key);
+  SetEditContainerEnabled(true);
+}
+
+void MacroFolderPage::OnNewMacro() {
+  if (!Selection()) return;
+  std::u16string typed;
+  if (!NewDialog(macro::kModeNewName)->ShowTextDialog(typed)) {
+    SetEditContainerEnabled(true);
+    return;
+  }
+  const std::u16string name = TakeTypedName(typed);
+  if (name.empty() || IsMacroNameInStore(name, Store().Copy())) return;
+  SetEditContainerEnabled(false);
+  const std::optional<TreeSelection> sel = Selection();
+  bool added = false;
+  if (sel) {
+    auto store = Store().Lock();
+    if (const auto it = store->find(sel->fileKey); it != store->end()) {
+      it->second.push_back(MakeMacroItem(name, traits_.newMacroData));
+      added = true;
+    }
+  }
+  if (!added) {
+    SetEditContainerEnabled(true);
+    return;
+  }
+  std::u16string fileStyle, macroStyle;
+  TakeNodeStyles(fileStyle, macroStyle);
+  AddMacroNode(sel->fileNode, name, macroStyle);
+  RebuildMacroTreeKeepingFile(sel->row);
+  SaveFolderFile(sel->fileKey);
+  SetEditContainerEnabled(true);
+}
+
+void MacroFolderPage::OnRenameItem() {
+  std::u16string typed;
+  if (!NewDialog(macro::kModeRename)->ShowTextDialog(typed)) return;
+  const std::u16string name = TakeTypedName(typed);
+  if (name.empty() || IsMacroNameInStore(name, Store().Copy())) return;
+  SetEditContainerEnabled(false);
+  const std::optional<TreeSelection> sel = Selection();
+  if (!sel) {
+    SetEditContainerEnabled(true);
+    return;
+  }
+  if (sel->macroIndex < 0) {
+    // A file: a new key in the store and a new name on disk, or, when the disk refuses, neither.
+    const std::u16string newKey = name + std::u16string(kHex);
+    if (IsMacroFileNameInStore(name, Store().Copy())) {
+      SetEditContainerEnabled(true);
+      return;
+    }
+    const std::optional<std::filesystem::path> from = MacroDataPath(folderTraits_.subFolder, sel->fileKey);
+    const std::optional<std::filesystem::path> to = MacroDataPath(folderTraits_.subFolder, newKey);
+    if (!to || app::PathExists(*to)) {
+      ShowText(kFileExistsText);
+      SetEditContainerEnabled(true);
+      return;
+    }
+    {
+      auto store = Store().Lock();
+      auto it = store->find(sel->fileKey);
+      if (it == store->end()) {
+        SetEditContainerEnabled(true);
+        return;
+      }
+      MacroList list = std::move(it->second);
+      store->erase(it);
+      store->emplace(newKey, std::move(list));
+    }
+    sel->fileNode->SetItemText(FileNodeText(newKey));
+    sel->fileNode->SetUserData(newKey);
+    // A file that is not on disk (its first write failed) is written under its new name.
+    const bool renamed = from && app::PathExists(*from) ? RenameMacroFile(sel->fileKey, newKey, folderTraits_.subFolder)
+                                                        : WriteFolderFile(newKey);
+    if (!renamed) {
+      {
+        auto store = Store().Lock();
+        if (auto it = store->find(newKey); it != store->end()) {
+          MacroList list = std::move(it->second);
+          store->erase(it);
+          store->emplace(sel->fileKey, std::move(list));
+        }
+      }
+      sel->fileNode->SetItemText(FileNodeText(sel->fileKey));
+      sel->fileNode->SetUserData(sel->fileKey);
+      ShowText(kRenameFailedText);
+    }
+  } else {
+    bool renamed = false;
+    {
+      auto store = Store().Lock();
+      const auto it = store->find(sel->fileKey);
+      if (it != store->end() && static_cast<size_t>(sel->macroIndex) < it->second.size() &&
+          it->second[static_cast<size_t>(sel->macroIndex)]) {
+        it->second[static_cast<size_t>(sel->macroIndex)]->name = name;
+        renamed = true;
+      }
+    }
+    if (renamed) {
+      sel->node->SetItemText(name);
+      SaveFolderFile(sel->fileKey);
+    }
+  }
+  SetEditContainerEnabled(true);
+}
+
+void MacroFolderPage::OnDeleteItem() {
+  std::u16string ignored;
+  if (!NewDialog(macro::kModeConfirm)->ShowTextDialog(ignored)) return;
+  SetEditContainerEnabled(false);
+  const std::optional<TreeSelection> sel = Selection();
+  uikit::CTreeViewUI* tree = Tree();
+  if (!sel || tree == nullptr) {
+    SetEditContainerEnabled(true);
+    return;
+  }
+  if (sel->macroIndex < 0) {
+    // A file: gone from disk first; one that cannot be deleted stays, in the tree too.
+    const std::optional<std::filesystem::path> path = MacroDataPath(folderTraits_.subFolder, sel->fileKey);
+    if (path && app::PathExists(*path) && !DeleteMacroFile(sel->fileKey, folderTraits_.subFolder)) {
+      ShowText(kDeleteFailedText);
+      SetEditContainerEnabled(true);
+      return;
+    }
+    Store().Lock()->erase(sel->fileKey);
+    tree->Remove(sel->fileNode);
+  } else {
+    bool removed = false;
+    {
+      auto store = Store().Lock();
+      const auto it = store->find(sel->fileKey);
+      if (it != store->end() && static_cast<size_t>(sel->macroIndex) < it->second.size()) {
+        it->second.erase(it->second.begin() + sel->macroIndex);
+        removed = true;
+      }
+    }
+    if (removed) {
+      sel->fileNode->RemoveChildNode(sel->node);
+      SaveFolderFile(sel->fileKey);
+    }
+  }
+  if (macro::MarcoListUI* steps = StepList()) steps->RemoveAll();
+  SetEditContainerEnabled(true);
+}
+
+}  // namespace macrolib

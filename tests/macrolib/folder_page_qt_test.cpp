@@ -1,0 +1,122 @@
+// The folder page in a real Qt window (offscreen): the mouse opens files with their expanders (the
+// first time with a rebuild), a click on a macro row shows its steps, and a right-click on the tree
+// opens the name menu.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "app/stores/shared_stores.h"
+#include "macrolib/model_pages.h"
+#include "platform/trace.h"
+#include "uikit/headless.h"
+#include "uikit/qt/qtbackend.h"
+#include "uikit/qt/render.h"
+#include "uikit/runtime.h"
+#include "uikit/uikit.h"
+
+namespace {
+
+class PageWindow : public uikit::WindowImplBase {
+ public:
+  uikit::LPCTSTR GetWindowClassName() const override { return u"FolderPageWindow"; }
+  uikit::CDuiString GetSkinFolder() override { return u""; }
+  uikit::CDuiString GetSkinFile() override {
+    return u"<Window size=\"1099,646\">"
+           u"<Font id=\"0\" name=\"DejaVu Sans\" size=\"13\" default=\"true\"/>"
+           u"<Font id=\"1\" name=\"DejaVu Sans\" size=\"15\" bold=\"true\"/>"
+           u"<VerticalLayout bkcolor=\"#FF1B1F27\" inset=\"16,12,16,12\"><FolderPage/></VerticalLayout></Window>";
+  }
+  uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override {
+    if (className != u"FolderPage") return nullptr;
+    page = macrolib::CreateMacroFolderPage(DeviceModel::T417, nullptr);
+    return page;
+  }
+  macrolib::MacroFolderPage* page = nullptr;
+};
+
+class FolderPageQt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uikit::qt::EnsureGuiApplication();
+    static int argc = 1;
+    static char name[] = "macrolib_window_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<uikit::qt::QtApplication>(argc, argv);
+    uikit::runtime::ResetQuit();
+    uikit::runtime::ClearPostedMessages();
+    uikit::SetResourcePath(platform::FromUtf8(std::string(HALBERD_TEST_BIN_DIR) + "/res/Skin/"));
+  }
+  void TearDown() override {
+    if (window_ != nullptr) {
+      window_->DestroyWindow();
+      delete window_;
+    }
+    for (int i = 0; i < 4; ++i) {
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    app_.reset();
+    MacroFolderStore_T417.Set({});
+  }
+
+  static void MouseAt(QWidget* widget, uikit::CControlUI* control, Qt::MouseButton button) {
+    const uikit::UiPoint c = uikit::HeadlessHost::CenterOf(control);
+    const QPointF at(c.x, c.y);
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, button, button, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    QCoreApplication::processEvents();
+  }
+  static int VisibleTopLevels() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) n += w->isVisible() ? 1 : 0;
+    return n;
+  }
+
+  std::unique_ptr<uikit::qt::QtApplication> app_;
+  PageWindow* window_ = nullptr;
+};
+
+TEST_F(FolderPageQt, ExpandersRowsAndTheMenuThroughTheMouse) {
+  const std::vector<uint8_t> steps = {0x82, 0x04, 0x02, 0x04, 0xFC, 0x00};
+  MacroFolderStore_T417.Set({{u"A.hex", {MakeMacroItem(u"a1", steps)}},
+                             {u"B.hex", {MakeMacroItem(u"b1", {0x00}), MakeMacroItem(u"b2", steps)}}});
+  window_ = new PageWindow();
+  ASSERT_NE(window_->Create(nullptr, u"page", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1099, 646), nullptr);
+  window_->ShowWindow(true);
+  QCoreApplication::processEvents();
+  QWidget* widget = app_->Backend().WidgetOf(window_->GetHWND());
+  ASSERT_NE(widget, nullptr);
+  uikit::CTreeViewUI* tree = window_->page->Tree();
+  ASSERT_EQ(tree->GetCount(), 5);
+  EXPECT_FALSE(tree->GetNodeAt(3)->IsOwnVisible());
+
+  // B's expander: the tree is rebuilt with B alone open.
+  MouseAt(widget, tree->GetNodeAt(2)->GetFolderButton(), Qt::LeftButton);
+  tree = window_->page->Tree();
+  EXPECT_TRUE(window_->page->TreeUpdateGuard());
+  EXPECT_TRUE(tree->GetNodeAt(3)->IsOwnVisible());
+  EXPECT_TRUE(tree->GetNodeAt(4)->IsOwnVisible());
+  EXPECT_FALSE(tree->GetNodeAt(1)->IsOwnVisible());
+
+  // A click on b2's row (its text, or where a file's expander would be) selects it and shows its steps.
+  MouseAt(widget, tree->GetNodeAt(4)->GetFolderButton(), Qt::LeftButton);
+  EXPECT_EQ(tree->GetCurSel(), 4);
+  EXPECT_EQ(window_->page->StepList()->GetCount(), 2);
+
+  // A right-click on the tree opens the name menu (with its shadow).
+  const int before = VisibleTopLevels();
+  MouseAt(widget, tree->GetNodeAt(3), Qt::RightButton);
+  EXPECT_GT(VisibleTopLevels(), before);
+}
+
+}  // namespace
