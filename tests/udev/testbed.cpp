@@ -319,9 +319,8 @@ Testbed::Testbed() : returns_(std::make_unique<Returns>()) {
       }
       const DeviceId id = next->second;
       r.due.erase(next);
-      lock.unlock();
+      // Under the lock, so that UnplugAll waits for a return under way.
       Replug(id);
-      lock.lock();
     }
   });
 }
@@ -359,6 +358,7 @@ Testbed::DeviceId Testbed::Plug(UsbDevice config) {
   auto device = std::make_shared<Device>();
   device->id = nextId_++;
   device->config = std::move(config);
+  device->reportDelayMs = device->config.reportDelayMs;
   devices_[device->id] = device;
   PlugLocked(*device);
   return device->id;
@@ -378,6 +378,15 @@ bool Testbed::Unplug(DeviceId id) {
   if (it == devices_.end() || !it->second->plugged) return false;
   UnplugLocked(*it->second);
   return true;
+}
+
+void Testbed::UnplugAll() {
+  std::lock_guard<std::mutex> returns(returns_->mutex);
+  returns_->due.clear();
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& [id, device] : devices_) {
+    if (device->plugged) UnplugLocked(*device);
+  }
 }
 
 bool Testbed::IsPlugged(DeviceId id) const {

@@ -65,6 +65,8 @@ struct UsbDevice {
   bool userMayOpen = true;
   // After a restart of the firmware: real milliseconds until the device is back; negative: never.
   int restartDelayMs = 1500;
+  // Each feature report takes this long (real time) before the device answers (SetReportDelayMs).
+  int reportDelayMs = 0;
 };
 
 // The T402 mouse: its pointer interface (interface 0) and its configuration interface
@@ -92,6 +94,8 @@ class Testbed {
   bool Replug(DeviceId id);
   // Pulls the device out. False when it is not in.
   bool Unplug(DeviceId id);
+  // Pulls every device out and forgets the ones waiting to come back after a restart.
+  void UnplugAll();
   bool IsPlugged(DeviceId id) const;
 
   // The device's nodes ("/dev/hidrawN", one per interface); empty while it is out.
