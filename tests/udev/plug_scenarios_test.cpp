@@ -4,10 +4,7 @@
 // hidraw node's ioctls and reads.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
-
-#include <linux/capability.h>
 
 #include <QWidget>
 #include <cerrno>
@@ -21,6 +18,7 @@
 #include "sim/t402/default_image.h"
 #include "sim/t402/mouse.h"
 #include "tests/udev/main_window_fixture.h"
+#include "tests/udev/user_access.h"
 
 namespace udevtest {
 namespace {
@@ -275,23 +273,16 @@ class UnopenableNodeTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    // Root opens any node whatever its mode: the test takes the power to pass over file modes out
-    // of its effective capabilities (the threads the window starts inherit that), as a user has it.
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    ASSERT_EQ(::syscall(SYS_capget, &header, caps_), 0);
-    saved_[0] = caps_[0];
-    saved_[1] = caps_[1];
-    caps_[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-    ASSERT_EQ(::syscall(SYS_capset, &header, caps_), 0);
+    // The window's threads start from this one and open the nodes as the user would.
+    asUser_ = std::make_unique<AsUser>();
+    ASSERT_TRUE(asUser_->Ok());
   }
   void TearDown() override {
     MainWindowTest::TearDown();
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    ::syscall(SYS_capset, &header, saved_);
+    asUser_.reset();
   }
 
-  __user_cap_data_struct caps_[2] = {};
-  __user_cap_data_struct saved_[2] = {};
+  std::unique_ptr<AsUser> asUser_;
 };
 
 TEST_F(UnopenableNodeTest, ANodeTheUserMayNotOpenIsTracedWithAHintAndNothingBreaks) {

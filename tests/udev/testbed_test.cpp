@@ -3,10 +3,12 @@
 // a libudev monitor receives the uevents, and the udev rule of the package matches the devices
 // of the product line as sysfs shows them.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <libudev.h>
 #include <poll.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -23,6 +25,7 @@
 #include "sim/t402/default_image.h"
 #include "sim/t402/mouse.h"
 #include "tests/udev/testbed.h"
+#include "tests/udev/user_access.h"
 
 namespace udevtest {
 namespace {
@@ -58,8 +61,9 @@ class TestbedTest : public ::testing::Test {
     if (bed_ != nullptr) {
       DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
       dll.Device_SetCallBack_T402(nullptr, nullptr);
-      bed_.reset();
+      bed_->UnplugAll();
       dll.InitMCUDevice_T402(kVendor, productline::kT402ProductId, 0);
+      bed_.reset();
     }
   }
 
@@ -187,14 +191,24 @@ TEST_F(TestbedTest, InputReportsAreReadFromTheNodeAndPullingTheDeviceWakesTheRea
   EXPECT_EQ(fresh->SetFeature(identify, 8), Status::Ok);
 }
 
-// Nodes that are not there are asked for all the time (every enumeration tries 128 of them); the
-// preload library must not keep anything of those opens.
-TEST_F(TestbedTest, ManyOpensOfMissingNodesLeaveNothingBehind) {
+// Nodes that are not there, or that the user may not open, are asked for all the time (every
+// enumeration tries 128 of them); the preload library must keep nothing of those opens.
+TEST_F(TestbedTest, ManyFailedOpensLeaveNothingBehind) {
   auto mouse = std::make_shared<T402Mouse>();
   const Testbed::DeviceId t402 = bed_->Plug(T402Device(mouse));
+  UsbDevice closed = T402Device(std::make_shared<T402Mouse>());
+  closed.userMayOpen = false;
+  const Testbed::DeviceId locked = bed_->Plug(closed);
+  AsUser asUser;
+  ASSERT_TRUE(asUser.Ok());
   for (int round = 0; round < 5; ++round) EXPECT_EQ(platform::hid::EnumerateHidraw().size(), 2u);
+  errno = 0;
+  EXPECT_EQ(::open(bed_->Nodes(locked)[1].c_str(), O_RDWR | O_CLOEXEC), -1);
+  EXPECT_EQ(errno, EACCES);
+  for (int round = 0; round < 100; ++round) EXPECT_EQ(platform::hid::OpenHidraw(bed_->Nodes(locked)[1]), nullptr);
   ASSERT_TRUE(bed_->Unplug(t402));
   for (int round = 0; round < 100; ++round) EXPECT_EQ(platform::hid::OpenHidraw("/dev/hidraw1"), nullptr);
+  EXPECT_EQ(platform::hid::EnumerateHidraw().size(), 0u);
 }
 
 // ---------------------------------------------------------------------------------------------
