@@ -66,7 +66,7 @@ size_t Writes(const T402Mouse& mouse) {
   return writes;
 }
 
-// 1. Started with a T402 present: found, read, its page shown.
+// Started with a T402 present: found, read, its page shown.
 TEST_F(MainWindowTest, StartedWithTheMousePluggedInItIsFoundReadAndShown) {
   auto mouse = std::make_shared<T402Mouse>();
   const Testbed::DeviceId t402 = PlugT402(mouse);
@@ -99,7 +99,7 @@ TEST_F(MainWindowTest, StartedWithTheMousePluggedInItIsFoundReadAndShown) {
   EXPECT_TRUE(widget->grab().save(QString::fromStdString((folder / "udev_t402_main_window.png").string()), "PNG"));
 }
 
-// 2. Plugged after start: the arrival comes through the libudev monitor and the page shows; the
+// Plugged after start: the arrival comes through the libudev monitor and the page shows; the
 // user's chosen device stays chosen.
 TEST_F(MainWindowTest, PluggedInAfterStartTheArrivalShowsThePageAndKeepsTheUsersChoice) {
   PlugK27();
@@ -128,7 +128,7 @@ TEST_F(MainWindowTest, PluggedInAfterStartTheArrivalShowsThePageAndKeepsTheUsers
   EXPECT_LT(longestTurn, kWindowStandsStillMs);
 }
 
-// 3. Unplugged while idle: the page shows the mouse as gone, and no call hangs.
+// Unplugged while idle: the page shows the mouse as gone, and no call hangs.
 TEST_F(MainWindowTest, UnpluggedWhileIdleThePageShowsTheMouseGoneAndNothingHangs) {
   auto mouse = std::make_shared<T402Mouse>();
   const Testbed::DeviceId t402 = PlugT402(mouse);
@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, UnpluggedWhileIdleThePageShowsTheMouseGoneAndNothingHangs
   EXPECT_TRUE(Find("device_none")->IsVisible());
 }
 
-// 4. Unplugged in the middle of a write job: the failure reaches the user, the job ends, nothing
+// Unplugged in the middle of a write job: the failure reaches the user, the job ends, nothing
 // is written after the node is gone; plugged back, the page reads the mouse and shows what it
 // holds.
 TEST_F(MainWindowTest, UnpluggedDuringAWriteTheJobEndsAndThePageShowsTheMouseAgainWhenItIsBack) {
@@ -193,7 +193,7 @@ TEST_F(MainWindowTest, UnpluggedDuringAWriteTheJobEndsAndThePageShowsTheMouseAga
   EXPECT_EQ(mouse->MemoryImage(), sim::t402::FactoryProfileImage(2));
 }
 
-// 5. The T402 restart after a polling-rate change: the mouse leaves the bus and comes back as a
+// The T402 restart after a polling-rate change: the mouse leaves the bus and comes back as a
 // real one does, the library's reconnection finds it, and the page comes back on its own.
 TEST_F(MainWindowTest, ARestartAfterAPollingRateChangeBringsThePageBackOnItsOwn) {
   PlugK27();
@@ -223,7 +223,7 @@ TEST_F(MainWindowTest, ARestartAfterAPollingRateChangeBringsThePageBackOnItsOwn)
   EXPECT_EQ(ChosenDevice(), "T402");
 }
 
-// 6. Two T402s, one unplugged: the other keeps working. Each of the two is the one pulled out.
+// Two T402s, one unplugged: the other keeps working. Each of the two is the one pulled out.
 class TwoMiceTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(TwoMiceTest, OneUnpluggedTheOtherKeepsWorking) {
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Plugged, TwoMiceTest, ::testing::Values(true, false),
                            return info.param ? std::string("TheOneInUsePulled") : std::string("TheOtherPulled");
                          });
 
-// 7. A node of the product line that the user may not open: traced with a hint about the udev
+// A node of the product line that the user may not open: traced with a hint about the udev
 // rule, and no crash.
 class UnopenableNodeTest : public MainWindowTest {
  protected:
