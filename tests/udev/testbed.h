@@ -11,7 +11,8 @@
 //       0003:VVVV:PPPP.NNNN                                hid: HID_ID, HID_NAME, report_descriptor
 //         hidraw/hidrawM                                   hidraw: DEVNAME=hidrawM, dev=241:M
 //   /dev/hidrawM, and udev's database entry /run/udev/data/c241:M ("uaccess" tag when the user
-//   may open the node)
+//   may open the node; umockdev 0.17 leaves libudev reading the host's database, so there the
+//   devices show as not initialized and without tags)
 // Node numbers are the lowest free ones, as the kernel gives them, so a device plugged again gets
 // its old node back. "add" uevents go out parents first, each as its device appears; the hidraw
 // device appears once its node and database entry are in place, as udev announces it.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <string>
@@ -24,6 +25,7 @@
 #include "productline/device_ids.h"
 #include "sim/t402/default_image.h"
 #include "sim/t402/mouse.h"
+#include "tests/udev/hid_descriptors.h"
 #include "tests/udev/testbed.h"
 #include "tests/udev/user_access.h"
 
@@ -327,6 +329,54 @@ TEST_F(TestbedTest, ALibudevMonitorReceivesTheAddAndRemoveEventsOfTheNodes) {
   EXPECT_EQ(next(), (std::pair<std::string, std::string>{"remove", "/dev/hidraw0"}));
   udev_monitor_unref(monitor);
   udev_unref(context);
+}
+
+// What a program that asks udev and sysfs instead of opening every node finds.
+TEST_F(TestbedTest, UdevAndSysfsShowTheNodesAsTheKernelDoes) {
+  auto mouse = std::make_shared<T402Mouse>();
+  const Testbed::DeviceId t402 = bed_->Plug(T402Device(mouse));
+  const Testbed::DeviceId k27 = bed_->Plug(KeyboardDevice(kVendor, productline::kKeyboardProductId, "K27"));
+  udev* context = udev_new();
+  ASSERT_NE(context, nullptr);
+  udev_enumerate* enumerate = udev_enumerate_new(context);
+  udev_enumerate_add_match_subsystem(enumerate, "hidraw");
+  udev_enumerate_scan_devices(enumerate);
+  struct Seen {
+    std::string node;
+    std::string hidId;
+    std::vector<uint8_t> descriptor;
+    std::string vendor;
+  };
+  std::vector<Seen> seen;
+  udev_list_entry* entry = nullptr;
+  udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate)) {
+    udev_device* node = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry));
+    ASSERT_NE(node, nullptr);
+    udev_device* hid = udev_device_get_parent_with_subsystem_devtype(node, "hid", nullptr);
+    udev_device* usb = udev_device_get_parent_with_subsystem_devtype(node, "usb", "usb_device");
+    ASSERT_NE(hid, nullptr);
+    ASSERT_NE(usb, nullptr);
+    std::ifstream file(std::string(udev_device_get_syspath(hid)) + "/report_descriptor", std::ios::binary);
+    seen.push_back({udev_device_get_devnode(node), udev_device_get_property_value(hid, "HID_ID"),
+                    std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}),
+                    udev_device_get_sysattr_value(usb, "idVendor")});
+    udev_device_unref(node);
+  }
+  udev_enumerate_unref(enumerate);
+  udev_unref(context);
+
+  ASSERT_EQ(seen.size(), 3u);
+  const std::string t402Id = "0003:00003654:00004020";
+  EXPECT_EQ(seen[0].node, bed_->Nodes(t402)[0]);
+  EXPECT_EQ(seen[0].hidId, t402Id);
+  EXPECT_EQ(seen[0].descriptor, kPointerDescriptor);
+  EXPECT_EQ(seen[1].node, bed_->Nodes(t402)[1]);
+  EXPECT_EQ(seen[1].hidId, t402Id);
+  EXPECT_EQ(seen[1].descriptor, kT402ConfigurationDescriptor);
+  EXPECT_EQ(seen[2].node, bed_->Nodes(k27)[0]);
+  EXPECT_EQ(seen[2].hidId, "0003:00003654:00002701");
+  EXPECT_EQ(seen[2].descriptor, kKeyboardDescriptor);
+  for (const Seen& s : seen) EXPECT_EQ(s.vendor, "3654");
 }
 
 // ---------------------------------------------------------------------------------------------
