@@ -1,14 +1,27 @@
 # Shared build helpers.
 include(GoogleTest)
 
-# halberd_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
+# halberd_add_gtest(<name> SOURCES <files...> LIBS <targets...> [LAUNCHER <program>] [TIMEOUT <s>]
+#                   [LABEL <label>])
 # Builds a GoogleTest executable outside the program folder and registers its tests with CTest.
 # Tests learn the program folder (where halberd, the device libraries and res/Skin live) from
 # HALBERD_TEST_BIN_DIR and get a scratch folder of their own from HALBERD_TEST_TMP_DIR. They keep
-# pointer settings in Halberd's own file (HALBERD_POINTER=file), never on the tester's desktop.
+# pointer settings in Halberd's own file (HALBERD_POINTER=file), never on the tester's desktop. A
+# LAUNCHER runs the executable, for the listing of its tests and for every test; a LABEL lets
+# `ctest -L` pick the executable's tests.
 function(halberd_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LAUNCHER;TIMEOUT;LABEL" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_LAUNCHER)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${ARG_LAUNCHER})
+  endif()
+  set(properties)
+  if(ARG_TIMEOUT)
+    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  if(ARG_LABEL)
+    list(APPEND properties LABELS ${ARG_LABEL})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   target_compile_definitions(${name} PRIVATE
@@ -19,5 +32,6 @@ function(halberd_add_gtest name)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "HALBERD_POINTER=set:file")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "HALBERD_POINTER=set:file"
+               ${properties})
 endfunction()

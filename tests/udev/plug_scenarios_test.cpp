@@ -1,0 +1,322 @@
+// Plugging and unplugging as a user does it, end to end on Linux's interfaces: the main window on
+// the Qt backend finds the devices through the real hidraw backend, hears of arrivals and removals
+// through its libudev monitor, and the real T402 library talks to the mouse's firmware through the
+// hidraw node's ioctls and reads.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QWidget>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "app/binding/dll_function_manager.h"
+#include "app/stores/shared_stores.h"
+#include "productline/device_ids.h"
+#include "sim/t402/default_image.h"
+#include "sim/t402/mouse.h"
+#include "tests/udev/main_window_fixture.h"
+#include "tests/udev/user_access.h"
+
+namespace udevtest {
+namespace {
+
+using sim::t402::T402Mouse;
+using Clock = std::chrono::steady_clock;
+
+// What the program does not do yet. A scenario checks what works today, then stops at the first
+// check of a behaviour below with a skip that names it; set the flag when the behaviour lands.
+//
+// Arrivals are read on device jobs: a mouse plugged in is read while the window goes on handling
+// its messages.
+constexpr bool kArrivalReadOffTheUiThread = false;
+// The device the user chose stays chosen while a mouse restarts (it leaves the bus and comes back).
+constexpr bool kChosenDeviceKeptAcrossRestart = false;
+// A node of the product line that the user may not open is traced, naming the node and the udev
+// rule that gives access.
+constexpr bool kUnopenableNodeTracedWithHint = false;
+// The device list follows a removal: a device pulled out is no longer listed.
+constexpr bool kDeviceListDropsARemovedDevice = false;
+
+// Much longer than a turn of the UI thread's event loop that paints and handles messages (tens of
+// milliseconds), much shorter than reading a mouse that answers each of its 300 reports in 8 ms.
+constexpr int64_t kWindowStandsStillMs = 1000;
+constexpr int kSlowReportMs = 8;
+
+std::string Text(uikit::CControlUI* control) {
+  return control != nullptr ? platform::ToUtf8(control->GetText()) : std::string("<missing>");
+}
+
+bool Selected(uikit::CControlUI* control) {
+  auto* option = dynamic_cast<uikit::COptionUI*>(control);
+  return option != nullptr && option->IsSelected();
+}
+
+// The reports a mouse saw that change its memory or its state: commands other than reads and
+// identification, and data chunks.
+size_t Writes(const T402Mouse& mouse) {
+  size_t writes = 0;
+  for (const sim::t402::ReportRecord& r : mouse.Log()) {
+    if (!r.set) continue;
+    const bool read = r.bytes[0] == 0x40 && (r.bytes[1] == 0x06 || r.bytes[1] == 0x09 || r.bytes[1] == 0x0D);
+    if (!read) ++writes;
+  }
+  return writes;
+}
+
+// Started with a T402 present: found, read, its page shown.
+TEST_F(MainWindowTest, StartedWithTheMousePluggedInItIsFoundReadAndShown) {
+  auto mouse = std::make_shared<T402Mouse>();
+  const Testbed::DeviceId t402 = PlugT402(mouse);
+  Open();
+  ASSERT_TRUE(RunUntil([&] { return PageShowsMouse(); }));
+  EXPECT_TRUE(Lists("T402"));
+  EXPECT_EQ(ChosenDevice(), "T402");
+  EXPECT_FALSE(Find("device_none")->IsVisible());
+  // What the mouse holds: the button names and DPI values of its memory.
+  EXPECT_EQ(Text(Find("profile_key_T402_1")), "Left Button");
+  EXPECT_EQ(Text(Find("result_DPI2_edit_T402")), "1600");
+  EXPECT_TRUE(Selected(Find("result_report_rate2_T402")));
+  // Read through the configuration interface: the whole memory, without a protocol error.
+  EXPECT_GE(bed_->ReportsAnswered(t402), 2u + 1u + 293u);
+  EXPECT_EQ(mouse->Errors().replyWithoutTransfer, 0);
+  EXPECT_EQ(mouse->Errors().commandDuringTransfer, 0);
+
+  // The mouse's DPI button: its input report on the node reaches the page.
+  const int stage = mouse->Byte(166);
+  ASSERT_TRUE(bed_->PressDpiButton(t402));
+  const std::string next = "result_DPI" + std::to_string(mouse->Byte(166) + 1) + "_check_T402";
+  ASSERT_NE(mouse->Byte(166), stage);
+  EXPECT_TRUE(RunUntil([&] { return Selected(Find(next.c_str())); }));
+
+  // The real window as the user sees it: build/test/screenshots/udev_t402_main_window.png.
+  QWidget* widget = app_->Backend().WidgetOf(window_);
+  ASSERT_NE(widget, nullptr);
+  const std::filesystem::path folder = std::filesystem::path(HALBERD_TEST_BIN_DIR).parent_path() / "screenshots";
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(widget->grab().save(QString::fromStdString((folder / "udev_t402_main_window.png").string()), "PNG"));
+}
+
+// Plugged after start: the arrival comes through the libudev monitor and the page shows; the
+// user's chosen device stays chosen.
+TEST_F(MainWindowTest, PluggedInAfterStartTheArrivalShowsThePageAndKeepsTheUsersChoice) {
+  PlugK27();
+  Open();
+  ASSERT_TRUE(RunUntil([&] { return Lists("K27"); }));
+  EXPECT_FALSE(Lists("T402"));
+  EXPECT_TRUE(PageShowsNoMouse());
+  ChooseDevice("K27");
+
+  // A mouse that takes its time over each report, as a real one over USB may.
+  auto mouse = std::make_shared<T402Mouse>();
+  UsbDevice device = T402Device(mouse);
+  device.reportDelayMs = kSlowReportMs;
+  const Testbed::DeviceId t402 = bed_->Plug(device);
+  TakeLongestTurnMs();
+  ASSERT_TRUE(RunUntil([&] { return PageShowsMouse() && Lists("T402") && Idle(); }));
+  const int64_t longestTurn = TakeLongestTurnMs();
+  EXPECT_EQ(ChosenDevice(), "K27");
+  EXPECT_EQ(Text(Find("result_DPI2_edit_T402")), "1600");
+  EXPECT_GE(bed_->ReportsAnswered(t402), 2u + 1u + 293u);
+
+  if (!kArrivalReadOffTheUiThread) {
+    GTEST_SKIP() << "waiting for: the arrival's read of the mouse runs off the UI thread (the window stood still "
+                 << longestTurn << " ms while the new mouse was read)";
+  }
+  EXPECT_LT(longestTurn, kWindowStandsStillMs);
+}
+
+// Unplugged while idle: the page shows the mouse as gone, and no call hangs.
+TEST_F(MainWindowTest, UnpluggedWhileIdleThePageShowsTheMouseGoneAndNothingHangs) {
+  auto mouse = std::make_shared<T402Mouse>();
+  const Testbed::DeviceId t402 = PlugT402(mouse);
+  Open();
+  ASSERT_TRUE(RunUntil([&] { return PageShowsMouse(); }));
+
+  ASSERT_TRUE(bed_->Unplug(t402));
+  ASSERT_TRUE(RunUntil([&] { return PageShowsNoMouse() && Idle(); }));
+  // Nothing is sent to the gone node, and the library answers at once.
+  EXPECT_EQ(bed_->ReportsAfterRemoval(t402), 0u);
+  DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
+  const Clock::time_point start = Clock::now();
+  int value = 0;
+  EXPECT_NE(dll.Device_Get_Data_By_Addr_T402(&value, 166), 0);
+  EXPECT_NE(dll.InitMCUDevice_T402(productline::kMakerVendorId, productline::kT402ProductId, 0), 0);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+  // The window still answers the user, and closes (the fixture closes it and waits for its jobs).
+  ChooseDevice("T402");
+  RunFor(50);
+
+  if (!kDeviceListDropsARemovedDevice) {
+    GTEST_SKIP() << "waiting for: the device list drops a device that was pulled out (it still lists the T402, "
+                    "and \"device_none\" is hidden)";
+  }
+  EXPECT_FALSE(Lists("T402"));
+  EXPECT_TRUE(Find("device_none")->IsVisible());
+}
+
+// Unplugged in the middle of a write job: the failure reaches the user, the job ends, nothing
+// is written after the node is gone; plugged back, the page reads the mouse and shows what it
+// holds.
+TEST_F(MainWindowTest, UnpluggedDuringAWriteTheJobEndsAndThePageShowsTheMouseAgainWhenItIsBack) {
+  auto mouse = std::make_shared<T402Mouse>();
+  const Testbed::DeviceId t402 = PlugT402(mouse);
+  Open();
+  ASSERT_TRUE(RunUntil([&] { return PageShowsMouse(); }));
+
+  // A DPI stage change is a write job of many reports; the cable is pulled during its fifth.
+  const size_t before = mouse->LogSize();
+  bed_->UnplugAtReport(t402, 4);
+  auto* slider = dynamic_cast<uikit::CSliderUI*>(Find("result_DPI5_slider_T402"));
+  ASSERT_NE(slider, nullptr);
+  slider->SetValue(4);
+  frame_->GetPaintManager().SendNotify(slider, u"valuechanged");
+  ASSERT_TRUE(RunUntil([&] { return !bed_->IsPlugged(t402) && Idle() && page_->m_iConnected.load() == 0; }));
+  RunFor(300);
+  // The job ended; the mouse saw the four reports before the cable went, and no report reached it
+  // afterwards.
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(mouse->LogSize() - before, 4u);
+  // The failure reaches the user: the page shows that the mouse is gone.
+  EXPECT_TRUE(PageShowsNoMouse());
+
+  // Meanwhile the mouse was given factory profile 2 elsewhere; plugged back, the page reads it.
+  mouse->SetMemory(sim::t402::FactoryProfileImage(2));
+  mouse->ClearLog();
+  ASSERT_TRUE(bed_->Replug(t402));
+  ASSERT_TRUE(RunUntil([&] { return PageShowsMouse() && Lists("T402") && Idle(); }));
+  EXPECT_EQ(Find("result_DPI1_color_T402")->GetBkColor(), 0xFF00FF00u);
+  // Only reads: nothing of the broken write went to the mouse when it came back.
+  EXPECT_EQ(Writes(*mouse), 0u);
+  EXPECT_EQ(mouse->MemoryImage(), sim::t402::FactoryProfileImage(2));
+}
+
+// The T402 restart after a polling-rate change: the mouse leaves the bus and comes back as a
+// real one does, the library's reconnection finds it, and the page comes back on its own.
+TEST_F(MainWindowTest, ARestartAfterAPollingRateChangeBringsThePageBackOnItsOwn) {
+  PlugK27();
+  auto mouse = std::make_shared<T402Mouse>();
+  const Testbed::DeviceId t402 = PlugT402(mouse, 1500);
+  Open();
+  ASSERT_TRUE(RunUntil([&] { return PageShowsMouse() && Lists("K27"); }));
+  ChooseDevice("T402");
+  ASSERT_EQ(ChosenDevice(), "T402");
+
+  // The user opens the advanced settings and clicks the 1000 Hz icon (report rate code 3).
+  Click("advanced_Settings_T402");
+  RunFor(50);
+  Click("result_report_icon_rate4_T402");
+  ASSERT_TRUE(RunUntil([&] { return mouse->RestartCount() == 1; }));
+  ASSERT_TRUE(RunUntil([&] { return bed_->IsPlugged(t402) && Idle() && PageShowsMouse(); }, 30000));
+  EXPECT_EQ(bed_->RestartsSeen(t402), 1);
+  EXPECT_EQ((mouse->Byte(4) >> 4) & 0x03, 3);
+  EXPECT_TRUE(Selected(Find("result_report_rate4_T402")));
+  EXPECT_TRUE(Lists("T402"));
+  EXPECT_EQ(DeviceResetPending_T402.load(), 0);
+
+  if (!kChosenDeviceKeptAcrossRestart) {
+    GTEST_SKIP() << "waiting for: the device the user chose stays chosen while the mouse restarts (now: "
+                 << ChosenDevice() << ")";
+  }
+  EXPECT_EQ(ChosenDevice(), "T402");
+}
+
+// Two T402s, one unplugged: the other keeps working. Each of the two is the one pulled out.
+class TwoMiceTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TwoMiceTest, OneUnpluggedTheOtherKeepsWorking) {
+  const bool pullTheOneInUse = GetParam();
+  auto first = std::make_shared<T402Mouse>();
+  auto second = std::make_shared<T402Mouse>();
+  const Testbed::DeviceId a = PlugT402(first);
+  const Testbed::DeviceId b = PlugT402(second);
+  Open();
+  ASSERT_TRUE(RunUntil([&] { return PageShowsMouse(); }));
+  // The library serves one mouse: the one found first.
+  ASSERT_GT(first->LogSize(), 0u);
+  ASSERT_EQ(second->LogSize(), 0u);
+  const Testbed::DeviceId pulled = pullTheOneInUse ? a : b;
+  const Testbed::DeviceId kept = pullTheOneInUse ? b : a;
+  const std::shared_ptr<T402Mouse> keptMouse = pullTheOneInUse ? second : first;
+
+  const int endsBefore = jobEnds_.load();
+  ASSERT_TRUE(bed_->Unplug(pulled));
+  ASSERT_TRUE(RunUntil([&] { return jobEnds_.load() > endsBefore && Idle(); }));
+  RunFor(200);
+  EXPECT_TRUE(PageShowsMouse());
+  EXPECT_TRUE(Lists("T402"));
+
+  // A change on the page reaches the mouse that is left...
+  keptMouse->ClearLog();
+  auto* slider = dynamic_cast<uikit::CSliderUI*>(Find("result_DPI5_slider_T402"));
+  ASSERT_NE(slider, nullptr);
+  slider->SetValue(4);
+  frame_->GetPaintManager().SendNotify(slider, u"valuechanged");
+  ASSERT_TRUE(RunUntil([&] { return keptMouse->Byte(46) == 0xB4 && Idle(); }));
+  EXPECT_TRUE(PageShowsMouse());
+  // ...and its DPI button reaches the page.
+  ASSERT_TRUE(bed_->PressDpiButton(kept));
+  const std::string next = "result_DPI" + std::to_string(keptMouse->Byte(166) + 1) + "_check_T402";
+  EXPECT_TRUE(RunUntil([&] { return Selected(Find(next.c_str())); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugged, TwoMiceTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("TheOneInUsePulled") : std::string("TheOtherPulled");
+                         });
+
+// A node of the product line that the user may not open: traced with a hint about the udev
+// rule, and no crash.
+class UnopenableNodeTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    // The window's threads start from this one and open the nodes as the user would.
+    asUser_ = std::make_unique<AsUser>();
+    ASSERT_TRUE(asUser_->Ok());
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    asUser_.reset();
+  }
+
+  std::unique_ptr<AsUser> asUser_;
+};
+
+TEST_F(UnopenableNodeTest, ANodeTheUserMayNotOpenIsTracedWithAHintAndNothingBreaks) {
+  auto mouse = std::make_shared<T402Mouse>();
+  UsbDevice device = T402Device(mouse);
+  device.userMayOpen = false;
+  const Testbed::DeviceId t402 = bed_->Plug(device);
+  const std::string node = bed_->Nodes(t402)[1];
+  errno = 0;
+  EXPECT_EQ(::open(node.c_str(), O_RDWR | O_CLOEXEC), -1);
+  EXPECT_EQ(errno, EACCES);
+  Open();
+  EXPECT_TRUE(PageShowsNoMouse());
+  EXPECT_FALSE(Lists("T402"));
+  EXPECT_EQ(mouse->LogSize(), 0u);
+  // Plugged again, and a mouse the user may open beside it: the window goes on as usual.
+  ASSERT_TRUE(bed_->Unplug(t402));
+  ASSERT_TRUE(bed_->Replug(t402));
+  auto usable = std::make_shared<T402Mouse>();
+  PlugT402(usable);
+  ASSERT_TRUE(RunUntil([&] { return PageShowsMouse() && Idle(); }));
+  EXPECT_EQ(mouse->LogSize(), 0u);
+  EXPECT_GT(usable->LogSize(), 0u);
+  EXPECT_TRUE(uikit::IsWindow(window_));
+
+  if (!kUnopenableNodeTracedWithHint) {
+    GTEST_SKIP() << "waiting for: a node of the product line that the user may not open is traced with a hint "
+                    "about the udev rule (the trace names "
+                 << node << ": " << (trace_->Contains(node) ? "yes" : "no") << ")";
+  }
+  const std::string trace = trace_->Text();
+  EXPECT_NE(trace.find(node), std::string::npos) << trace;
+  EXPECT_NE(trace.find("udev"), std::string::npos) << trace;
+}
+
+}  // namespace
+}  // namespace udevtest
