@@ -38,12 +38,16 @@ inline ::testing::AssertionResult TracedOnce(const std::vector<std::string>& lin
   const auto count = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
     return line == expected || (line.compare(0, expected.size(), expected) == 0 && line[expected.size()] == ' ');
   });
+  // A line that starts with the sender's whole name.
+  auto namesSender = [&](const std::string& line) {
+    if (line.compare(0, sender.size(), sender) != 0) return false;
+    if (line.size() == sender.size()) return true;
+    const auto next = static_cast<unsigned char>(line[sender.size()]);
+    return std::isalnum(next) == 0 && next != '_';
+  };
   std::vector<std::string> own;
   for (const std::string& line : lines) {
-    const bool named = line.compare(0, sender.size(), sender) == 0 &&
-                       (line.size() == sender.size() || (std::isalnum(static_cast<unsigned char>(line[sender.size()])) == 0 &&
-                                                         line[sender.size()] != '_'));
-    if (named && !IsKitLine(line)) own.push_back(line);
+    if (namesSender(line) && !IsKitLine(line)) own.push_back(line);
   }
   if (count == 1 && own.empty()) return ::testing::AssertionSuccess();
   auto failure = ::testing::AssertionFailure() << "\"" << expected << "\" traced " << count << " times";
