@@ -304,9 +304,9 @@ void TModelFireKeyEdit::ApplyKeepLeft() {
 
 namespace {
 
-constexpr FireKeyEditTraits kFireT402{DeviceModel::T402, u"T402", u"XML\\FireKeyEdit_T402.xml", 3, false, false};
-constexpr FireKeyEditTraits kFireT417{DeviceModel::T417, u"T417", u"XML\\FireKeyEdit_T417.xml", 3, false, false};
-constexpr FireKeyEditTraits kFireT530{DeviceModel::T530, u"T530", u"XML\\FireKeyEdit_T530.xml", 1, true, true};
+constexpr FireKeyEditTraits kFireT402{DeviceModel::T402, u"T402", u"XML\\FireKeyEdit_T402.xml", 3, false};
+constexpr FireKeyEditTraits kFireT417{DeviceModel::T417, u"T417", u"XML\\FireKeyEdit_T417.xml", 3, false};
+constexpr FireKeyEditTraits kFireT530{DeviceModel::T530, u"T530", u"XML\\FireKeyEdit_T530.xml", 1, true};
 
 }  // namespace
 

@@ -23,7 +23,6 @@ struct FireKeyEditTraits {
   const char16_t* layoutFile;  // "XML\FireKeyEdit_T402.xml"
   int guns;                    // 3, or 1 (T530: controls without a gun digit)
   bool keepLeftWritesKeys;     // the keep-left box rewrites the slot's class-11 keys (T530)
-  bool traceNotify;            // every notification is traced (T530)
 };
 
 class TModelFireKeyEdit : public uikit::CContainerUI,

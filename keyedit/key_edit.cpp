@@ -547,11 +547,9 @@ void TModelKeyEdit::Apply(std::function<void(bool ok)> applied) {
 
 namespace {
 
-constexpr KeyEditTraits kT402{DeviceModel::T402, u"T402", u"KeyEdit_T402", u"XML\\KeyEdit_T402.xml", true, true, true};
-constexpr KeyEditTraits kT417{DeviceModel::T417, u"T417", u"KeyEdit_T417", u"XML\\KeyEdit_T417.xml", false, false,
-                              true};
-constexpr KeyEditTraits kT530{DeviceModel::T530, u"T530", u"KeyEdit_T530", u"XML\\KeyEdit_T530.xml", false, false,
-                              false};
+constexpr KeyEditTraits kT402{DeviceModel::T402, u"T402", u"KeyEdit_T402", u"XML\\KeyEdit_T402.xml", true, true};
+constexpr KeyEditTraits kT417{DeviceModel::T417, u"T417", u"KeyEdit_T417", u"XML\\KeyEdit_T417.xml", false, true};
+constexpr KeyEditTraits kT530{DeviceModel::T530, u"T530", u"KeyEdit_T530", u"XML\\KeyEdit_T530.xml", false, false};
 
 }  // namespace
 

@@ -37,7 +37,6 @@ struct KeyEditTraits {
   const char16_t* className;  // window class name
   const char16_t* skinFile;   // "XML\KeyEdit_T402.xml"
   bool ledSwitch;             // the LED switch category exists (T402)
-  bool traceNotify;           // every notification is traced (T402)
   bool fireOptionFollowsTab;  // in profile 1 the rapid-fire option follows the page's rapid-fire tab
 };
 

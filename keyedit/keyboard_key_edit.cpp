@@ -152,7 +152,6 @@ void KeyEdit::FillMacroList() {
 
 void KeyEdit::Notify(uikit::TNotifyUI& msg) {
   const std::u16string sender = msg.pSender != nullptr ? msg.pSender->GetName() : std::u16string();
-  platform::Trace(sender + u"-" + msg.sType + u";");
   if (msg.pSender == nullptr) return;
   if (Is(msg.sType, u"itemselect")) {
     if (Is(sender, kFnCombo)) {

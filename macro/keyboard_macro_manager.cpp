@@ -66,7 +66,6 @@ MacroModelTraits MakeKeyboardTraits() {
   t.editClassName = u"MarcoEdit";
   t.recordingImage = kRecordingImage;
   t.idleImage = kIdleImage;
-  t.editTrace = TraceStyle{true, u"-", u";"};
   t.modifiersCapturedAsKeys = true;
   t.singleAxisMoveModes = true;
   return t;
@@ -612,7 +611,6 @@ void MarcoManger::CorrectCountField(uikit::CControlUI* edit) {
 
 void MarcoManger::Notify(uikit::TNotifyUI& msg) {
   const std::u16string sender = msg.pSender != nullptr ? msg.pSender->GetName() : std::u16string();
-  platform::Trace(sender + u"-" + msg.sType + u";");
   const std::u16string& type = msg.sType;
 
   if (Is(type, u"click")) {

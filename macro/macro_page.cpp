@@ -540,12 +540,6 @@ void MacroPage::OnDeleteStep() {
 // ---------------------------------------------------------------------------------------------
 // Notifications
 
-void MacroPage::TraceNotify(const uikit::TNotifyUI& msg) const {
-  if (!traits_.filePageTrace.enabled || folderPage_ || msg.pSender == nullptr) return;
-  platform::Trace(msg.pSender->GetName() + std::u16string(traits_.filePageTrace.separator) + msg.sType +
-                  std::u16string(traits_.filePageTrace.ending));
-}
-
 void MacroPage::OpenContextMenu(uikit::TNotifyUI& msg) {
   uikit::HWND window = m_pManager != nullptr ? m_pManager->GetPaintWindow() : nullptr;
   uikit::UiPoint point = msg.ptMouse;
@@ -554,7 +548,6 @@ void MacroPage::OpenContextMenu(uikit::TNotifyUI& msg) {
 }
 
 void MacroPage::Notify(uikit::TNotifyUI& msg) {
-  TraceNotify(msg);
   if (NotifyPage(msg)) return;
   uikit::CControlUI* sender = msg.pSender;
   if (sender == nullptr) return;
@@ -564,7 +557,6 @@ void MacroPage::Notify(uikit::TNotifyUI& msg) {
 
   if (typeIs(u"click")) {
     if (IsOwn(sender, u"recordButton")) {
-      if (traits_.traceRecordClick && !folderPage_) platform::Trace(sender->GetName() + u"\n");
       if (RecordState() != 0) {
         StopRecording();
       } else {

@@ -145,8 +145,6 @@ class MacroPage : public uikit::CContainerUI,
   MarcoEditDialog* NewDialog(int mode) const;
   // Enables or disables "marco_edit_container".
   void SetEditContainerEnabled(bool enabled);
-  // The debugger trace of a notification (the file pages of the models that write one).
-  virtual void TraceNotify(const uikit::TNotifyUI& msg) const;
 
   // RecordingTarget
   bool HasRoomForRecordedEvent(bool withDelay, const RecordedInput& input) override;

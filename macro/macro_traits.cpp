@@ -34,7 +34,6 @@ MacroModelTraits Make(DeviceModel model) {
   t.macroFolder = MacroDataNames::MacroFolder[ModelIndex(model)];
   t.recordingImage = kRecordingImage;
   t.idleImage = kIdleImage;
-  t.editTrace = TraceStyle{true, u"-", u";"};
   return t;
 }
 
@@ -69,7 +68,6 @@ MacroModelTraits MakeR8XDriver() {
   t.pageLayout = u"XML\\MarcoManagerFile_R8X_Driver.xml";
   t.editLayout = u"XML\\MarcoEdit_R8X_Driver.xml";
   t.editClassName = u"MarcoEdit_R8X_Driver";
-  t.filePageTrace = TraceStyle{true, u"-", u";\n"};
   return t;
 }
 
@@ -86,9 +84,6 @@ MacroModelTraits MakeT417() {
   t.pageLayout = u"XML\\MarcoManagerFile_T417.xml";
   t.editLayout = u"XML\\MarcoEdit_T417.xml";
   t.editClassName = u"MarcoEdit_T417";
-  t.filePageTrace = TraceStyle{true, u"----", u"\n"};
-  t.traceRecordClick = true;
-  t.editTrace = TraceStyle{true, u"-", u";\n"};
   return t;
 }
 
@@ -107,7 +102,6 @@ MacroModelTraits MakeT530() {
   t.editClassName = u"MarcoEdit_T530";
   t.recordingImage = u"file='Image\\MacroBtnS_03.png' corner='36,10,10,10'";
   t.idleImage = u"file='Image\\MacroBtnS_01.png' corner='36,10,10,10'";
-  t.editTrace = TraceStyle{true, u"---MarcoEdit_T530----", u";"};
   return t;
 }
 

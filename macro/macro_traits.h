@@ -21,13 +21,6 @@ enum class MacroFamily {
   TModel,      // T402, T417, T530: optional loop step, steps, 0xFC 0x00; delays in ms, 16 bits
 };
 
-// The debugger trace a notification routine writes: sender, separator, type, ending.
-struct TraceStyle {
-  bool enabled = false;
-  std::u16string_view separator;
-  std::u16string_view ending;
-};
-
 struct MacroModelTraits {
   DeviceModel model;
   std::u16string_view suffix;  // "T402": every control name of the model's pages ends in "_T402"
@@ -66,10 +59,6 @@ struct MacroModelTraits {
   const char16_t* editClassName;   // "MarcoEdit_T402"
   const char16_t* recordingImage;  // the record button while a recording runs
   const char16_t* idleImage;       // the record button otherwise
-
-  TraceStyle filePageTrace;
-  bool traceRecordClick;  // the file page also writes "recordButton_<suffix>\n" on a record click
-  TraceStyle editTrace;
 
   // The value dialog captures modifier keys as keys with their KeyCode (the keyboard's macros),
   // not as modifier bits.

@@ -270,10 +270,6 @@ void MarcoEditDialog::KeepInRange() {
 
 void MarcoEditDialog::Notify(uikit::TNotifyUI& msg) {
   const std::u16string sender = msg.pSender != nullptr ? msg.pSender->GetName() : std::u16string();
-  if (traits_.editTrace.enabled) {
-    platform::Trace(sender + std::u16string(traits_.editTrace.separator) + msg.sType +
-                    std::u16string(traits_.editTrace.ending));
-  }
   auto is = [&](std::u16string_view base) { return uikit::EqualsNoCase(sender, ControlName(traits_, base)); };
   if (msg.sType == u"click") {
     if (is(u"btn_ok")) {

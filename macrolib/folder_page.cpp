@@ -251,12 +251,6 @@ std::u16string MacroFolderPage::TakeTypedName(const std::u16string& typed) const
 // ---------------------------------------------------------------------------------------------
 // Notifications
 
-void MacroFolderPage::TraceNotify(const uikit::TNotifyUI& msg) const {
-  const macro::TraceStyle& style = folderTraits_.notifyTrace;
-  if (!style.enabled || msg.pSender == nullptr) return;
-  platform::Trace(msg.pSender->GetName() + std::u16string(style.separator) + msg.sType + std::u16string(style.ending));
-}
-
 void MacroFolderPage::OnNameListSelect(uikit::TNotifyUI&) {
   // A recording shows its own rows until it stops; a file node leaves the step list as it is.
   if (RecordState() != 0) return;
@@ -272,10 +266,6 @@ bool MacroFolderPage::NotifyPage(uikit::TNotifyUI& msg) {
       RebuildMacroTreeKeepingFile(static_cast<int>(msg.wParam));
     }
     return true;
-  }
-  if (folderTraits_.traceRecordClick && typeIs(u"click") && IsOwn(sender, u"recordButton")) {
-    platform::Trace(sender->GetName() + u"\n");
-    return false;
   }
   if (folderTraits_.randomDelay) {
     if (typeIs(u"selectchanged") && IsOwn(sender, u"random_time_check")) {

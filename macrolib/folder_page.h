@@ -96,7 +96,6 @@ class MacroFolderPage : public macro::MacroPage {
   void OnNameListSelect(uikit::TNotifyUI& msg) override;
   bool NotifyPage(uikit::TNotifyUI& msg) override;
   bool LanguageModifierNames() const override { return folderTraits_.languageModifierNames; }
-  void TraceNotify(const uikit::TNotifyUI& msg) const override;
   void AddRecordedInput(const macro::RecordedInput& input) override;
 
  private:

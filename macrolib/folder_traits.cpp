@@ -15,7 +15,6 @@ FolderPageTraits Make(DeviceModel model, const char16_t* layout) {
 
 FolderPageTraits MakeR8X() {
   FolderPageTraits t = Make(DeviceModel::R8X, u"XML\\MarcoManagerFolder_R8X.xml");
-  t.notifyTrace = macro::TraceStyle{true, u"----", u"\n"};
   t.macroNodeItemAttr = true;
   t.copiesNodeStyles = true;
   return t;
@@ -23,7 +22,6 @@ FolderPageTraits MakeR8X() {
 
 FolderPageTraits MakeR8XDriver() {
   FolderPageTraits t = Make(DeviceModel::R8X_Driver, u"XML\\MarcoManagerFolder_R8X_Driver.xml");
-  t.notifyTrace = macro::TraceStyle{true, u"++++++++++++++", u";\n"};
   return t;
 }
 
@@ -35,14 +33,11 @@ FolderPageTraits MakeT402() {
 
 FolderPageTraits MakeT417() {
   FolderPageTraits t = Make(DeviceModel::T417, u"XML\\MarcoManagerFolder_T417.xml");
-  t.notifyTrace = macro::TraceStyle{true, u"----", u"\n"};
-  t.traceRecordClick = true;
   return t;
 }
 
 FolderPageTraits MakeT530() {
   FolderPageTraits t = Make(DeviceModel::T530, u"XML\\MarcoManagerFolder_T530.xml");
-  t.notifyTrace = macro::TraceStyle{true, u"-", u";"};
   t.traceRecordedButtons = true;
   t.macroNodeItemAttr = true;
   t.showsExpanders = true;

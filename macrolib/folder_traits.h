@@ -1,8 +1,7 @@
 #pragma once
 // What tells the five models' folder pages apart, beyond what their macro editors differ in
-// (macro::MacroModelTraits): the page's layout, the model's macro folder, the debugger trace of the
-// page's notifications and recorded buttons, how the tree's macro nodes are made, and the T530's
-// random macro delay.
+// (macro::MacroModelTraits): the page's layout, the model's macro folder, the debugger trace of
+// recorded buttons, how the tree's macro nodes are made, and the T530's random macro delay.
 
 #include <string>
 
@@ -17,10 +16,6 @@ struct FolderPageTraits {
   const char16_t* layout;                // "XML\MarcoManagerFolder_T530.xml"
   // The model's macro folder as a sub-folder of the macro data folder: "\MacroMouseT530Data\".
   std::u16string subFolder;
-  // The trace of every notification that has a sender: sender name, separator, type, ending.
-  macro::TraceStyle notifyTrace;
-  // Also writes "recordButton_<suffix>\n" when the record button is clicked (T417).
-  bool traceRecordClick = false;
   // Writes "<button>-----down+\n" or "<button>-----up+\n" for every recorded button event (T530).
   bool traceRecordedButtons = false;
   // Macro nodes carry the left-aligned item attribute (R8X, T530: made by AddMacroTreeNode).

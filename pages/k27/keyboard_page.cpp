@@ -251,7 +251,6 @@ void CDialogKeySetting::Notify(uikit::TNotifyUI& msg) {
   for (uikit::CControlUI* c = msg.pSender; c != nullptr && !mine; c = c->GetParent()) mine = c == this;
   if (!mine) return;
   const std::u16string name = msg.pSender->GetName();
-  platform::Trace(name + u"----" + msg.sType);
 
   if (msg.sType == u"click") {
     if (Is(name, u"FN_Setting")) {

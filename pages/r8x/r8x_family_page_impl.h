@@ -656,7 +656,6 @@ void R8xFamilyPage<Traits>::Notify(uikit::TNotifyUI& msg) {
     return;
   }
   const uikit::CDuiString& name = msg.pSender->GetName();
-  if constexpr (Traits::kTraceNotifications) platform::Trace(name + u"----" + msg.sType);
   const uikit::CDuiString& type = msg.sType;
   if (Is(type, u"click")) {
     OnClick(*msg.pSender, name);

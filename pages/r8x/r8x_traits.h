@@ -81,8 +81,6 @@ concept R8xFamilyTraits = requires(DLLFunctionManager& d, typename T::Store& sto
   // it has no change callback, no rapid-fire tab, no LED special switches, and its press types
   // stay on the page.
   { T::kStartupBytes } -> std::convertible_to<bool>;
-  // Every notification with a sender is traced (R8X_Driver).
-  { T::kTraceNotifications } -> std::convertible_to<bool>;
   { T::Settings() } -> std::same_as<Guarded<typename T::Store>&>;
   // The macros read from the mouse, by device address (the button texts name them).
   { T::MacroBuffers() } -> std::same_as<Guarded<std::map<int, MacroItemPtr>>&>;
@@ -115,7 +113,6 @@ struct R8xTraits {
   static constexpr std::size_t kImageSize = 2048;
   static constexpr std::size_t kSmallestImportSize = 2048;
   static constexpr bool kStartupBytes = false;
-  static constexpr bool kTraceNotifications = false;
 
   static Guarded<Store>& Settings() { return DeviceSettings_R8X; }
   static Guarded<std::map<int, MacroItemPtr>>& MacroBuffers() { return DeviceMacroBuffers_R8X; }
@@ -160,7 +157,6 @@ struct R8xDriverTraits {
   static constexpr std::size_t kSmallestImportSize = 164;
   static constexpr std::size_t kStartupOffset = 160;
   static constexpr bool kStartupBytes = true;
-  static constexpr bool kTraceNotifications = true;
 
   static Guarded<Store>& Settings() { return DeviceSettings_R8X_Driver; }
   static Guarded<std::map<int, MacroItemPtr>>& MacroBuffers() { return DeviceMacroBuffers_R8X_Driver; }

@@ -6,6 +6,7 @@
 #include <array>
 #include <fstream>
 
+#include "../app/trace_lines.h"
 #include "app/files/file_io.h"
 #include "app/stores/language_text.h"
 #include "app/stores/string_constants.h"
@@ -521,6 +522,23 @@ TEST_F(KeyboardPageDialogTest, AKeyClickOpensTheKeyDialogForThatKeyOfTheShownPro
   dialogScript_ = [&](keyedit::KeyEdit& dialog) { ClickIn(dialog, "btn_reset"); };
   Click("KB_01");
   EXPECT_EQ(Image(kF1), "Image\\key_normal.png");
+}
+
+TEST_F(KeyboardPageDialogTest, EachNotificationOfThePageAndTheKeyDialogIsTracedOnce) {
+  // The kit traces each notification ("sender----type"); the page and the dialog add no line of their own.
+  OpenConnected();
+  platform::TraceCapture trace;
+  dialogScript_ = [&](keyedit::KeyEdit& dialog) {
+    ClickIn(dialog, "multimedia_setting");
+    ClickIn(dialog, "btn_cancel");
+  };
+  Click("KB_01");
+  Select("profile1");
+  const std::vector<std::string> lines = apptest::TraceLines(trace);
+  EXPECT_TRUE(apptest::TracedOnce(lines, "KB_01", "click"));
+  EXPECT_TRUE(apptest::TracedOnce(lines, "multimedia_setting", "click"));
+  EXPECT_TRUE(apptest::TracedOnce(lines, "btn_cancel", "click"));
+  EXPECT_TRUE(apptest::TracedOnce(lines, "profile1", "selectchanged"));
 }
 
 TEST_F(KeyboardPageDialogTest, TheFnButtonOpensTheFnVariantOnTheFirstFnKey) {

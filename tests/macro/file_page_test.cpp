@@ -1,9 +1,10 @@
 // The file page's commands on a data folder of the test's own: new, rename, delete, export and
 // import of one macro or of the whole list, the names the page refuses, the model file after every
-// change, and a file that cannot be written.
+// change, a file that cannot be written, and each notification traced once.
 
 #include <gtest/gtest.h>
 
+#include "../app/trace_lines.h"
 #include "app/ui/macro_services.h"
 #include "macro_page_fixture.h"
 
@@ -237,25 +238,28 @@ TEST_F(FilePageTest, FileStyleNamesOnlyAndOtherModelsMenusChangeNothing) {
   EXPECT_EQ(Macros().size(), 1u);
 }
 
-TEST_F(FilePageTest, TheFilePagesThatTraceTheirNotifications) {
-  struct Case {
-    DeviceModel model;
-    const char* trace;
-  };
-  const Case cases[] = {
-      {DeviceModel::R8X, ""},  {DeviceModel::R8X_Driver, "recordButton_R8X_Driver-click;\n\n"},
-      {DeviceModel::T402, ""}, {DeviceModel::T417, "recordButton_T417----click\n\nrecordButton_T417\n\n"},
-      {DeviceModel::T530, ""},
-  };
-  for (const Case& c : cases) {
+TEST_F(FilePageTest, EachNotificationIsTracedOnceByTheKit) {
+  // The kit traces every notification it delivers ("sender----type"); neither the page nor its value
+  // dialog adds a line of its own, on any model.
+  for (DeviceModel model : macro::kMacroModels) {
+    SCOPED_TRACE(static_cast<int>(model));
     if (window_ != nullptr) {
       window_->DestroyWindow();
       delete window_;
+      window_ = nullptr;
     }
-    Open(c.model);
+    Open(model);
+    NameDialog(u"Traced", macro::kModeNewName);
     platform::TraceCapture trace;
     Click(u"recordButton");  // no macro selected: nothing starts
-    EXPECT_EQ(trace.Text(), c.trace) << static_cast<int>(c.model);
+    Click(u"AddMarcoButton");
+    ASSERT_EQ(NameRows(), std::vector<std::u16string>{u"Traced"});
+    const std::vector<std::string> lines = apptest::TraceLines(trace);
+    EXPECT_TRUE(apptest::TracedOnce(lines, A(Name(u"recordButton")), "click"));
+    EXPECT_TRUE(apptest::TracedOnce(lines, A(Name(u"AddMarcoButton")), "click"));
+    EXPECT_TRUE(apptest::TracedOnce(lines, A(Name(u"result_value")), "textchanged"));
+    EXPECT_TRUE(apptest::TracedOnce(lines, A(Name(u"btn_ok")), "click"));
+    for (const std::string& traced : lines) EXPECT_TRUE(apptest::IsKitLine(traced)) << traced;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../app/trace_lines.h"
 #include "app/keys/key_codes.h"
 #include "keyboard_manager_fixture.h"
 #include "uikit/button.h"
@@ -127,6 +128,21 @@ TEST_F(KeyboardManagerTest, NewMacrosAreWrittenWithEmptyDataAndCutNames) {
   EXPECT_EQ(FileBytes().size(), 4u * 176u);
   EXPECT_EQ(dialogModes_, (std::vector<int>(6, macro::kModeNewName)));
   EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(KeyboardManagerTest, EachNotificationOfTheManagerAndItsDialogIsTracedOnceByTheKit) {
+  Open();
+  Answer(macro::kModeNewName, u"Traced");
+  platform::TraceCapture trace;
+  Click(u"recordButton");  // no macro selected: nothing starts
+  Click(u"AddMarcoButton");
+  ASSERT_EQ(NameRows(), std::vector<std::u16string>{u"Traced"});
+  const std::vector<std::string> lines = apptest::TraceLines(trace);
+  EXPECT_TRUE(apptest::TracedOnce(lines, "recordButton", "click"));
+  EXPECT_TRUE(apptest::TracedOnce(lines, "AddMarcoButton", "click"));
+  EXPECT_TRUE(apptest::TracedOnce(lines, "result_value", "textchanged"));
+  EXPECT_TRUE(apptest::TracedOnce(lines, "btn_ok", "click"));
+  for (const std::string& traced : lines) EXPECT_TRUE(apptest::IsKitLine(traced)) << traced;
 }
 
 TEST_F(KeyboardManagerTest, RenameAndDeleteActOnTheSelectedMacroAndAlwaysRewriteTheFile) {

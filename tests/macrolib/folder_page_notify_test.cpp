@@ -1,9 +1,10 @@
 // What only the folder pages answer or write: the T530's random macro delay (shared with the T530
-// page through DeviceSettings_T530), the debugger trace of each model's folder page, and recording
-// into a macro of the tree.
+// page through DeviceSettings_T530), each notification traced once (by the kit), and recording into
+// a macro of the tree.
 
 #include <gtest/gtest.h>
 
+#include "../app/trace_lines.h"
 #include "folder_page_fixture.h"
 #include "platform/inputcodes.h"
 #include "platform/inputhook.h"
@@ -110,24 +111,24 @@ TEST_F(FolderNotifyTest, OnlyTheT530FolderPageAnswersTheRandomDelay) {
   }
 }
 
-TEST_F(FolderNotifyTest, TheFolderPagesThatTraceTheirNotifications) {
-  struct Case {
-    DeviceModel model;
-    const char* trace;
-  };
-  const Case cases[] = {
-      {DeviceModel::R8X, "recordButton_R8X----click\n\n"},
-      {DeviceModel::R8X_Driver, "recordButton_R8X_Driver++++++++++++++click;\n\n"},
-      {DeviceModel::T402, ""},
-      {DeviceModel::T417, "recordButton_T417----click\n\nrecordButton_T417\n\n"},
-      {DeviceModel::T530, "recordButton_T530-click;\n"},
-  };
-  for (const Case& c : cases) {
-    Open(c.model);
+TEST_F(FolderNotifyTest, EachNotificationIsTracedOnceByTheKit) {
+  // The kit traces every notification it delivers ("sender----type"); neither the folder page nor
+  // its value dialog adds a line of its own, on any model.
+  for (DeviceModel model : macro::kMacroModels) {
+    SCOPED_TRACE(static_cast<int>(model));
+    Open(model);
+    NameDialog(u"Traced", macro::kModeNewName);
     platform::TraceCapture trace;
     Click(u"recordButton");  // no macro selected: nothing starts
-    EXPECT_EQ(trace.Text(), c.trace) << static_cast<int>(c.model);
     EXPECT_EQ(page_->RecordState(), 0);
+    Menu(u"menu_Name_New_File");
+    ASSERT_EQ(FileKeys(), std::vector<std::u16string>{u"Traced.hex"});
+    const std::vector<std::string> lines = apptest::TraceLines(trace);
+    EXPECT_TRUE(apptest::TracedOnce(lines, A(Name(u"recordButton")), "click"));
+    EXPECT_TRUE(apptest::TracedOnce(lines, A(Name(u"Marco_Info_list")), "menu_Name_New_File"));
+    EXPECT_TRUE(apptest::TracedOnce(lines, A(Name(u"result_value")), "textchanged"));
+    EXPECT_TRUE(apptest::TracedOnce(lines, A(Name(u"btn_ok")), "click"));
+    for (const std::string& traced : lines) EXPECT_TRUE(apptest::IsKitLine(traced)) << traced;
   }
 }
 

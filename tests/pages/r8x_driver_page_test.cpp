@@ -155,8 +155,8 @@ TEST_F(DriverPageTest, WriteSendsTheStartUpBytesCommitsAndSavesThem) {
   EXPECT_EQ(MouseStartupBytes(), (std::vector<uint8_t>{3, 4, 255, 8}));
   EXPECT_EQ(FileBytes(StartupFile()), (std::vector<uint8_t>{3, 4, 255, 8}));
   EXPECT_EQ(mouse_->Byte(layout::kCpiValueAddress + 3), 8);
-  // The trace names each notification's sender and type.
-  EXPECT_NE(std::find(trace_.begin(), trace_.end(), "write_data_R8X_Driver----click"), trace_.end());
+  // The trace names each notification's sender and type, once (the kit's line; the page adds none).
+  EXPECT_EQ(std::count(trace_.begin(), trace_.end(), "write_data_R8X_Driver----click"), 1);
 
   // Not connected: the panel is disabled and enabled again, and nothing is written or saved.
   fs::remove(StartupFile());
