@@ -224,16 +224,22 @@ std::string Hex4(unsigned value) {
   return text;
 }
 
-// A product-line node that the user may not open: traced once per node and reason, with the hint.
+// A product-line node that the user may not open: traced once per node and reason. A missing
+// permission is what the udev rule gives, so that reason comes with the hint to install it; any
+// other (a node that went away meanwhile) is traced as it is.
 void TraceAccess(const std::string& devnode, uint16_t vendor, uint16_t product, int error) {
   {
     std::lock_guard<std::mutex> lock(g_tracedMutex);
     if (!g_tracedAccess.insert(devnode + " " + std::to_string(error)).second) return;
   }
-  Trace("hidraw: " + devnode + " (" + Hex4(vendor) + ":" + Hex4(product) +
-        ", a device of the Halberd product line) cannot be opened: " + ErrorText(error) +
+  std::string text = "hidraw: " + devnode + " (" + Hex4(vendor) + ":" + Hex4(product) +
+                     ", a device of the Halberd product line) cannot be opened: " + ErrorText(error);
+  if (error == EACCES || error == EPERM) {
+    text +=
         ". Install the udev rule packaging/70-halberd.rules (see the README: sudo cp packaging/70-halberd.rules "
-        "/etc/udev/rules.d/ && sudo udevadm control --reload && sudo udevadm trigger)");
+        "/etc/udev/rules.d/ && sudo udevadm control --reload && sudo udevadm trigger)";
+  }
+  Trace(text);
 }
 
 bool ReadSysfsFile(const std::string& path, std::string& out) {

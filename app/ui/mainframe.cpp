@@ -653,11 +653,13 @@ void MainFrame::RefreshDeviceView() {
   if (uikit::CControlUI* none = m_pm.FindControl(u"device_none")) {
     none->SetVisible(firstShown < 0);
     // A device on the bus whose library could not be loaded (or lacks exports) is not "no device".
+    // The program's own libraries are asked too, not only libraries the window was given.
     std::u16string missing;
-    if (firstShown < 0 && m_pLibraries != nullptr) {
+    if (firstShown < 0) {
       for (DeviceModel model : kAllDeviceModels) {
-        const bool unusable = !m_pLibraries->IsLibraryLoaded(model) || !m_pLibraries->UnboundExports(model).empty();
-        if (!unusable || !onBusOf(model)) continue;
+        if (!onBusOf(model)) continue;
+        DLLFunctionManager* libs = Libraries();
+        if (libs->IsLibraryLoaded(model) && libs->UnboundExports(model).empty()) continue;
         if (!missing.empty()) missing += u", ";
         missing += platform::FromUtf8(DLLFunctionManager::LibraryFileName(model));
       }

@@ -346,9 +346,40 @@ TEST_F(DeviceChangeTest, ADeviceWhoseLibraryIsMissingSaysSoInPlaceOfNoDevice) {
   EXPECT_TRUE(none->IsVisible());
   EXPECT_THAT(texts(), ElementsAre("*342", Utf8(GetLanguageText(u"*343")) + " CorvaneTek_T402.so"));
 
+  // The removal is a device job too: the panel follows once it has run.
   platform::simbus::Unplug(path);
   host_->Pump();
+  RunJobs();
   EXPECT_THAT(texts(), ElementsAre("*900", "*920"));
+}
+
+// The same with the program's own device libraries, as the program runs the window (no libraries
+// given): bound from a program folder that has none of them. No other test of this program makes
+// the process's library manager, so this one makes it over that folder.
+TEST_F(DeviceChangeTest, TheProgramsOwnLibrariesThatAreMissingAreNamedToo) {
+  const std::filesystem::path folder = root_ / "no-libraries";
+  std::filesystem::create_directories(folder);
+  uikit::SetInstancePath(U16(folder.string() + "/"));
+  services_.libraries = nullptr;
+  OpenWithConnected({});
+  ASSERT_FALSE(DLLFunctionManager::GetInstance()->IsLibraryLoaded(DeviceModel::T402))
+      << "the library manager was made over another folder before this test";
+  auto* none = dynamic_cast<uikit::CContainerUI*>(frame_->GetPaintManager().FindControl(u"device_none"));
+  ASSERT_NE(none, nullptr);
+  auto texts = [&] {
+    std::vector<std::string> all;
+    for (int i = 0; i < none->GetCount(); ++i) {
+      if (!none->GetItemAt(i)->GetText().empty()) all.push_back(Utf8(none->GetItemAt(i)->GetText()));
+    }
+    return all;
+  };
+  EXPECT_THAT(texts(), ElementsAre("*900", "*920"));
+
+  platform::simbus::Plug(std::make_shared<QuietDevice>());
+  host_->Pump();
+  RunJobs();
+  EXPECT_TRUE(none->IsVisible());
+  EXPECT_THAT(texts(), ElementsAre("*342", Utf8(GetLanguageText(u"*343")) + " CorvaneTek_T402.so"));
 }
 
 }  // namespace

@@ -180,7 +180,8 @@ TEST_F(HidrawTest, EnumerationReadsSysfsWithoutOpeningAnyNode) {
 }
 
 // A node of the product line that the user may not open is traced once, with the hint to install
-// the udev rule; other makers' nodes are not our business.
+// the udev rule; a node that went away between udev's list and the check is traced without it (no
+// rule brings it back); other makers' nodes are not our business.
 TEST_F(HidrawTest, ANodeTheUserMayNotOpenIsTracedWithTheUdevRuleHint) {
   FakeNode mouse{0x3654, 0x4020, kVendorDescriptor};
   mouse.accessError = EACCES;
@@ -188,8 +189,11 @@ TEST_F(HidrawTest, ANodeTheUserMayNotOpenIsTracedWithTheUdevRuleHint) {
   FakeNode other{0x046D, 0xC077, kMouseDescriptor};
   other.accessError = EACCES;
   AddNode(2, other);
+  FakeNode gone{0x3654, 0x2701, kVendorDescriptor};
+  gone.accessError = ENOENT;
+  AddNode(3, gone);
   platform::TraceCapture trace;
-  ASSERT_EQ(platform::hid::EnumerateHidraw().size(), 2u);
+  ASSERT_EQ(platform::hid::EnumerateHidraw().size(), 3u);
   platform::hid::EnumerateHidraw();
   const std::string text = trace.Text();
   const std::string expected = "hidraw: " + Node(1) +
@@ -198,6 +202,11 @@ TEST_F(HidrawTest, ANodeTheUserMayNotOpenIsTracedWithTheUdevRuleHint) {
   EXPECT_NE(text.find(expected), std::string::npos) << text;
   EXPECT_EQ(text.find(expected), text.rfind(expected));  // once
   EXPECT_EQ(text.find(Node(2)), std::string::npos);
+  const std::string goneLine = "hidraw: " + Node(3) +
+                               " (3654:2701, a device of the Halberd product line) cannot be opened: No such file "
+                               "or directory\n";
+  EXPECT_NE(text.find(goneLine), std::string::npos) << text;
+  EXPECT_EQ(text.find("udev rule"), text.rfind("udev rule")) << text;  // only the node it helps
   EXPECT_TRUE(kernel_.opened.empty());
 }
 

@@ -16,7 +16,9 @@
 #include "app/binding/dll_function_manager.h"
 #include "app/stores/shared_stores.h"
 #include "app/ui/mainframe_messages.h"
+#include "platform/simbus.h"
 #include "productline/device_ids.h"
+#include "sim/k27/k27_device.h"
 #include "uikit/headless.h"
 #include "uikit/qt/render.h"
 #include "uikit/runtime.h"
@@ -77,6 +79,7 @@ void MainWindowTest::TearDown() {
     bed_->UnplugAll();
     dll.InitMCUDevice_T402(productline::kMakerVendorId, productline::kT402ProductId, 0);
   }
+  platform::simbus::UnplugAll();
   app_.reset();
   uikit::runtime::ClearPostedMessages();
   uikit::runtime::ResetQuit();
@@ -92,6 +95,7 @@ Testbed::DeviceId MainWindowTest::PlugT402(std::shared_ptr<sim::t402::T402Mouse>
 }
 
 Testbed::DeviceId MainWindowTest::PlugK27() {
+  platform::simbus::Plug(sim::MakeK27Device());
   return bed_->Plug(KeyboardDevice(productline::kMakerVendorId, productline::kKeyboardProductId, "K27"));
 }
 

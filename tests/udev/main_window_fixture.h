@@ -29,7 +29,8 @@ class MainWindowTest : public ::testing::Test {
 
   // Plugs a T402 with `mouse` as its firmware.
   Testbed::DeviceId PlugT402(std::shared_ptr<sim::t402::T402Mouse> mouse, int restartDelayMs = 1500);
-  // Plugs the K27 keyboard (it has no page: the window lists it while it is on the bus).
+  // Plugs the K27 keyboard: its node in the test bed and, since its stand-in library reaches the
+  // simulated bus only, a simulated K27 there, which the keyboard page reads.
   Testbed::DeviceId PlugK27();
 
   // Opens the main window and runs until its start-up read has ended.

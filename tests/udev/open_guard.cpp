@@ -13,6 +13,10 @@
 // Opens of /dev paths are serialised: the preload library's table of records is not safe for
 // threads that add to it at the same time.
 //
+// faccessat(2), which the hidraw backend asks whether the user may open a node, is not redirected
+// by the preload library (access(2) is): a /dev/hidraw path goes to the test bed's node here, so
+// the answer is the test bed's, ENOENT for a node it does not hold.
+//
 // The test executable exports these symbols (see CMakeLists.txt), so every library of the process
 // calls them first.
 
@@ -32,6 +36,7 @@ namespace {
 
 using OpenFunction = int (*)(const char*, int, ...);
 using FortifiedOpenFunction = int (*)(const char*, int);
+using AccessAtFunction = int (*)(int, const char*, int, int);
 
 std::mutex& DevOpenMutex() {
   static std::mutex mutex;
@@ -40,8 +45,10 @@ std::mutex& DevOpenMutex() {
 
 bool IsDevPath(const char* path) { return path != nullptr && std::strncmp(path, "/dev/", 5) == 0; }
 
+bool IsHidrawPath(const char* path) { return path != nullptr && std::strncmp(path, "/dev/hidraw", 11) == 0; }
+
 bool HidrawMissingFromTestbed(const char* path) {
-  if (std::strncmp(path, "/dev/hidraw", 11) != 0) return false;
+  if (!IsHidrawPath(path)) return false;
   const char* root = std::getenv("UMOCKDEV_DIR");
   if (root == nullptr) return false;
   struct stat st {};
@@ -104,6 +111,14 @@ int __open_2(const char* path, int flags) {
 int __open64_2(const char* path, int flags) {
   static const FortifiedOpenFunction next = Next<FortifiedOpenFunction>("__open64_2");
   return Guarded(path, [&] { return next(path, flags); });
+}
+
+int faccessat(int dirfd, const char* path, int mode, int flags) {
+  static const AccessAtFunction next = Next<AccessAtFunction>("faccessat");
+  const char* root = std::getenv("UMOCKDEV_DIR");
+  if (root == nullptr || !IsHidrawPath(path)) return next(dirfd, path, mode, flags);
+  const std::string inTestbed = std::string(root) + path;
+  return next(AT_FDCWD, inTestbed.c_str(), mode, flags);
 }
 
 }  // extern "C"

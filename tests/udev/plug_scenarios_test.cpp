@@ -26,20 +26,6 @@ namespace {
 using sim::t402::T402Mouse;
 using Clock = std::chrono::steady_clock;
 
-// What the program does not do yet. A scenario checks what works today, then stops at the first
-// check of a behaviour below with a skip that names it; set the flag when the behaviour lands.
-//
-// Arrivals are read on device jobs: a mouse plugged in is read while the window goes on handling
-// its messages.
-constexpr bool kArrivalReadOffTheUiThread = false;
-// The device the user chose stays chosen while a mouse restarts (it leaves the bus and comes back).
-constexpr bool kChosenDeviceKeptAcrossRestart = false;
-// A node of the product line that the user may not open is traced, naming the node and the udev
-// rule that gives access.
-constexpr bool kUnopenableNodeTracedWithHint = false;
-// The device list follows a removal: a device pulled out is no longer listed.
-constexpr bool kDeviceListDropsARemovedDevice = false;
-
 // Much longer than a turn of the UI thread's event loop that paints and handles messages (tens of
 // milliseconds), much shorter than reading a mouse that answers each of its 300 reports in 8 ms.
 constexpr int64_t kWindowStandsStillMs = 1000;
@@ -120,11 +106,7 @@ TEST_F(MainWindowTest, PluggedInAfterStartTheArrivalShowsThePageAndKeepsTheUsers
   EXPECT_EQ(ChosenDevice(), "K27");
   EXPECT_EQ(Text(Find("result_DPI2_edit_T402")), "1600");
   EXPECT_GE(bed_->ReportsAnswered(t402), 2u + 1u + 293u);
-
-  if (!kArrivalReadOffTheUiThread) {
-    GTEST_SKIP() << "waiting for: the arrival's read of the mouse runs off the UI thread (the window stood still "
-                 << longestTurn << " ms while the new mouse was read)";
-  }
+  // The arrival's read of the mouse ran on a device job: the window went on handling its messages.
   EXPECT_LT(longestTurn, kWindowStandsStillMs);
 }
 
@@ -148,11 +130,7 @@ TEST_F(MainWindowTest, UnpluggedWhileIdleThePageShowsTheMouseGoneAndNothingHangs
   // The window still answers the user, and closes (the fixture closes it and waits for its jobs).
   ChooseDevice("T402");
   RunFor(50);
-
-  if (!kDeviceListDropsARemovedDevice) {
-    GTEST_SKIP() << "waiting for: the device list drops a device that was pulled out (it still lists the T402, "
-                    "and \"device_none\" is hidden)";
-  }
+  // The device list no longer has the mouse, and says that no device is connected.
   EXPECT_FALSE(Lists("T402"));
   EXPECT_TRUE(Find("device_none")->IsVisible());
 }
@@ -215,11 +193,7 @@ TEST_F(MainWindowTest, ARestartAfterAPollingRateChangeBringsThePageBackOnItsOwn)
   EXPECT_TRUE(Selected(Find("result_report_rate4_T402")));
   EXPECT_TRUE(Lists("T402"));
   EXPECT_EQ(DeviceResetPending_T402.load(), 0);
-
-  if (!kChosenDeviceKeptAcrossRestart) {
-    GTEST_SKIP() << "waiting for: the device the user chose stays chosen while the mouse restarts (now: "
-                 << ChosenDevice() << ")";
-  }
+  // The user's device stayed chosen while the mouse was away.
   EXPECT_EQ(ChosenDevice(), "T402");
 }
 
@@ -302,20 +276,22 @@ TEST_F(UnopenableNodeTest, ANodeTheUserMayNotOpenIsTracedWithAHintAndNothingBrea
   ASSERT_TRUE(bed_->Unplug(t402));
   ASSERT_TRUE(bed_->Replug(t402));
   auto usable = std::make_shared<T402Mouse>();
-  PlugT402(usable);
+  const Testbed::DeviceId open = PlugT402(usable);
   ASSERT_TRUE(RunUntil([&] { return PageShowsMouse() && Idle(); }));
   EXPECT_EQ(mouse->LogSize(), 0u);
   EXPECT_GT(usable->LogSize(), 0u);
   EXPECT_TRUE(uikit::IsWindow(window_));
-
-  if (!kUnopenableNodeTracedWithHint) {
-    GTEST_SKIP() << "waiting for: a node of the product line that the user may not open is traced with a hint "
-                    "about the udev rule (the trace names "
-                 << node << ": " << (trace_->Contains(node) ? "yes" : "no") << ")";
-  }
+  // The trace names the node, why it does not open, and the udev rule that gives access; the
+  // nodes the user may open are not named so.
   const std::string trace = trace_->Text();
-  EXPECT_NE(trace.find(node), std::string::npos) << trace;
-  EXPECT_NE(trace.find("udev"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("hidraw: " + node +
+                       " (3654:4020, a device of the Halberd product line) cannot be opened: Permission denied. "
+                       "Install the udev rule packaging/70-halberd.rules"),
+            std::string::npos)
+      << trace;
+  for (const std::string& usableNode : bed_->Nodes(open)) {
+    EXPECT_EQ(trace.find("hidraw: " + usableNode + " ("), std::string::npos) << trace;
+  }
 }
 
 }  // namespace

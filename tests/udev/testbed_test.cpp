@@ -22,6 +22,7 @@
 #include "app/binding/dll_function_manager.h"
 #include "app/stores/shared_stores.h"
 #include "platform/hid.h"
+#include "platform/hidraw.h"
 #include "productline/device_ids.h"
 #include "sim/t402/default_image.h"
 #include "sim/t402/mouse.h"
@@ -193,8 +194,10 @@ TEST_F(TestbedTest, InputReportsAreReadFromTheNodeAndPullingTheDeviceWakesTheRea
   EXPECT_EQ(fresh->SetFeature(identify, 8), Status::Ok);
 }
 
-// Nodes that are not there, or that the user may not open, are asked for all the time (every
-// enumeration tries 128 of them); the preload library must keep nothing of those opens.
+// Nodes that are not there, or that the user may not open, are asked for all the time (a device
+// library looking for its mouse, a device that was pulled out, a node the user may not open); the
+// preload library must keep nothing of those opens. Enumeration opens no node: it lists the nodes
+// the user may not open too.
 TEST_F(TestbedTest, ManyFailedOpensLeaveNothingBehind) {
   auto mouse = std::make_shared<T402Mouse>();
   const Testbed::DeviceId t402 = bed_->Plug(T402Device(mouse));
@@ -203,14 +206,22 @@ TEST_F(TestbedTest, ManyFailedOpensLeaveNothingBehind) {
   const Testbed::DeviceId locked = bed_->Plug(closed);
   AsUser asUser;
   ASSERT_TRUE(asUser.Ok());
-  for (int round = 0; round < 5; ++round) EXPECT_EQ(platform::hid::EnumerateHidraw().size(), 2u);
+  for (int round = 0; round < 5; ++round) EXPECT_EQ(platform::hid::EnumerateHidraw().size(), 4u);
   errno = 0;
   EXPECT_EQ(::open(bed_->Nodes(locked)[1].c_str(), O_RDWR | O_CLOEXEC), -1);
   EXPECT_EQ(errno, EACCES);
   for (int round = 0; round < 100; ++round) EXPECT_EQ(platform::hid::OpenHidraw(bed_->Nodes(locked)[1]), nullptr);
+  EXPECT_EQ(platform::hid::hidraw::LastOpenError(), "open: Permission denied");
+  const std::string gone = bed_->Nodes(t402)[1];
   ASSERT_TRUE(bed_->Unplug(t402));
-  for (int round = 0; round < 100; ++round) EXPECT_EQ(platform::hid::OpenHidraw("/dev/hidraw1"), nullptr);
-  EXPECT_EQ(platform::hid::EnumerateHidraw().size(), 0u);
+  for (int round = 0; round < 100; ++round) EXPECT_EQ(platform::hid::OpenHidraw(gone), nullptr);
+  EXPECT_EQ(platform::hid::hidraw::LastOpenError(), "open: No such file or directory");
+  const std::vector<DeviceInfo> left = platform::hid::EnumerateHidraw();
+  EXPECT_EQ(left.size(), 2u);
+  for (const DeviceInfo& info : left) EXPECT_NE(info.path, gone);
+  // The process goes on opening what it may.
+  ASSERT_TRUE(bed_->Replug(t402));
+  EXPECT_NE(platform::hid::OpenHidraw(bed_->Nodes(t402)[1]), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
