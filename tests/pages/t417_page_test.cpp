@@ -162,6 +162,11 @@ TEST_F(T417PageTest, ReadFillsEveryPanel) {
   // The redraw selected without notification: nothing was written.
   EXPECT_TRUE(window_->writes.empty());
 
+  // The pointer panel says where its values go: the tests keep them in Halberd's own file.
+  Click("advanced_Settings_T417");
+  EXPECT_TRUE(Find("mouse_system_note_T417")->IsVisible());
+  EXPECT_EQ(Text("mouse_system_note_T417"), "*360");
+
   Click("profile3_T417");
   EXPECT_EQ(Text("profile_key_T417_8"), A(GetMacroKeyText_T417(0, 0, 0, 0)));
   EXPECT_EQ(Text("profile_key_T417_4"), "Forward Button");
