@@ -40,7 +40,7 @@ struct T417Traits {
   static constexpr int kReadDelayMs = 500;
   // An image (import or factory profile) goes only to the mouse the page has open; otherwise the
   // page says so with this text.
-  static constexpr std::u16string_view kNotConnectedText = u"*081";
+  static constexpr std::u16string_view kNotConnectedMessage = u"*081";
   // "reset_data1_T417" to "reset_data3_T417" all send kind 9, which applies the factory profile of
   // the button clicked last.
   static constexpr bool kFactoryKindUsesChosenFile = true;
@@ -133,7 +133,7 @@ struct T417Traits {
   static bool RestartsMouse(int kind) { return kind == 7 || kind == kWriteFactory || kind == 11; }
 };
 static_assert(TModelTraits<T417Traits>);
-static_assert(TraitsWithReadDelay<T417Traits> && TraitsWithNotConnectedText<T417Traits> &&
+static_assert(TraitsWithReadDelay<T417Traits> && TraitsWithNotConnectedMessage<T417Traits> &&
               TraitsWithChosenFactoryFile<T417Traits>);
 
 }  // namespace pages

@@ -33,7 +33,7 @@
 //   model's own kinds above 11), FactoryProfileOfKind / FactoryWriteKind, RestartsMouse;
 // - KeyText: the model's button assignment text.
 // Optional (tmodel_traits.h): kReadDelayMs (the read waits before it opens the mouse),
-// kNotConnectedText (images go only to the open mouse, else this message), and
+// kNotConnectedMessage (images go only to the open mouse, else this message), and
 // kFactoryKindUsesChosenFile (one write kind for the factory profile the user clicked last).
 
 #include <array>
@@ -161,9 +161,8 @@ class TModelPage : public DevicePage {
   // ---- device side ----
   bool WriteFireKey(int k);
   bool ExportImageFile();
-  // `openedByRead`: the read that found the stored configuration damaged has the mouse open.
-  bool ApplyImageFile(const std::u16string& path, bool skipCheck, bool openedByRead = false);
-  bool ApplyFactoryProfile(int n, bool openedByRead = false);
+  bool ApplyImageFile(const std::u16string& path, bool skipCheck);
+  bool ApplyFactoryProfile(int n);
   void HandleDeviceEvent(int keyMode, int cpiStage);
   void HandleDeviceReset(int failed);
   // The number of profiles the connected mouse keeps (0 when not known).
@@ -180,14 +179,17 @@ class TModelPage : public DevicePage {
   UiTaskQueue m_tasks{*this};
 
   std::atomic<bool> m_bRateResetPending{false};
+  // The factory profile (0 to 2) of the reset button clicked last (kFactoryKindUsesChosenFile).
+  std::atomic<int> m_iChosenFactory{0};
   std::atomic<int> m_iKeyCount{0};
   // Set while a damaged stored configuration has been answered with the first factory profile and
   // the mouse has not been read successfully since: a second damaged read then does not restore
   // again (the factory file itself would be the problem).
   std::atomic<bool> m_bFactoryRestoreTried{false};
   std::atomic<bool> m_bCallbackRegistered{false};
-  // The factory profile (0 to 2) of the reset button clicked last (kFactoryKindUsesChosenFile).
-  std::atomic<int> m_iChosenFactory{0};
+  // Set while a read answers a damaged stored configuration with the first factory profile: the
+  // mouse has just been opened, so a model whose image writes need a connected page writes it.
+  std::atomic<bool> m_bRestoringAfterRead{false};
 
   mutable std::mutex m_dataMutex;  // guards the members below that job threads read
   // The image file last chosen or applied (ImagePath), and the files that the export and the

@@ -275,7 +275,9 @@ bool TModelPage<Traits>::ReadAllFromDevice() {
   if (result == kDamagedData && !m_bFactoryRestoreTried.exchange(true)) {
     // The stored configuration is damaged: the first factory profile goes to the mouse, which
     // restarts; the page is read again when the mouse comes back.
-    ApplyFactoryProfile(0, true);
+    m_bRestoringAfterRead = true;
+    ApplyFactoryProfile(0);
+    m_bRestoringAfterRead = false;
     return false;
   }
   if (result != 0) {
@@ -1164,9 +1166,9 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
       }
       break;
   }
-  // Without the handshake, a restart is waited for only when the write went through: one that
-  // failed or sent nothing (no readable file, page not connected) restarts nothing.
-  if (Traits::RestartsMouse(kind) && (Traits::kHasResetHandshake || result)) {
+  // A restart kind that wrote nothing (no file, a refused image, no mouse) leaves the mouse as it
+  // was: without the library's restart handshake nothing else would enable the panel again.
+  if (Traits::RestartsMouse(kind) && (result || Traits::kHasResetHandshake)) {
     if constexpr (Traits::kHasResetHandshake) {
       // The mouse restarts: arrivals are ignored until the library has opened it again and the
       // reset callback has run (on this thread, inside the call).
@@ -1174,7 +1176,7 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
       Traits::SetResetCallBack(dll, &TModelPage::OnDeviceReset, this);
     }
   } else {
-    // The panel of a mouse that was lost meanwhile stays disabled.
+    // The page may have lost its mouse meanwhile: its panel then stays disabled.
     PostUi([this] { SetPanelEnabled(m_iConnected == 1); });
   }
   return result;
@@ -1255,19 +1257,20 @@ bool TModelPage<Traits>::ExportImageFile() {
 }
 
 template <class Traits>
-bool TModelPage<Traits>::ApplyImageFile(const std::u16string& path, bool skipCheck, bool openedByRead) {
+bool TModelPage<Traits>::ApplyImageFile(const std::u16string& path, bool skipCheck) {
   std::array<uint8_t, tmodel_detail::kImageSize> image{};
   size_t size = 0;
   // A file shorter than an image is not an image of this mouse; nothing is written.
   if (path.empty() || !ReadBinaryFile(path, image.data(), image.size(), size) || size < image.size()) return false;
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
-  if constexpr (TraitsWithNotConnectedText<Traits>) {
-    if (!openedByRead && m_iConnected != 1) {
-      ShowMessageAndWait(Traits::kNotConnectedText);
+  if constexpr (TraitsWithNotConnectedMessage<Traits>) {
+    // The image goes to the mouse the page has read (or the read has just opened to restore a
+    // damaged configuration); otherwise the page says so, on the UI thread, and writes nothing.
+    if (m_iConnected != 1 && !m_bRestoringAfterRead) {
+      ShowMessageAndWait(Traits::kNotConnectedMessage);
       return false;
     }
   } else {
-    (void)openedByRead;
     const auto [vid, pid] = Traits::Ids();
     const int fireTab = Traits::Settings().Lock()->FireTabVisible;
     if (Traits::InitMCUDevice(dll, vid, pid, fireTab) != 0) return false;
@@ -1332,7 +1335,7 @@ void TModelPage<Traits>::ShowMessageAndWait(std::u16string_view text) {
 }
 
 template <class Traits>
-bool TModelPage<Traits>::ApplyFactoryProfile(int n, bool openedByRead) {
+bool TModelPage<Traits>::ApplyFactoryProfile(int n) {
   const std::optional<std::filesystem::path> file = FactoryProfilePath(Traits::kModel, n);
   if (!file) return false;
   const std::u16string path = app::FromPath(*file);
@@ -1341,7 +1344,7 @@ bool TModelPage<Traits>::ApplyFactoryProfile(int n, bool openedByRead) {
     m_sImagePath = path;
   }
   ResetMouseSystemSettings();
-  return ApplyImageFile(path, true, openedByRead);
+  return ApplyImageFile(path, true);
 }
 
 }  // namespace pages

@@ -101,13 +101,13 @@ concept TraitsWithReadDelay = requires {
   { T::kReadDelayMs } -> std::convertible_to<int>;
 };
 
-// kNotConnectedText: an image (import or factory profile) goes only to the mouse the page has
-// open, not reopened for it; while the page is not connected the page shows this text (a text id
-// or the text itself) and writes nothing. The read that finds the stored configuration damaged
+// kNotConnectedMessage: an image (import or factory profile) goes only to the mouse the page has
+// read, not reopened for it; while the page is not connected the page shows this message (a text
+// id or the text itself) and writes nothing. The read that finds the stored configuration damaged
 // restores the first factory profile all the same: it has just opened the mouse.
 template <class T>
-concept TraitsWithNotConnectedText = requires {
-  { T::kNotConnectedText } -> std::convertible_to<std::u16string_view>;
+concept TraitsWithNotConnectedMessage = requires {
+  { T::kNotConnectedMessage } -> std::convertible_to<std::u16string_view>;
 };
 
 // kFactoryKindUsesChosenFile (true): the factory profile buttons share one write kind, which
