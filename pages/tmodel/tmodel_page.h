@@ -32,6 +32,9 @@
 //   ReadLayoutParts and ReadLighting (what a read adds after the profiles), WriteModelKind (the
 //   model's own kinds above 11), FactoryProfileOfKind / FactoryWriteKind, RestartsMouse;
 // - KeyText: the model's button assignment text.
+// Optional (tmodel_traits.h): kReadDelayMs (the read waits before it opens the mouse),
+// kNotConnectedMessage (images go only to the open mouse, else this message), and
+// kFactoryKindUsesChosenFile (one write kind for the factory profile the user clicked last).
 
 #include <array>
 #include <atomic>
@@ -139,6 +142,8 @@ class TModelPage : public DevicePage {
   void OpenKeyDialog(int keyIndex, std::u16string_view labelName);
   void ChooseExportFile();
   void ChooseImportFile();
+  // Notes factory profile n (0 to 2) for the shared factory write kind (kFactoryKindUsesChosenFile).
+  void ChooseFactoryFile(int n);
   void RequestFireKeyWrite(int k);
   void ChangeCpiCount();
   void SelectCpiStage(int n);
@@ -167,16 +172,24 @@ class TModelPage : public DevicePage {
   uikit::HWND OwnerWindow() const;
   // Any thread: runs `task` later on the UI thread, after the work posted before it.
   void PostUi(std::function<void()> task);
+  // Job thread: shows the message box with `text` (a text id or the text itself) on the UI thread
+  // and waits until it is closed, or until the window closes without showing it.
+  void ShowMessageAndWait(std::u16string_view text);
 
   UiTaskQueue m_tasks{*this};
 
   std::atomic<bool> m_bRateResetPending{false};
+  // The factory profile (0 to 2) of the reset button clicked last (kFactoryKindUsesChosenFile).
+  std::atomic<int> m_iChosenFactory{0};
   std::atomic<int> m_iKeyCount{0};
   // Set while a damaged stored configuration has been answered with the first factory profile and
   // the mouse has not been read successfully since: a second damaged read then does not restore
   // again (the factory file itself would be the problem).
   std::atomic<bool> m_bFactoryRestoreTried{false};
   std::atomic<bool> m_bCallbackRegistered{false};
+  // Set while a read answers a damaged stored configuration with the first factory profile: the
+  // mouse has just been opened, so a model whose image writes need a connected page writes it.
+  std::atomic<bool> m_bRestoringAfterRead{false};
 
   mutable std::mutex m_dataMutex;  // guards the members below that job threads read
   // The image file last chosen or applied (ImagePath), and the files that the export and the

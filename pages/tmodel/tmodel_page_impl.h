@@ -3,6 +3,9 @@
 // the template for their traits.
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -14,11 +17,13 @@
 #include "app/files/image_files.h"
 #include "app/pointer/mouse_system_settings.h"
 #include "app/pointer/pointer_notes.h"
+#include "app/stores/language_text.h"
 #include "app/stores/shared_stores.h"
 #include "app/stores/string_constants.h"
 #include "app/ui/control_helpers.h"
 #include "app/ui/mainframe.h"
 #include "app/ui/page_factory.h"
+#include "app/ui/warrningmessage.h"
 #include "pages/color/color_picker.h"
 #include "pages/common/control_name.h"
 #include "pages/tmodel/dpi_value_table.h"
@@ -253,6 +258,7 @@ int TModelPage<Traits>::MatchNumbered(std::u16string_view name, std::u16string_v
 template <class Traits>
 bool TModelPage<Traits>::ReadAllFromDevice() {
   using namespace tmodel_detail;
+  if constexpr (TraitsWithReadDelay<Traits>) platform::SleepMs(Traits::kReadDelayMs);
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   const auto [vid, pid] = Traits::Ids();
   const int fireTab = Traits::Settings().Lock()->FireTabVisible;
@@ -269,7 +275,9 @@ bool TModelPage<Traits>::ReadAllFromDevice() {
   if (result == kDamagedData && !m_bFactoryRestoreTried.exchange(true)) {
     // The stored configuration is damaged: the first factory profile goes to the mouse, which
     // restarts; the page is read again when the mouse comes back.
+    m_bRestoringAfterRead = true;
     ApplyFactoryProfile(0);
+    m_bRestoringAfterRead = false;
     return false;
   }
   if (result != 0) {
@@ -689,6 +697,7 @@ void TModelPage<Traits>::OnClick(uikit::CControlUI& sender, const uikit::CDuiStr
   } else if (Is(name, ControlName(u"led_Settings_%s", s))) {
     ShowLedTab();
   } else if (int r = MatchNumbered(name, Traits::kResetButton, 3)) {
+    if constexpr (TraitsWithChosenFactoryFile<Traits>) ChooseFactoryFile(r - 1);
     const int kind = Traits::FactoryWriteKind(r - 1);
     if (kind > 0) SendWrite(kind);
   } else if (Is(name, ControlName(u"save_data_%s", s))) {
@@ -819,6 +828,15 @@ void TModelPage<Traits>::ChooseImportFile() {
     m_sImagePath = std::move(path);
   }
   SendWrite(kWriteImport);
+}
+
+template <class Traits>
+void TModelPage<Traits>::ChooseFactoryFile(int n) {
+  const std::optional<std::filesystem::path> file = FactoryProfilePath(Traits::kModel, n);
+  if (!file) return;
+  m_iChosenFactory = n;
+  std::lock_guard<std::mutex> lock(m_dataMutex);
+  m_sImagePath = app::FromPath(*file);
 }
 
 template <class Traits>
@@ -1138,13 +1156,19 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
     }
     default:
       if (factory >= 0) {
-        result = ApplyFactoryProfile(factory);
+        if constexpr (TraitsWithChosenFactoryFile<Traits>) {
+          result = ApplyFactoryProfile(m_iChosenFactory);
+        } else {
+          result = ApplyFactoryProfile(factory);
+        }
       } else {
         result = Traits::WriteModelKind(dll, kind, m_pLightStrip);
       }
       break;
   }
-  if (Traits::RestartsMouse(kind)) {
+  // A restart kind that wrote nothing (no file, a refused image, no mouse) leaves the mouse as it
+  // was: without the library's restart handshake nothing else would enable the panel again.
+  if (Traits::RestartsMouse(kind) && (result || Traits::kHasResetHandshake)) {
     if constexpr (Traits::kHasResetHandshake) {
       // The mouse restarts: arrivals are ignored until the library has opened it again and the
       // reset callback has run (on this thread, inside the call).
@@ -1152,7 +1176,8 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
       Traits::SetResetCallBack(dll, &TModelPage::OnDeviceReset, this);
     }
   } else {
-    PostUi([this] { SetPanelEnabled(true); });
+    // The page may have lost its mouse meanwhile: its panel then stays disabled.
+    PostUi([this] { SetPanelEnabled(m_iConnected == 1); });
   }
   return result;
 }
@@ -1238,10 +1263,75 @@ bool TModelPage<Traits>::ApplyImageFile(const std::u16string& path, bool skipChe
   // A file shorter than an image is not an image of this mouse; nothing is written.
   if (path.empty() || !ReadBinaryFile(path, image.data(), image.size(), size) || size < image.size()) return false;
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
-  const auto [vid, pid] = Traits::Ids();
-  const int fireTab = Traits::Settings().Lock()->FireTabVisible;
-  if (Traits::InitMCUDevice(dll, vid, pid, fireTab) != 0) return false;
+  if constexpr (TraitsWithNotConnectedMessage<Traits>) {
+    // The image goes to the mouse the page has read (or the read has just opened to restore a
+    // damaged configuration); otherwise the page says so, on the UI thread, and writes nothing.
+    if (m_iConnected != 1 && !m_bRestoringAfterRead) {
+      ShowMessageAndWait(Traits::kNotConnectedMessage);
+      return false;
+    }
+  } else {
+    const auto [vid, pid] = Traits::Ids();
+    const int fireTab = Traits::Settings().Lock()->FireTabVisible;
+    if (Traits::InitMCUDevice(dll, vid, pid, fireTab) != 0) return false;
+  }
   return Traits::WriteImage(dll, image.data(), skipCheck ? 1 : 0) == 0;
+}
+
+template <class Traits>
+void TModelPage<Traits>::ShowMessageAndWait(std::u16string_view text) {
+  // Set once the box has been closed, or once the UI thread has let go of the box without showing
+  // it (the last copy of the task that holds `Release` is gone).
+  struct Closed {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    void Set() {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+      }
+      changed.notify_all();
+    }
+  };
+  struct Release {
+    explicit Release(std::shared_ptr<Closed> c) : closed(std::move(c)) {}
+    Release(const Release&) = delete;
+    Release& operator=(const Release&) = delete;
+    ~Release() { closed->Set(); }
+    std::shared_ptr<Closed> closed;
+  };
+  // A task that tells, when it goes, whether it ran.
+  struct Probe {
+    explicit Probe(std::shared_ptr<std::atomic<bool>> d) : dropped(std::move(d)) {}
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
+    ~Probe() {
+      if (!ran) *dropped = true;
+    }
+    std::shared_ptr<std::atomic<bool>> dropped;
+    bool ran = false;
+  };
+  auto closed = std::make_shared<Closed>();
+  {
+    auto release = std::make_shared<Release>(closed);
+    PostUi([this, release, message = std::u16string(text)] {
+      (new WarrningMessage(OwnerWindow(), LanguageText(message)))->ShowMessage();
+    });
+  }
+  auto dropped = std::make_shared<std::atomic<bool>>(false);
+  std::unique_lock<std::mutex> lock(closed->mutex);
+  while (!closed->changed.wait_for(lock, std::chrono::milliseconds(250), [&] { return closed->done; })) {
+    // A closing main window drops the work posted to it from then on, but waits for this job
+    // before it lets go of the box it already holds: a probe it drops says the box will not show.
+    lock.unlock();
+    {
+      auto probe = std::make_shared<Probe>(dropped);
+      PostUi([probe] { probe->ran = true; });
+    }
+    lock.lock();
+    if (*dropped) break;
+  }
 }
 
 template <class Traits>

@@ -93,4 +93,28 @@ concept TModelTraits = requires(typename T::Store& store, const typename T::Stor
   { T::RestartsMouse(n) } -> std::convertible_to<bool>;
 };
 
+// Optional members: a model's traits may give them; without one the page does what the T402 does.
+
+// kReadDelayMs: how long a read waits before it opens the mouse.
+template <class T>
+concept TraitsWithReadDelay = requires {
+  { T::kReadDelayMs } -> std::convertible_to<int>;
+};
+
+// kNotConnectedMessage: an image (import or factory profile) goes only to the mouse the page has
+// read, not reopened for it; while the page is not connected the page shows this message (a text
+// id or the text itself) and writes nothing. The read that finds the stored configuration damaged
+// restores the first factory profile all the same: it has just opened the mouse.
+template <class T>
+concept TraitsWithNotConnectedMessage = requires {
+  { T::kNotConnectedMessage } -> std::convertible_to<std::u16string_view>;
+};
+
+// kFactoryKindUsesChosenFile (true): the factory profile buttons share one write kind, which
+// applies the profile of the button clicked last.
+template <class T>
+concept TraitsWithChosenFactoryFile = requires {
+  requires T::kFactoryKindUsesChosenFile;
+};
+
 }  // namespace pages

@@ -10,6 +10,9 @@ namespace {
 constexpr int kFailed = -1;
 
 bool IsByte(int v) { return InRange(v, 0, 255); }
+// A rapid-fire record's X or Y adjustment: a signed byte as the program holds it (-128 to -1)
+// or the byte itself (0 to 255).
+bool IsAdjustment(int v) { return InRange(v, -128, 255); }
 CallArg I(int64_t v) { return CallArg::Int(v); }
 CallArg O(const void* p) { return CallArg::Out(p); }
 
@@ -232,10 +235,11 @@ int Library::GetFireMacro(const char* name, int index, unsigned char* script, in
 
 int Library::SetFireMacro(const char* name, int index, const unsigned char* script, int p1, int p2, int r, int g,
                           int b) {
-  bool ok = IsByte(p1) && IsByte(p2) && IsByte(r) && IsByte(g) && IsByte(b);
+  bool ok = IsAdjustment(p1) && IsAdjustment(p2) && IsByte(r) && IsByte(g) && IsByte(b);
   size_t logged = script ? static_cast<size_t>(limits_.fireScriptLength) : 0;
+  // The mouse keeps each adjustment as one byte; the getter hands that byte back (0 to 255).
   return Log(name, {I(index), CallArg::Bytes(script, logged), I(p1), I(p2), I(r), I(g), I(b)},
-             ok ? device_.SetFireMacro(index, script, p1, p2, r, g, b) : kFailed);
+             ok ? device_.SetFireMacro(index, script, p1 & 0xFF, p2 & 0xFF, r, g, b) : kFailed);
 }
 
 int Library::GetChangeData(const char* name, int* data) { return Log(name, {O(data)}, device_.GetChangeData(data)); }

@@ -72,6 +72,8 @@ int Device_Set_Macro_Data_T417(int i, const unsigned char header[16], const unsi
 // step and the byte count; -1 when there is no macro i.
 int Device_Get_Macro_Data_T417(int i, unsigned char header[16], unsigned char* data, int* address, int* size);
 int Device_Get_Fire_Macro_Data_T417(int index, unsigned char script[32], int* p1, int* p2, int* r, int* g, int* b);
+// p1 and p2, the X and Y adjustments, are signed bytes: -128 to 127, or the byte itself (0 to 255);
+// the getter gives the byte (0 to 255).
 int Device_Set_Fire_Macro_Data_T417(int index, const unsigned char script[32], int p1, int p2, int r, int g, int b);
 // Reads one input report of the mouse and gives its first four bytes; waits for it.
 int Device_Get_Change_Data_T417(int* data);

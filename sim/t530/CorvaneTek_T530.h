@@ -76,6 +76,8 @@ int Device_Set_Macro_Data_T530(int i, const unsigned char header[16], const unsi
 // step and the byte count; -1 when there is no macro i.
 int Device_Get_Macro_Data_T530(int i, unsigned char header[16], unsigned char* data, int* address, int* size);
 int Device_Get_Fire_Macro_Data_T530(int index, unsigned char script[24], int* p1, int* p2, int* r, int* g, int* b);
+// p1 and p2, the X and Y adjustments, are signed bytes: -128 to 127, or the byte itself (0 to 255);
+// the getter gives the byte (0 to 255).
 int Device_Set_Fire_Macro_Data_T530(int index, const unsigned char script[24], int p1, int p2, int r, int g, int b);
 // The four bytes of combo-key group `slot` (2 or 4).
 int Devcie_Get_Combo_Key_T530(int slot, unsigned char* b0, unsigned char* b1, unsigned char* b2, unsigned char* b3);

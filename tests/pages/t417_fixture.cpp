@@ -1,0 +1,198 @@
+#include "t417_fixture.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "keyedit/fire_key_edit.h"
+#include "pages/common/subpages.h"
+#include "platform/hidraw.h"
+#include "productline/device_ids.h"
+#include "sim/common/device_return.h"
+#include "uikit/resources.h"
+#include "uikit/runtime.h"
+
+namespace t417test {
+
+void T417PageTest::SetUpTestSuite() {
+  // The library, the factory profiles and the skin come from the program folder.
+  ProgramFolder.Set(kProgramFolder);
+  fs::create_directories(kTmp / "no-hidraw");
+  platform::hid::hidraw::SetDeviceFolder((kTmp / "no-hidraw").string());
+  // Pointer settings and macro files live in folders of this process's own: CTest runs the tests
+  // of this binary as parallel processes.
+  const fs::path own = kTmp / ("process-" + std::to_string(getpid()));
+  setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
+  setenv("HALBERD_POINTER", "file", 1);
+  fs::create_directories(own / "data" / "Corvane_MacroBin");
+  MacroDataRoot.Set(own / "data" / "Corvane_MacroBin");
+  uikit::SetResourcePath(U((kProgramFolder / "res" / "Skin").string() + "/"));
+  uikit::CResourceManager::GetInstance()->LoadLanguage(u"Languages\\English.xml");
+}
+
+void T417PageTest::SetUp() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  testDir_ = kTmp / (std::string(info->test_suite_name()) + "." + info->name());
+  fs::remove_all(testDir_);
+  fs::create_directories(testDir_);
+  sim::CancelReturns();
+  platform::simbus::UnplugAll();
+  DeviceSettings_T417.Set(DeviceSettingsT417{});
+  DeviceMacroList_T417.Lock()->clear();
+  MouseSystemSettings.Set(MouseSystemSettingsRecord{});
+  uiThread_ = std::this_thread::get_id();
+  host_ = std::make_unique<uikit::HeadlessHost>();
+  host_->SetFileDialogHandler([this](const uikit::FileDialogRequest& request) {
+    fileRequests_.push_back(request);
+    return fileAnswer_;
+  });
+  host_->SetModalHandler([this](uikit::CWindowWnd& window) {
+    if (auto* w = dynamic_cast<uikit::WindowImplBase*>(&window)) {
+      if (uikit::CControlUI* label = w->GetPaintManager().FindControl(u"label_display")) {
+        messages_.push_back({A(label->GetText()), std::this_thread::get_id() == uiThread_, jobRunning_.load()});
+      }
+    }
+    window.Close(0);
+  });
+  pages::RegisterSubPage(u"FireMacroSettingPage_T417",
+                         [](uikit::HWND owner) { return new keyedit::FireKeyEdit_T417(owner); });
+  ClearCalls();
+}
+
+void T417PageTest::TearDown() {
+  // The library outlives the test: forget the page and the mouse before the page goes.
+  platform::simbus::UnplugAll();
+  DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
+  dll.Device_SetCallBack_T417(nullptr, nullptr);
+  dll.InitMCUDevice_T417(productline::kMakerVendorId, productline::kT417ProductId, 0);
+  if (window_ != nullptr) {
+    window_->DestroyWindow();
+    delete window_;
+    window_ = nullptr;
+    page_ = nullptr;
+  }
+  host_->Pump();
+  host_.reset();
+  pages::RegisterSubPage(u"FireMacroSettingPage_T417", nullptr);
+  pages::RegisterKeyDialog(DeviceModel::T417, nullptr);
+  sim::CancelReturns();
+}
+
+std::shared_ptr<sim::T417Mouse> T417PageTest::PlugMouse() {
+  mouse_ = sim::MakeT417Mouse();
+  mousePath_ = platform::simbus::Plug(mouse_);
+  return mouse_;
+}
+
+void T417PageTest::OpenPage() {
+  window_ = new HostWindow();
+  ASSERT_NE(window_->Create(nullptr, u"host", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1099, 700), nullptr);
+  page_ = window_->page;
+  ASSERT_NE(page_, nullptr);
+  host_->Pump();
+}
+
+void T417PageTest::OpenConnected() {
+  PlugMouse();
+  OpenPage();
+  ASSERT_TRUE(ReadOnJobThread());
+  ClearCalls();
+  mouse_->ClearLog();
+}
+
+bool T417PageTest::ReadOnJobThread() {
+  bool ok = false;
+  std::thread job([&] { ok = page_->ReadAllFromDevice(); });
+  job.join();
+  host_->Pump();
+  return ok;
+}
+
+bool T417PageTest::WriteOnJobThread(int kind) {
+  std::atomic<bool> done{false};
+  bool ok = false;
+  jobRunning_ = true;
+  std::thread job([&] {
+    ok = page_->WriteToDevice(kind);
+    jobRunning_ = false;
+    done = true;
+  });
+  // The UI goes on meanwhile (a safety net of 20 seconds of real time).
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done && std::chrono::steady_clock::now() < end) {
+    host_->Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  job.join();
+  host_->Pump();
+  return ok;
+}
+
+std::vector<int> T417PageTest::RunWrites() {
+  host_->Pump();
+  std::vector<int> ran;
+  while (!window_->writes.empty()) {
+    const int kind = window_->writes.front();
+    window_->writes.erase(window_->writes.begin());
+    WriteOnJobThread(kind);
+    ran.push_back(kind);
+  }
+  return ran;
+}
+
+void T417PageTest::TellMouseLost() {
+  window_->GetPaintManager().SendNotify(nullptr, u"T417_Connet_Error");
+  host_->Pump();
+}
+
+void T417PageTest::Click(const std::string& name) {
+  uikit::CControlUI* control = Find(name);
+  ASSERT_NE(control, nullptr) << name;
+  window_->GetPaintManager().SendNotify(control, u"click");
+  host_->Pump();
+}
+
+void T417PageTest::Select(const std::string& name) {
+  auto* option = Find<uikit::COptionUI>(name);
+  ASSERT_NE(option, nullptr) << name;
+  option->Selected(option->GetGroup().empty() ? !option->IsSelected() : true, true);
+  host_->Pump();
+}
+
+void T417PageTest::SetSlider(const std::string& name, int value) {
+  auto* slider = Find<uikit::CSliderUI>(name);
+  ASSERT_NE(slider, nullptr) << name;
+  slider->SetValue(value);
+  window_->GetPaintManager().SendNotify(slider, u"valuechanging");
+  window_->GetPaintManager().SendNotify(slider, u"valuechanged");
+  host_->Pump();
+}
+
+void T417PageTest::TypeInto(const std::string& name, const std::string& text) {
+  auto* edit = Find<uikit::CEditUI>(name);
+  ASSERT_NE(edit, nullptr) << name;
+  edit->SetText(U(text));
+  window_->GetPaintManager().SendNotify(edit, u"textchanged");
+  host_->Pump();
+}
+
+void T417PageTest::LeaveEdit(const std::string& name) {
+  window_->GetPaintManager().SendNotify(Find(name), u"killfocus");
+  host_->Pump();
+}
+
+void T417PageTest::ChooseItem(const std::string& combo, int item) {
+  auto* box = Find<uikit::CComboUI>(combo);
+  ASSERT_NE(box, nullptr) << combo;
+  box->SelectItem(item, true);
+  host_->Pump();
+}
+
+std::vector<std::string> T417PageTest::Calls() {
+  std::vector<std::string> texts;
+  for (const sim::Call& call : sim::Calls(kLibrary)) texts.push_back(call.Text());
+  return texts;
+}
+
+}  // namespace t417test
