@@ -94,7 +94,9 @@ class TModelPage : public DevicePage {
   static void OnDeviceReset(int* failed, void* user);
 
   // ---- redraw (UI thread) ----
-  void RefreshPage();
+  // Enables or disables the panel and redraws every panel from the store; a model page that has
+  // panels of its own redraws them after these.
+  virtual void RefreshPage();
   void ResetTabLabels();
   void ShowProfile();
   void ShowFireKeys();
@@ -154,6 +156,9 @@ class TModelPage : public DevicePage {
   int MatchNumbered(std::u16string_view name, std::u16string_view pattern, int max) const;
 
   // ---- device side ----
+  // The model's own write kinds (above 11, other than its factory profiles); by default its traits'
+  // WriteModelKind. A model page overrides it for kinds that need the page's own state.
+  virtual bool WriteOwnKind(int kind);
   bool WriteFireKey(int k);
   bool ExportImageFile();
   bool ApplyImageFile(const std::u16string& path, bool skipCheck);
@@ -177,6 +182,9 @@ class TModelPage : public DevicePage {
   // again (the factory file itself would be the problem).
   std::atomic<bool> m_bFactoryRestoreTried{false};
   std::atomic<bool> m_bCallbackRegistered{false};
+  // Set while a read answers a damaged stored configuration with the first factory profile: the
+  // mouse has just been opened, so a model whose image writes need a connected page writes it.
+  std::atomic<bool> m_bRestoringAfterRead{false};
 
   mutable std::mutex m_dataMutex;  // guards the members below that job threads read
   // The image file last chosen or applied (ImagePath), and the files that the export and the

@@ -19,6 +19,7 @@
 #include "app/ui/control_helpers.h"
 #include "app/ui/mainframe.h"
 #include "app/ui/page_factory.h"
+#include "app/ui/warrningmessage.h"
 #include "pages/color/color_picker.h"
 #include "pages/common/control_name.h"
 #include "pages/tmodel/dpi_value_table.h"
@@ -45,6 +46,33 @@ inline uikit::DWORD StageColor(const CpiStageRecord_T402& r) {
 }
 
 inline bool Is(const uikit::CDuiString& a, std::u16string_view b) { return uikit::EqualsNoCase(a, b); }
+
+// The optional members of a model's traits (see tmodel_traits.h), with the value a model that
+// lacks one gets.
+template <class Traits>
+constexpr std::u16string_view KeyPagePattern() {
+  if constexpr (requires { Traits::kKeyPagePattern; }) {
+    return Traits::kKeyPagePattern;
+  } else {
+    return u"profile_page_%s";
+  }
+}
+template <class Traits>
+constexpr bool LedModeInUserData() {
+  if constexpr (requires { Traits::kLedModeInUserData; }) {
+    return Traits::kLedModeInUserData;
+  } else {
+    return false;
+  }
+}
+template <class Traits>
+constexpr std::u16string_view NotConnectedMessage() {
+  if constexpr (requires { Traits::kNotConnectedMessage; }) {
+    return Traits::kNotConnectedMessage;
+  } else {
+    return {};
+  }
+}
 
 // The pages that exist, as the user words the device libraries hand to the change callback.
 inline std::mutex& LivePagesMutex() {
@@ -107,7 +135,7 @@ void TModelPage<Traits>::DoInit() {
   uikit::CDialogBuilder builder;
   if (uikit::CControlUI* root = builder.Create(uikit::CDuiString(Traits::kLayout), this, m_pManager)) Add(root);
 
-  if (auto* keys = FindNamed(u"profile_page_%s", Traits::kSuffix)) {
+  if (auto* keys = FindNamed(KeyPagePattern<Traits>(), Traits::kSuffix)) {
     const uikit::CDuiString& data = keys->GetUserData();
     m_iKeyCount = data.empty() ? keys->GetChildCount() : ParseDecimal(data);
   }
@@ -129,7 +157,9 @@ void TModelPage<Traits>::DoInit() {
   {
     auto store = Traits::Settings().Lock();
     store->FireTabVisible = (fireTab != nullptr && fireTab->IsVisible()) ? 1 : 0;
-    if (store->FireTabVisible != 0) store->SevenFireSlots = fireTab->GetUserData() == u"7" ? 1 : 0;
+    if constexpr (requires { store->SevenFireSlots; }) {
+      if (store->FireTabVisible != 0) store->SevenFireSlots = fireTab->GetUserData() == u"7" ? 1 : 0;
+    }
   }
 
   if (auto* edit = FindNamed(u"result_DPI1_edit_%s", Traits::kSuffix)) {
@@ -269,7 +299,9 @@ bool TModelPage<Traits>::ReadAllFromDevice() {
   if (result == kDamagedData && !m_bFactoryRestoreTried.exchange(true)) {
     // The stored configuration is damaged: the first factory profile goes to the mouse, which
     // restarts; the page is read again when the mouse comes back.
+    m_bRestoringAfterRead = true;
     ApplyFactoryProfile(0);
+    m_bRestoringAfterRead = false;
     return false;
   }
   if (result != 0) {
@@ -574,11 +606,20 @@ void TModelPage<Traits>::ShowLighting() {
     if (half != nullptr) half->Selected(true, false);
     if (all != nullptr) all->Selected(false, false);
   }
+  bool modeShown = false;
   for (size_t i = 0; i < Traits::kLedModes.size(); ++i) {
     if (auto* option = Find<uikit::COptionUI>(ControlName(Traits::kLedModes[i], s))) {
-      option->Selected(static_cast<int>(i) == mode, false);
+      if constexpr (tmodel_detail::LedModeInUserData<Traits>()) {
+        // The first option that stands for the mode.
+        const bool shown = !modeShown && option->GetUserData() == DecimalText(mode);
+        modeShown = modeShown || shown;
+        option->Selected(shown, false);
+      } else {
+        option->Selected(static_cast<int>(i) == mode, false);
+      }
     }
   }
+  (void)modeShown;
   if (auto* speed = FindNamed<uikit::CSliderUI>(u"result_mode_speed_%s", s)) speed->SetValue(rate);
 }
 
@@ -872,7 +913,9 @@ void TModelPage<Traits>::OnSelectChanged(uikit::CControlUI& sender, const uikit:
     for (size_t i = 0; i < Traits::kLedModes.size(); ++i) {
       if (!Is(name, ControlName(Traits::kLedModes[i], s))) continue;
       if (!selected) return;
-      Traits::Settings().Lock()->LedBreathMode = static_cast<int>(i);
+      int mode = static_cast<int>(i);
+      if constexpr (tmodel_detail::LedModeInUserData<Traits>()) mode = ParseDecimal(sender.GetUserData());
+      Traits::Settings().Lock()->LedBreathMode = mode;
       SendWrite(kWriteLighting);
       return;
     }
@@ -1140,11 +1183,13 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
       if (factory >= 0) {
         result = ApplyFactoryProfile(factory);
       } else {
-        result = Traits::WriteModelKind(dll, kind, m_pLightStrip);
+        result = WriteOwnKind(kind);
       }
       break;
   }
-  if (Traits::RestartsMouse(kind)) {
+  // A restart kind that wrote nothing (no file, a refused image, no mouse) leaves the mouse as it
+  // was: without the library's restart handshake nothing else would enable the panel again.
+  if (Traits::RestartsMouse(kind) && (result || Traits::kHasResetHandshake)) {
     if constexpr (Traits::kHasResetHandshake) {
       // The mouse restarts: arrivals are ignored until the library has opened it again and the
       // reset callback has run (on this thread, inside the call).
@@ -1152,9 +1197,15 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
       Traits::SetResetCallBack(dll, &TModelPage::OnDeviceReset, this);
     }
   } else {
-    PostUi([this] { SetPanelEnabled(true); });
+    // The page may have lost its mouse meanwhile: its panel then stays disabled.
+    PostUi([this] { SetPanelEnabled(m_iConnected == 1); });
   }
   return result;
+}
+
+template <class Traits>
+bool TModelPage<Traits>::WriteOwnKind(int kind) {
+  return Traits::WriteModelKind(*DLLFunctionManager::GetInstance(), kind, m_pLightStrip);
 }
 
 template <class Traits>
@@ -1237,6 +1288,17 @@ bool TModelPage<Traits>::ApplyImageFile(const std::u16string& path, bool skipChe
   size_t size = 0;
   // A file shorter than an image is not an image of this mouse; nothing is written.
   if (path.empty() || !ReadBinaryFile(path, image.data(), image.size(), size) || size < image.size()) return false;
+  constexpr std::u16string_view notConnected = tmodel_detail::NotConnectedMessage<Traits>();
+  if constexpr (!notConnected.empty()) {
+    // A model that writes images only into the mouse the page has read (or has just opened to
+    // restore a damaged configuration) says so and writes nothing; the message shows on the UI
+    // thread, this job goes on.
+    if (m_iConnected != 1 && !m_bRestoringAfterRead) {
+      PostUi(
+          [this, text = std::u16string(notConnected)] { (new WarrningMessage(OwnerWindow(), text))->ShowMessage(); });
+      return false;
+    }
+  }
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   const auto [vid, pid] = Traits::Ids();
   const int fireTab = Traits::Settings().Lock()->FireTabVisible;
