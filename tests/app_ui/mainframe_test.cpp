@@ -105,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Widths, ScaleTest,
 
 TEST_F(MainFrameTest, FactoryMakesPagesOnlyForTheNamesTheLayoutHolds) {
   // Pages are registered for every model, but the layout names only some of them: the two placed
-  // here and the R8X family's, which the program's layout holds; the T417 and T530 slots hold
-  // placeholders.
+  // here and the R8X family's and the T530's, which the program's layout holds; the T417 slot holds
+  // a placeholder.
   for (DeviceModel model : kAllModels) {
     factory_.RegisterDevicePage(
         model, [this, model](MainFrame* owner) -> DevicePage* { return new FakePage(owner, model, &log_); });
@@ -117,9 +117,8 @@ TEST_F(MainFrameTest, FactoryMakesPagesOnlyForTheNamesTheLayoutHolds) {
   EXPECT_NE(Page(DeviceModel::K27), nullptr);
   EXPECT_NE(Page(DeviceModel::R8X), nullptr);
   EXPECT_NE(Page(DeviceModel::R8X_Driver), nullptr);
-  for (DeviceModel model : {DeviceModel::T417, DeviceModel::T530}) {
-    EXPECT_EQ(frame_->Page(model), nullptr) << ModelName(model);
-  }
+  EXPECT_NE(Page(DeviceModel::T530), nullptr);
+  EXPECT_EQ(frame_->Page(DeviceModel::T417), nullptr);
   // Each page is the control of its model's tab slot.
   auto* tabs = dynamic_cast<uikit::CTabLayoutUI*>(frame_->GetPaintManager().FindControl(u"tab_switch"));
   ASSERT_NE(tabs, nullptr);
