@@ -105,6 +105,29 @@ TEST_F(T530PageTest, ProfileTabsAndOptionsWriteTheKeyMode) {
   EXPECT_EQ(window_->writes, std::vector<int>{1});
 }
 
+// The T530's button dialog gives a button of the profile shown its new assignment; it goes to that
+// profile's key table (profile 2: table 2).
+TEST_F(T530PageTest, ButtonAssignmentGoesToTheTableOfItsProfile) {
+  OpenConnected();
+  int seenProfile = -1;
+  pages::RegisterKeyDialog(DeviceModel::T530, [&](uikit::CPaintManagerUI&, int profile,
+                                                  const ProfileKeyRecord_T402& record, pages::KeyDialogDone done) {
+    seenProfile = profile;
+    done(ProfileKeyRecord_T402{2, 0x01, 0x04, 0x00, record.KeyIndex});  // Ctrl+A
+    return true;
+  });
+  Click("profile2_T530");
+  Click("profile_key_icon_T530_3");
+  EXPECT_EQ(seenProfile, 1);
+  EXPECT_EQ(Text("profile_key_T530_3"), "Ctrl+A");
+  EXPECT_EQ(window_->writes, (std::vector<int>{1, 3}));
+  RunWrites();
+  EXPECT_EQ(Calls("Devcie_Set_Macro_Key_T530"),
+            std::vector<std::string>{"Devcie_Set_Macro_Key_T530(2, 3, 2, 1, 4, 0) = 0"});
+  EXPECT_EQ(Record(1, 2), (std::array<uint8_t, 4>{2, 0x01, 0x04, 0x00}));
+  EXPECT_EQ(Record(0, 2), (std::array<uint8_t, 4>{1, 0x04, 0x00, 0x00}));
+}
+
 TEST_F(T530PageTest, LedModeOptionsWriteTheModeOfTheirUserData) {
   OpenConnected();
   Find<uikit::COptionUI>("result_LED_mode_3_T530")->SetUserData(u"9");
