@@ -606,7 +606,7 @@ void TModelPage<Traits>::ShowLighting() {
     if (half != nullptr) half->Selected(true, false);
     if (all != nullptr) all->Selected(false, false);
   }
-  bool modeShown = false;
+  [[maybe_unused]] bool modeShown = false;
   for (size_t i = 0; i < Traits::kLedModes.size(); ++i) {
     if (auto* option = Find<uikit::COptionUI>(ControlName(Traits::kLedModes[i], s))) {
       if constexpr (tmodel_detail::LedModeInUserData<Traits>()) {
@@ -619,7 +619,6 @@ void TModelPage<Traits>::ShowLighting() {
       }
     }
   }
-  (void)modeShown;
   if (auto* speed = FindNamed<uikit::CSliderUI>(u"result_mode_speed_%s", s)) speed->SetValue(rate);
 }
 

@@ -96,6 +96,7 @@ class FilePageLayoutTest : public RandomDelayTest {
 
 TEST_F(FilePageLayoutTest, TheT530PageAnswersWhenNoFolderPageIsHosted) {
   PlugMouse([](sim::t402::Memory& m) { m[kRandomTime] = 33; });
+  MacroFolderPageFlag_T530 = 1;
   OpenPage();
   ASSERT_FALSE(page_->HostsFolderMacroPage());
   EXPECT_EQ(MacroFolderPageFlag_T530, 0);
