@@ -140,8 +140,9 @@ void TModelPage<Traits>::DoInit() {
     m_iKeyCount = data.empty() ? keys->GetChildCount() : ParseDecimal(data);
   }
 
+  // What the layout shows: the page itself may be built in a slot of the main window not shown yet.
   auto* single = FindNamed(u"profile_%s", Traits::kSuffix);
-  m_bSingleProfileTab = single != nullptr && single->IsVisible();
+  m_bSingleProfileTab = single != nullptr && single->IsOwnVisible();
   for (const std::u16string& name : TabLabelNames()) {
     if (auto* label = Find<uikit::CButtonUI>(name)) {
       m_aTabImages[name] = TabImages{label->GetNormalImage(), label->GetPushedImage()};
@@ -156,7 +157,7 @@ void TModelPage<Traits>::DoInit() {
   auto* fireTab = FindNamed(u"fire_macro_Settings_%s", Traits::kSuffix);
   {
     auto store = Traits::Settings().Lock();
-    store->FireTabVisible = (fireTab != nullptr && fireTab->IsVisible()) ? 1 : 0;
+    store->FireTabVisible = (fireTab != nullptr && fireTab->IsOwnVisible()) ? 1 : 0;
     if constexpr (requires { store->SevenFireSlots; }) {
       if (store->FireTabVisible != 0) store->SevenFireSlots = fireTab->GetUserData() == u"7" ? 1 : 0;
     }

@@ -168,6 +168,10 @@ TEST_F(T530MainWindowTest, TheT530PageWithTheSimulatedMouse) {
   EXPECT_TRUE(PanelEnabled());
   EXPECT_EQ(frame_->Progress(), nullptr);
   EXPECT_EQ(A(Find("profile_key_T530_1")->GetText()), "Left Button");
+  // Built in a slot of the page area not shown at start, the page still tells the library that
+  // its layout shows the rapid-fire tab.
+  EXPECT_EQ(DeviceSettings_T530.Copy().FireTabVisible, 1);
+  EXPECT_EQ(Calls("InitMCUDevice_T530").front(), "InitMCUDevice_T530(13908, 21248, 1) = 0");
   // The only device: its slot of the page area shows.
   auto* combo = dynamic_cast<uikit::CComboUI*>(Find("device_combo"));
   EXPECT_EQ(A(combo->GetText()), "T530");
