@@ -97,7 +97,9 @@ class TModelPage : public DevicePage {
   static void OnDeviceReset(int* failed, void* user);
 
   // ---- redraw (UI thread) ----
-  void RefreshPage();
+  // Enables or disables the panel and redraws every panel from the store; a model page that has
+  // panels of its own redraws them after these.
+  virtual void RefreshPage();
   void ResetTabLabels();
   void ShowProfile();
   void ShowFireKeys();
@@ -159,6 +161,9 @@ class TModelPage : public DevicePage {
   int MatchNumbered(std::u16string_view name, std::u16string_view pattern, int max) const;
 
   // ---- device side ----
+  // The model's own write kinds (above 11, other than its factory profiles); by default its traits'
+  // WriteModelKind. A model page overrides it for kinds that need the page's own state.
+  virtual bool WriteOwnKind(int kind);
   bool WriteFireKey(int k);
   bool ExportImageFile();
   bool ApplyImageFile(const std::u16string& path, bool skipCheck);

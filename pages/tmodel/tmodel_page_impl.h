@@ -51,6 +51,33 @@ inline uikit::DWORD StageColor(const CpiStageRecord_T402& r) {
 
 inline bool Is(const uikit::CDuiString& a, std::u16string_view b) { return uikit::EqualsNoCase(a, b); }
 
+// The optional members of a model's traits (see tmodel_traits.h), with the value a model that
+// lacks one gets.
+template <class Traits>
+constexpr std::u16string_view KeyPagePattern() {
+  if constexpr (requires { Traits::kKeyPagePattern; }) {
+    return Traits::kKeyPagePattern;
+  } else {
+    return u"profile_page_%s";
+  }
+}
+template <class Traits>
+constexpr bool LedModeInUserData() {
+  if constexpr (requires { Traits::kLedModeInUserData; }) {
+    return Traits::kLedModeInUserData;
+  } else {
+    return false;
+  }
+}
+template <class Traits>
+constexpr std::u16string_view NotConnectedMessage() {
+  if constexpr (requires { Traits::kNotConnectedMessage; }) {
+    return Traits::kNotConnectedMessage;
+  } else {
+    return {};
+  }
+}
+
 // The pages that exist, as the user words the device libraries hand to the change callback.
 inline std::mutex& LivePagesMutex() {
   static std::mutex* mutex = new std::mutex();
@@ -112,13 +139,14 @@ void TModelPage<Traits>::DoInit() {
   uikit::CDialogBuilder builder;
   if (uikit::CControlUI* root = builder.Create(uikit::CDuiString(Traits::kLayout), this, m_pManager)) Add(root);
 
-  if (auto* keys = FindNamed(u"profile_page_%s", Traits::kSuffix)) {
+  if (auto* keys = FindNamed(KeyPagePattern<Traits>(), Traits::kSuffix)) {
     const uikit::CDuiString& data = keys->GetUserData();
     m_iKeyCount = data.empty() ? keys->GetChildCount() : ParseDecimal(data);
   }
 
+  // What the layout shows: the page itself may be built in a slot of the main window not shown yet.
   auto* single = FindNamed(u"profile_%s", Traits::kSuffix);
-  m_bSingleProfileTab = single != nullptr && single->IsVisible();
+  m_bSingleProfileTab = single != nullptr && single->IsOwnVisible();
   for (const std::u16string& name : TabLabelNames()) {
     if (auto* label = Find<uikit::CButtonUI>(name)) {
       m_aTabImages[name] = TabImages{label->GetNormalImage(), label->GetPushedImage()};
@@ -133,8 +161,10 @@ void TModelPage<Traits>::DoInit() {
   auto* fireTab = FindNamed(u"fire_macro_Settings_%s", Traits::kSuffix);
   {
     auto store = Traits::Settings().Lock();
-    store->FireTabVisible = (fireTab != nullptr && fireTab->IsVisible()) ? 1 : 0;
-    if (store->FireTabVisible != 0) store->SevenFireSlots = fireTab->GetUserData() == u"7" ? 1 : 0;
+    store->FireTabVisible = (fireTab != nullptr && fireTab->IsOwnVisible()) ? 1 : 0;
+    if constexpr (requires { store->SevenFireSlots; }) {
+      if (store->FireTabVisible != 0) store->SevenFireSlots = fireTab->GetUserData() == u"7" ? 1 : 0;
+    }
   }
 
   if (auto* edit = FindNamed(u"result_DPI1_edit_%s", Traits::kSuffix)) {
@@ -582,9 +612,17 @@ void TModelPage<Traits>::ShowLighting() {
     if (half != nullptr) half->Selected(true, false);
     if (all != nullptr) all->Selected(false, false);
   }
+  [[maybe_unused]] bool modeShown = false;
   for (size_t i = 0; i < Traits::kLedModes.size(); ++i) {
     if (auto* option = Find<uikit::COptionUI>(ControlName(Traits::kLedModes[i], s))) {
-      option->Selected(static_cast<int>(i) == mode, false);
+      if constexpr (tmodel_detail::LedModeInUserData<Traits>()) {
+        // The first option that stands for the mode.
+        const bool shown = !modeShown && option->GetUserData() == DecimalText(mode);
+        modeShown = modeShown || shown;
+        option->Selected(shown, false);
+      } else {
+        option->Selected(static_cast<int>(i) == mode, false);
+      }
     }
   }
   if (auto* speed = FindNamed<uikit::CSliderUI>(u"result_mode_speed_%s", s)) speed->SetValue(rate);
@@ -890,7 +928,9 @@ void TModelPage<Traits>::OnSelectChanged(uikit::CControlUI& sender, const uikit:
     for (size_t i = 0; i < Traits::kLedModes.size(); ++i) {
       if (!Is(name, ControlName(Traits::kLedModes[i], s))) continue;
       if (!selected) return;
-      Traits::Settings().Lock()->LedBreathMode = static_cast<int>(i);
+      int mode = static_cast<int>(i);
+      if constexpr (tmodel_detail::LedModeInUserData<Traits>()) mode = ParseDecimal(sender.GetUserData());
+      Traits::Settings().Lock()->LedBreathMode = mode;
       SendWrite(kWriteLighting);
       return;
     }
@@ -1162,7 +1202,7 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
           result = ApplyFactoryProfile(factory);
         }
       } else {
-        result = Traits::WriteModelKind(dll, kind, m_pLightStrip);
+        result = WriteOwnKind(kind);
       }
       break;
   }
@@ -1180,6 +1220,11 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
     PostUi([this] { SetPanelEnabled(m_iConnected == 1); });
   }
   return result;
+}
+
+template <class Traits>
+bool TModelPage<Traits>::WriteOwnKind(int kind) {
+  return Traits::WriteModelKind(*DLLFunctionManager::GetInstance(), kind, m_pLightStrip);
 }
 
 template <class Traits>
@@ -1262,6 +1307,17 @@ bool TModelPage<Traits>::ApplyImageFile(const std::u16string& path, bool skipChe
   size_t size = 0;
   // A file shorter than an image is not an image of this mouse; nothing is written.
   if (path.empty() || !ReadBinaryFile(path, image.data(), image.size(), size) || size < image.size()) return false;
+  constexpr std::u16string_view notConnected = tmodel_detail::NotConnectedMessage<Traits>();
+  if constexpr (!notConnected.empty()) {
+    // A model that writes images only into the mouse the page has read (or has just opened to
+    // restore a damaged configuration) says so and writes nothing; the message shows on the UI
+    // thread, this job goes on.
+    if (m_iConnected != 1 && !m_bRestoringAfterRead) {
+      PostUi(
+          [this, text = std::u16string(notConnected)] { (new WarrningMessage(OwnerWindow(), text))->ShowMessage(); });
+      return false;
+    }
+  }
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   if constexpr (TraitsWithNotConnectedMessage<Traits>) {
     // The image goes to the mouse the page has read (or the read has just opened to restore a

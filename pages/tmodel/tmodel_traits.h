@@ -3,6 +3,15 @@
 // TModelPage checks its traits against it, and each model's traits header checks itself right
 // after its struct (static_assert(TModelTraits<T417Traits>)), so a missing or mistyped member
 // fails at the model's own traits, not deep inside the page template.
+//
+// Optional members, which the page looks for and does without (the default in brackets):
+// - kKeyPagePattern: the container whose user data, or number of children, gives the buttons per
+//   profile ["profile_page_%s"];
+// - kLedModeInUserData: each LED mode option's user data is the mode it stands for [false: the
+//   mode is the option's place in kLedModes];
+// - kNotConnectedMessage: image writes go only to the mouse the page has read (or has just opened
+//   to restore a damaged configuration); otherwise this text is shown and nothing is written
+//   [empty: the image write opens the mouse itself].
 
 #include <array>
 #include <atomic>

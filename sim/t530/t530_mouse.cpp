@@ -40,6 +40,10 @@ t402::Memory T530Mouse::DefaultImage(int variant) {
   std::memset(m.data() + area.address, 0, static_cast<size_t>(area.length));
   std::memset(m.data() + t530::kComboKeyAddress[0], 0, 8);
   std::memset(m.data() + ::t402::kLedMode.address, 0, static_cast<size_t>(::t402::kLedMode.length));
+  // The LED record's byte 8 is the breath rate (stored as 7 - rate), as on the T402's old layout:
+  // the T530 has no voice control there.
+  m[::t402::kLedRecord.address + 8] = 7 - 3;
+  ::t402::RefreshChecksum(m.data() + ::t402::kLedRecord.address + 8, 8);
   ::t402::RefreshChecksum(m.data() + ::t402::kBlockA.address, ::t402::kBlockA.length);
   ::t402::RefreshChecksum(m.data() + ::t402::kBlockB.address, ::t402::kBlockB.length);
   return m;

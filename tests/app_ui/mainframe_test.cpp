@@ -105,8 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, ScaleTest,
 
 TEST_F(MainFrameTest, FactoryMakesPagesOnlyForTheNamesTheLayoutHolds) {
   // Pages are registered for every model, but the layout names only some of them: the two placed
-  // here and the R8X family's and the T417's, which the program's layout holds; the T530 slot
-  // holds a placeholder.
+  // here and the R8X family's, the T417's and the T530's, which the program's layout holds.
   for (DeviceModel model : kAllModels) {
     factory_.RegisterDevicePage(
         model, [this, model](MainFrame* owner) -> DevicePage* { return new FakePage(owner, model, &log_); });
@@ -118,7 +117,7 @@ TEST_F(MainFrameTest, FactoryMakesPagesOnlyForTheNamesTheLayoutHolds) {
   EXPECT_NE(Page(DeviceModel::R8X), nullptr);
   EXPECT_NE(Page(DeviceModel::R8X_Driver), nullptr);
   EXPECT_NE(Page(DeviceModel::T417), nullptr);
-  EXPECT_EQ(frame_->Page(DeviceModel::T530), nullptr);
+  EXPECT_NE(Page(DeviceModel::T530), nullptr);
   // Each page is the control of its model's tab slot.
   auto* tabs = dynamic_cast<uikit::CTabLayoutUI*>(frame_->GetPaintManager().FindControl(u"tab_switch"));
   ASSERT_NE(tabs, nullptr);
