@@ -69,15 +69,6 @@ constexpr bool LedModeInUserData() {
     return false;
   }
 }
-template <class Traits>
-constexpr std::u16string_view NotConnectedMessage() {
-  if constexpr (requires { Traits::kNotConnectedMessage; }) {
-    return Traits::kNotConnectedMessage;
-  } else {
-    return {};
-  }
-}
-
 // The pages that exist, as the user words the device libraries hand to the change callback.
 inline std::mutex& LivePagesMutex() {
   static std::mutex* mutex = new std::mutex();
@@ -1307,17 +1298,6 @@ bool TModelPage<Traits>::ApplyImageFile(const std::u16string& path, bool skipChe
   size_t size = 0;
   // A file shorter than an image is not an image of this mouse; nothing is written.
   if (path.empty() || !ReadBinaryFile(path, image.data(), image.size(), size) || size < image.size()) return false;
-  constexpr std::u16string_view notConnected = tmodel_detail::NotConnectedMessage<Traits>();
-  if constexpr (!notConnected.empty()) {
-    // A model that writes images only into the mouse the page has read (or has just opened to
-    // restore a damaged configuration) says so and writes nothing; the message shows on the UI
-    // thread, this job goes on.
-    if (m_iConnected != 1 && !m_bRestoringAfterRead) {
-      PostUi(
-          [this, text = std::u16string(notConnected)] { (new WarrningMessage(OwnerWindow(), text))->ShowMessage(); });
-      return false;
-    }
-  }
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   if constexpr (TraitsWithNotConnectedMessage<Traits>) {
     // The image goes to the mouse the page has read (or the read has just opened to restore a

@@ -1,6 +1,8 @@
 // Every change made on the T530 page reaches the simulated mouse through a write kind: which
 // kinds the controls ask for, what each kind asks of the library, which kinds leave the panel
 // disabled for the mouse's restart, and the image files.
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -295,7 +297,7 @@ TEST_F(T530PageTest, ARestartKindThatWroteNothingEnablesThePanelAgain) {
 }
 
 // While the page is not connected an import or a factory profile says "Connect Error" and writes
-// nothing; the box runs on the UI thread, not on the write job's.
+// nothing; the box runs on the UI thread while the write job waits for it.
 TEST_F(T530PageTest, ImageWritesWithoutAConnectedPageSayConnectError) {
   OpenConnected();
   window_->GetPaintManager().SendNotify(nullptr, u"T530_Connet_Error");
@@ -318,10 +320,17 @@ TEST_F(T530PageTest, ImageWritesWithoutAConnectedPageSayConnectError) {
     ASSERT_EQ(window_->writes.size(), 1u) << button;
     const int kind = window_->writes.front();
     window_->writes.clear();
-    std::thread job([&] { page_->WriteToDevice(kind); });
+    // The job waits for the box, which the UI thread shows.
+    std::atomic<bool> jobDone{false};
+    std::thread job([&] {
+      page_->WriteToDevice(kind);
+      jobDone = true;
+    });
+    for (int i = 0; i < 2000 && !jobDone; ++i) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     job.join();
-    EXPECT_TRUE(messages_.empty()) << button;  // not on the job's thread
-    Pump();
     EXPECT_EQ(messages_, std::vector<std::string>{"Connect Error"}) << button;
     EXPECT_EQ(boxThread, std::this_thread::get_id());
     messages_.clear();
