@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/clock.h"
+#include "sim/common/device_return.h"
 #include "sim/common/sim_device.h"
 #include "soak.h"
 
@@ -12,7 +14,18 @@ namespace soak {
 class StandInDevice : public SoakDevice {
  public:
   explicit StandInDevice(std::shared_ptr<sim::SimDevice> device) : device_(std::move(device)) {}
-  void Plug() override { device_->Plug(); }
+  void Plug() override {
+    if (!AwaitReturn()) device_->Plug();
+  }
+  bool AwaitReturn() override {
+    bool waited = false;
+    for (int step = 0; sim::ReturnPending(device_.get()) && step < 600; ++step) {
+      platform::SleepMs(100);
+      sim::ReturnDueDevices();
+      waited = true;
+    }
+    return waited && device_->IsPlugged();
+  }
   void Unplug() override { device_->Unplug(); }
   bool Plugged() const override { return device_->IsPlugged(); }
   void FailEvery(int k) override { device_->FailEvery(k); }

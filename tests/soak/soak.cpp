@@ -239,7 +239,10 @@ void Soak::Settle() {
     if (!frame_->DeviceJobRunning() && frame_->PendingTasks() == 0 && frame_->PendingWrites().empty() &&
         !frame_->ArrivalPending() && DeviceResetPending_T402.load() == 0) {
       host_->Pump();
-      if (!frame_->DeviceJobRunning()) return;
+      if (frame_->DeviceJobRunning()) continue;
+      // A device that restarted (a factory profile applied on a read) comes back after its time
+      // away: that time passes too, and its arrival is handled.
+      if (!device_->AwaitReturn()) return;
     }
   }
   Find(figures_.operations, "stall", "the device jobs did not come to an end");
@@ -280,8 +283,8 @@ void Soak::ScheduleFaults(int index) {
     Settle();
   }
   if (device_->Plugged() && (Page()->m_iConnected.load() != 1 || !PanelEnabled())) {
-    // The device is there and the page shows it as gone (a read failed): after a while the user
-    // pulls it out and plugs it in again.
+    // The device is there and the page shows it as gone or unusable (a read failed, a restart's
+    // reconnection failed): after a while the user pulls it out and plugs it in again.
     if (++disconnectedOps_ >= 2) {
       disconnectedOps_ = 0;
       Log("the user plugs the device in again");
@@ -385,7 +388,10 @@ void Soak::QuietCheck(int index) {
     if (Page()->m_iConnected.load() != 1 || !PanelEnabled()) {
       const std::string problem = model_.memoryProblem ? model_.memoryProblem(device_->Snapshot()) : "";
       if (problem.empty()) {
-        Find(index, kNotConnected, "the page stays disconnected after the device was plugged in again");
+        Find(index, kNotConnected,
+             std::string("the page stays disconnected after the device was plugged in again (connected flag ") +
+                 std::to_string(Page()->m_iConnected.load()) + ", panel " + (PanelEnabled() ? "enabled" : "disabled") +
+                 ", restart pending " + std::to_string(DeviceResetPending_T402.load()) + ")");
       } else {
         Find(index, kNotConnectedDamaged, "the page stays disconnected after the device was plugged in again: " + problem);
       }

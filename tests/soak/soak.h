@@ -44,6 +44,9 @@ class SoakDevice {
   virtual ~SoakDevice() = default;
   virtual void Plug() = 0;
   virtual void Unplug() = 0;
+  // A device that restarts comes back by itself once its time away has passed: lets that time
+  // pass (virtual time). True when it came back.
+  virtual bool AwaitReturn() = 0;
   virtual bool Plugged() const = 0;
   // Every k-th transfer (report) from now fails; k < 2 stops.
   virtual void FailEvery(int k) = 0;

@@ -9,6 +9,7 @@
 #include "app/ui/device_page.h"
 #include "app/ui/mainframe.h"
 #include "devicelib/memory_map.h"
+#include "platform/clock.h"
 #include "platform/simbus.h"
 #include "platform/trace.h"
 #include "sim/t402/mouse.h"
@@ -45,7 +46,16 @@ class TModelDevice : public SoakDevice {
  public:
   explicit TModelDevice(std::shared_ptr<sim::t402::T402Mouse> mouse) : mouse_(std::move(mouse)) {}
   void Plug() override {
-    if (!Plugged()) platform::simbus::Plug(mouse_);
+    if (!AwaitReturn() && !Plugged()) platform::simbus::Plug(mouse_);
+  }
+  bool AwaitReturn() override {
+    bool waited = false;
+    for (int step = 0; !Plugged() && platform::simbus::PendingReturns() > 0 && step < 600; ++step) {
+      platform::SleepMs(100);
+      platform::simbus::Enumerate();
+      waited = true;
+    }
+    return waited && Plugged();
   }
   void Unplug() override {
     const std::string path = mouse_->BusPath();
