@@ -346,8 +346,10 @@ TEST_F(DeviceChangeTest, ADeviceWhoseLibraryIsMissingSaysSoInPlaceOfNoDevice) {
   EXPECT_TRUE(none->IsVisible());
   EXPECT_THAT(texts(), ElementsAre("*342", Utf8(GetLanguageText(u"*343")) + " CorvaneTek_T402.so"));
 
+  // The removal runs as a device job; the view follows when it has ended.
   platform::simbus::Unplug(path);
   host_->Pump();
+  RunJobs();
   EXPECT_THAT(texts(), ElementsAre("*900", "*920"));
 }
 
