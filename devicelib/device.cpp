@@ -17,6 +17,8 @@ constexpr int kReconnectDelayMs = 1000;
 constexpr int kReconnectAttempts = 50;
 constexpr int kEventSettleMs = 200;
 constexpr int kFailedReadPauseMs = 50;
+// The profile byte a key write switches the mouse to for a moment, so that it takes the new tables.
+constexpr uint8_t kProfileSwitchByte = 0x0F;
 
 constexpr uint16_t kRegisterBreathByte8 = 0x07C4;
 constexpr uint16_t kRegisterBreathByte9 = 0x07C5;
@@ -350,6 +352,14 @@ int Device::GetChangeData(int* data) {
 // ---------------------------------------------------------------------------------------------
 // Block writes from the copy
 
+Result Device::WriteBackByte(int address, uint8_t value) {
+  Result r = transport_.WriteBytes(address, value, 0, 0, 1);
+  for (int resend = 0; r != kOk && r != kNoHandle && resend < kChunkResends; ++resend) {
+    r = transport_.WriteBytes(address, value, 0, 0, 1);
+  }
+  return r;
+}
+
 Result Device::WriteBlockA() {
   RefreshChecksum(copy_.blockA.data(), copy_.blockA.size());
   return transport_.BlockWrite(kBlockA.address, kBlockA.length, copy_.blockA.data());
@@ -485,7 +495,7 @@ int Device::SetCpiValue(int stage, int value) {
   // The mouse takes the new value when its current stage is switched away and back.
   int neighbour = currentStage_ == 0 ? 1 : currentStage_ - 1;
   outcome.Add(transport_.WriteBytes(kCurrentStageAddress, Low(neighbour), 0, 0, 1));
-  outcome.Add(transport_.WriteBytes(kCurrentStageAddress, Low(currentStage_), 0, 0, 1));
+  outcome.Add(WriteBackByte(kCurrentStageAddress, Low(currentStage_)));
   return ToExport(outcome.result());
 }
 
@@ -651,9 +661,12 @@ int Device::SetKey(int table, int key, int b0, int b1, int b2, int b3) {
     outcome.Add(r);
     return ToExport(outcome.result());
   }
+  // 0x0F is no profile: it is the switch of an earlier key write whose way back was lost. The
+  // profile byte the library knew goes back instead.
+  if (readBack[0] == kProfileSwitchByte) readBack[0] = copy_.blockB[0];
   copy_.blockB = readBack;
-  outcome.Add(transport_.WriteBytes(kKeyModeAddress, 0x0F, 0, 0, 1));
-  outcome.Add(transport_.WriteBytes(kKeyModeAddress, readBack[0], 0, 0, 1));
+  outcome.Add(transport_.WriteBytes(kKeyModeAddress, kProfileSwitchByte, 0, 0, 1));
+  outcome.Add(WriteBackByte(kKeyModeAddress, readBack[0]));
   return ToExport(outcome.result());
 }
 

@@ -120,6 +120,10 @@ class Device {
   void StopWatcherLocked();
   void WatcherLoop(std::shared_ptr<Watcher> watcher);
   Result RestartLocked();
+  // A single byte written back after the mouse was switched away from it (a profile or stage
+  // switch that makes the mouse take new data): resent like a lost chunk, so that one lost
+  // report does not leave the mouse on the value it was only switched to for a moment.
+  Result WriteBackByte(int address, uint8_t value);
   Result WriteBlockA();
   Result WriteBlockB();
   Result WriteLedRecord();

@@ -36,6 +36,7 @@ constexpr char16_t kLoadingGif[] = u"loading_gif";
 // Texts of the page's own messages.
 constexpr char16_t kNotReadText[] = u"*822";
 constexpr char16_t kWrongImageSizeText[] = u"*823";
+constexpr char16_t kReadWriteFailedText[] = u"*083";
 
 // The LED block's bytes.
 constexpr int kLedMode = 0;
@@ -157,9 +158,14 @@ bool CDialogKeySetting::ReadAllFromDevice() {
     pages::k27::TakeCombinationsFromTables(table0, table1);
   }
   m_bKeysRead = keys0 && keys1;
-  m_iConnected = 1;
+  const bool read = keys0 && keys1 && led0 && led1 && profile;
+  // A keyboard that opened but could not be read whole is shown as not connected, as the mice
+  // are: the page would show settings the keyboard may not hold, and its write would be refused.
+  // The next arrival (the user plugging it in again) reads it again.
+  if (!read) platform::Trace("keyboard: its settings could not be read whole; the page shows no keyboard");
+  m_iConnected = read ? 1 : 0;
   PostUi([this] { RefreshPage(); });
-  return keys0 && keys1 && led0 && led1 && profile;
+  return read;
 }
 
 bool CDialogKeySetting::WriteToDevice(int) {
@@ -181,6 +187,12 @@ bool CDialogKeySetting::WriteToDevice(int) {
   ok = dll.WriteLedData_K27(0) && ok;
   ok = dll.WriteLedData_K27(1) && ok;
   ok = dll.Device_ReloadDevice() == 0 && ok;
+  // The keyboard opened, so a failed step is a transfer that failed: the user hears of it (a
+  // keyboard that went away is shown as lost by its removal instead).
+  if (!ok) {
+    platform::Trace("keyboard: the full write failed");
+    PostUi([this] { ShowMessage(kReadWriteFailedText); });
+  }
   return ok;
 }
 
@@ -346,7 +358,7 @@ void CDialogKeySetting::FinishImageTask(ImageOutcome outcome) {
   if (outcome == ImageOutcome::NoDevice) {
     ShowMessage(u"*081");
   } else if (outcome == ImageOutcome::Failed) {
-    ShowMessage(u"*083");
+    ShowMessage(kReadWriteFailedText);
   }
 }
 

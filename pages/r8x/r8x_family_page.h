@@ -148,6 +148,8 @@ class R8xFamilyPage : public DevicePage {
 
   std::atomic<int> m_iKeyCount{0};
   std::atomic<bool> m_bCallbackRegistered{false};
+  // Set when the running write has told the user of its failure itself (an image refused).
+  std::atomic<bool> m_bFailureShown{false};
 
   mutable std::mutex m_dataMutex;  // guards the paths below, which job threads read
   // The image file last chosen or applied, and the files the export and the import use (one each,

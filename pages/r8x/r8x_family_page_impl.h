@@ -47,6 +47,8 @@ inline constexpr uint32_t kReadRetryMs = 500;
 inline constexpr uint8_t kMacroClasses[] = {6, 14};
 // The text id of the message that refuses an image file of the wrong size.
 inline constexpr std::u16string_view kImageRefusedText = u"*716";
+// The text id of the message that tells of a write to the mouse (or of its image file) that failed.
+inline constexpr std::u16string_view kWriteFailedText = u"*083";
 
 // The lighting effect options, effects 1 to 7 in this order.
 inline constexpr std::array<std::u16string_view, 7> kLedEffects = {
@@ -1141,6 +1143,7 @@ void R8xFamilyPage<Traits>::ChooseCpiColor(int n) {
 template <R8xFamilyTraits Traits>
 bool R8xFamilyPage<Traits>::WriteToDevice(int kind) {
   PostUi([this] { SetPanelEnabled(false); });
+  m_bFailureShown = false;
   bool result = true;
   const int factory = R8xFactoryProfileOfKind(kind);
   if (kind == kR8xWriteCommit) {
@@ -1160,6 +1163,16 @@ bool R8xFamilyPage<Traits>::WriteToDevice(int kind) {
   // The panel comes back as the connection is: a write never enables the panel of a mouse that
   // is not there.
   PostUi([this] { SetPanelEnabled(m_iConnected != 0); });
+  // A failure the user has not heard of yet: the mouse does not hold what the page shows (a
+  // mouse that went away is shown as lost by its removal as well).
+  if (!result && !m_bFailureShown) {
+    platform::Trace("R8X family: write kind " + std::to_string(kind) + " failed");
+    PostUi([this] {
+      if (m_iConnected != 0) {
+        (new WarrningMessage(OwnerWindow(), GetLanguageText(r8x_detail::kWriteFailedText)))->ShowMessage();
+      }
+    });
+  }
   return result;
 }
 
@@ -1204,6 +1217,7 @@ bool R8xFamilyPage<Traits>::ExportImageFile() {
 
 template <R8xFamilyTraits Traits>
 void R8xFamilyPage<Traits>::ShowImageRefused() {
+  m_bFailureShown = true;
   PostUi([this] {
     (new WarrningMessage(OwnerWindow(), GetLanguageText(r8x_detail::kImageRefusedText)))->ShowMessage();
   });

@@ -92,29 +92,49 @@ void SimDevice::SetByte(size_t address, uint8_t value) {
   if (address < memory_.size()) memory_[address] = value;
 }
 
-bool SimDevice::TakeTransfer() {
-  ++transfers_;
-  if (failCount_ == 0) return true;
-  if (failCount_ > 0) --failCount_;
-  return false;
+bool SimDevice::TakeTransfer(bool* unplug) {
+  const int n = transfers_++;
+  bool fail = false;
+  if (unplugAt_ == n) {
+    unplugAt_ = -1;
+    *unplug = true;
+    fail = true;
+  } else if (failEvery_ >= 2 && (n - failEveryFrom_) % failEvery_ == failEvery_ - 1) {
+    fail = true;
+  } else if (failCount_ != 0) {
+    if (failCount_ > 0) --failCount_;
+    fail = true;
+  }
+  if (fail) ++failedTransfers_;
+  return !fail;
+}
+
+bool SimDevice::Transfer(size_t address, uint8_t* out, const uint8_t* in, size_t length) {
+  if (!IsPlugged()) return false;
+  bool unplug = false;
+  bool ok = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (TakeTransfer(&unplug) && address <= memory_.size() && length <= memory_.size() - address) {
+      const auto at = memory_.begin() + static_cast<std::ptrdiff_t>(address);
+      if (out != nullptr) std::copy_n(at, length, out);
+      if (in != nullptr) std::copy_n(in, length, at);
+      ok = true;
+    }
+  }
+  // Off the bus outside the device's lock: the bus tells its listeners at once.
+  if (unplug) Unplug();
+  return ok;
 }
 
 bool SimDevice::ReadMemory(size_t address, uint8_t* out, size_t length) {
-  if (!out || !IsPlugged()) return false;
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!TakeTransfer()) return false;
-  if (address > memory_.size() || length > memory_.size() - address) return false;
-  std::copy_n(memory_.begin() + static_cast<std::ptrdiff_t>(address), length, out);
-  return true;
+  if (!out) return false;
+  return Transfer(address, out, nullptr, length);
 }
 
 bool SimDevice::WriteMemory(size_t address, const uint8_t* data, size_t length) {
-  if (!data || !IsPlugged()) return false;
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!TakeTransfer()) return false;
-  if (address > memory_.size() || length > memory_.size() - address) return false;
-  std::copy_n(data, length, memory_.begin() + static_cast<std::ptrdiff_t>(address));
-  return true;
+  if (!data) return false;
+  return Transfer(address, nullptr, data, length);
 }
 
 int SimDevice::TransferCount() const {
@@ -122,14 +142,31 @@ int SimDevice::TransferCount() const {
   return transfers_;
 }
 
+int SimDevice::FailedTransferCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return failedTransfers_;
+}
+
 void SimDevice::FailTransfers(int count) {
   std::lock_guard<std::mutex> lock(mutex_);
   failCount_ = count;
 }
 
+void SimDevice::FailEvery(int k) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  failEvery_ = k >= 2 ? k : 0;
+  failEveryFrom_ = transfers_;
+}
+
 void SimDevice::StopFailing() {
   std::lock_guard<std::mutex> lock(mutex_);
   failCount_ = 0;
+  failEvery_ = 0;
+}
+
+void SimDevice::UnplugAtTransfer(int n) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  unplugAt_ = n >= 0 ? transfers_ + n : -1;
 }
 
 void SimDevice::ReportChange(ChangeKind kind, uint8_t profile, uint8_t stage) {

@@ -64,13 +64,19 @@ class SimDevice : public platform::simbus::SimulatedDevice, public std::enable_s
   // device is not plugged, while a fault is injected, or when the range leaves the memory.
   bool ReadMemory(size_t address, uint8_t* out, size_t length);
   bool WriteMemory(size_t address, const uint8_t* data, size_t length);
-  // Transfers made so far, failed ones included.
+  // Transfers made so far, failed ones included, and those of them that an injected fault failed.
   int TransferCount() const;
+  int FailedTransferCount() const;
 
   // Fault injection: the next `count` transfers fail (a negative count: every transfer until
   // StopFailing).
   void FailTransfers(int count = -1);
+  // Every k-th transfer from now fails (the k-th, the 2k-th, ...), until StopFailing; k < 2 stops.
+  void FailEvery(int k);
   void StopFailing();
+  // Transfer number `n` from now (the next one is 0) pulls the device off the bus while it runs:
+  // it fails, and so does everything after it until the device is plugged in again.
+  void UnplugAtTransfer(int n);
   // Breaks the checksum of the stored configuration, so that the next full read by the device
   // library reports damaged data. Models without a checksum do nothing.
   virtual void CorruptStoredConfiguration() {}
@@ -86,7 +92,9 @@ class SimDevice : public platform::simbus::SimulatedDevice, public std::enable_s
   void ReportChange(ChangeKind kind, uint8_t profile, uint8_t stage);
 
  private:
-  bool TakeTransfer();  // counts a transfer; false when it is to fail
+  // Counts a transfer; false when it is to fail. Sets `unplug` when the transfer pulls the device out.
+  bool TakeTransfer(bool* unplug);
+  bool Transfer(size_t address, uint8_t* out, const uint8_t* in, size_t length);
 
   const std::string model_;
   const uint16_t vendorId_;
@@ -95,7 +103,11 @@ class SimDevice : public platform::simbus::SimulatedDevice, public std::enable_s
   std::vector<uint8_t> memory_;
   std::string path_;
   int failCount_ = 0;
+  int failEvery_ = 0;
+  int failEveryFrom_ = 0;
+  int unplugAt_ = -1;
   int transfers_ = 0;
+  int failedTransfers_ = 0;
   uint32_t restartMs_ = 2000;
   int restarts_ = 0;
 };

@@ -48,6 +48,7 @@ bool T402Mouse::TakeFault(bool* unplug) {
     *unplug = true;
     return true;
   }
+  if (failEvery_ >= 2 && n >= failEveryFrom_ && (n - failEveryFrom_) % failEvery_ == failEvery_ - 1) return true;
   return failCount_ > 0 && n >= failFirst_ && n < failFirst_ + failCount_;
 }
 
@@ -338,6 +339,12 @@ void T402Mouse::FailReports(size_t first, size_t count) {
   std::lock_guard<std::mutex> lock(mutex_);
   failFirst_ = reportNumber_ + first;
   failCount_ = count;
+}
+
+void T402Mouse::FailEvery(size_t k) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  failEvery_ = k >= 2 ? k : 0;
+  failEveryFrom_ = reportNumber_;
 }
 
 void T402Mouse::UnplugAtReport(size_t n) {

@@ -104,6 +104,8 @@ class T402Mouse : public platform::simbus::SimulatedDevice {
   // `count` reports starting with number `first` fail (their transfer returns failure and the
   // mouse does not act on them).
   void FailReports(size_t first, size_t count = 1);
+  // Every k-th report from now fails (the k-th, the 2k-th, ...), as above; k < 2 stops.
+  void FailEvery(size_t k);
   // Report number `n` pulls the mouse off the bus while it is being transferred; it fails, and
   // so does everything after it until the mouse is plugged in again.
   void UnplugAtReport(size_t n);
@@ -144,6 +146,8 @@ class T402Mouse : public platform::simbus::SimulatedDevice {
   size_t reportNumber_ = 0;
   size_t failFirst_ = 0;
   size_t failCount_ = 0;
+  size_t failEvery_ = 0;
+  size_t failEveryFrom_ = 0;
   std::optional<size_t> unplugAt_;
 };
 

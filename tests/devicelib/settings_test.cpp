@@ -1,6 +1,7 @@
 // Settings operations: the exact reports each sends, what they leave in the mouse, their limits.
 #include <functional>
 
+
 #include "t402_fixture.h"
 
 namespace t402test {
@@ -243,6 +244,46 @@ TEST_F(T402SettingsTest, KeyWriteSendsTheTablesReadsBackAndTogglesTheProfileByte
     ExpectNoProtocolErrors();
     platform::simbus::UnplugAll();
   }
+}
+
+// The switch away and back that makes the mouse take new data: a lost report of the way back is
+// resent like a chunk, so the mouse is not left on the profile byte 0x0F or on another DPI stage.
+TEST_F(T402SettingsTest, TheSwitchBackIsResentWhenItsReportIsLost) {
+  PlugMouse();
+  OpenAndRead();
+  struct Case {
+    const char* what;
+    std::function<int()> write;
+    int address;
+  };
+  const Case cases[] = {
+      {"key", [&] { return api().Devcie_Set_Macro_Key_T402(1, 2, 3, 0, 0xB5, 0); }, 164},
+      {"DPI value", [&] { return api().Device_Set_CPI_Value_T402(1, 9); }, 166},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint8_t before = mouse_->Byte(c.address);
+    // Count the write's reports once, then lose the last one (the way back) and two resends.
+    mouse_->ClearLog();
+    ASSERT_EQ(c.write(), 0);
+    const size_t reports = mouse_->LogSize();
+    mouse_->ClearLog();
+    mouse_->FailReports(reports - 1, 3);
+    EXPECT_EQ(c.write(), 0);
+    EXPECT_EQ(mouse_->Byte(c.address), before);
+    EXPECT_EQ(mouse_->LogSize(), reports + 3);
+    // A way back that is never taken fails the write, after five resends; the next write takes
+    // the mouse back (a key write does not take the switch byte 0x0F for the mouse's profile).
+    mouse_->ClearLog();
+    mouse_->FailReports(reports - 1, 6);
+    EXPECT_EQ(c.write(), -1);
+    EXPECT_EQ(mouse_->LogSize(), reports + 5);
+    EXPECT_NE(mouse_->Byte(c.address), before);
+    mouse_->FailReports(0, 0);
+    ASSERT_EQ(c.write(), 0);
+    EXPECT_EQ(mouse_->Byte(c.address), before);
+  }
+  ExpectNoProtocolErrors();
 }
 
 TEST_F(T402SettingsTest, FailedReadBackWritesNoProfileByte) {

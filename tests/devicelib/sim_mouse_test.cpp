@@ -172,6 +172,17 @@ TEST_F(SimT402Test, InjectedFaultsFailReportsAndUnplug) {
   EXPECT_FALSE(log[1].ok);
   EXPECT_EQ(log[1].bytes[3], 11);
 
+  // Every third report from now: the third and the sixth.
+  std::vector<uint8_t> expected = mouse_->Bytes(20, 6);
+  for (int i : {0, 1, 3, 4}) expected[static_cast<size_t>(i)] = 1;
+  mouse_->FailEvery(3);
+  std::vector<Status> every;
+  for (uint8_t i = 0; i < 6; ++i) every.push_back(Set({0x40, 0x05, 0x00, static_cast<uint8_t>(20 + i), 1, 0, 0, 1}));
+  EXPECT_EQ(every, (std::vector<Status>{Status::Ok, Status::Ok, Status::Failed, Status::Ok, Status::Ok, Status::Failed}));
+  EXPECT_EQ(mouse_->Bytes(20, 6), expected);
+  mouse_->FailEvery(0);
+  EXPECT_EQ(Set({0x40, 0x05, 0x00, 22, 1, 0, 0, 1}), Status::Ok);
+
   mouse_->UnplugAtReport(1);
   EXPECT_EQ(Set({0x40, 0x09, 0x00, 0x00, 0x00, 0x0E, 0, 0}), Status::Ok);
   std::array<uint8_t, 8> r{0x41};

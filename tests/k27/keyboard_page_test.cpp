@@ -101,6 +101,29 @@ TEST_F(KeyboardReadTest, ReadShowsEveryKeyOfTheActiveProfileWithItsImageAndLight
   EXPECT_EQ(DeviceSettings_K27.Copy().ProfileIndex, 1);
 }
 
+// A keyboard that opens but cannot be read whole is shown as not connected: the page would show
+// settings the keyboard may not hold, and its write would be refused. The next read (the next
+// arrival) brings it back.
+TEST_F(KeyboardReadTest, AReadThatFailsAfterOpeningLeavesThePanelDisabled) {
+  // The read's transfers in order: profile table 0 and 1, lighting block 0 and 1, active profile.
+  OpenConnected();
+  for (int failing = 0; failing < 5; ++failing) {
+    SCOPED_TRACE(failing);
+    if (failing == 0) {
+      keyboard_->FailTransfers(1);
+    } else {
+      keyboard_->FailEvery(failing + 1);  // transfer `failing` (and, for 1, transfer 3 too)
+    }
+    EXPECT_FALSE(ReadOnJobThread());
+    EXPECT_EQ(page_->m_iConnected, 0);
+    EXPECT_FALSE(Find("device_keyboard_page")->IsEnabled());
+    keyboard_->StopFailing();
+    EXPECT_TRUE(ReadOnJobThread());
+    EXPECT_EQ(page_->m_iConnected, 1);
+    EXPECT_TRUE(Find("device_keyboard_page")->IsEnabled());
+  }
+}
+
 TEST_F(KeyboardReadTest, AKeyboardThatCannotBeOpenedLeavesThePanelDisabled) {
   OpenPage();
   EXPECT_FALSE(ReadOnJobThread());
@@ -264,6 +287,8 @@ TEST_F(KeyboardWriteTest, AFailingStepDoesNotStopTheOthersButTheWriteReportsIt) 
   EXPECT_FALSE(WriteOnJobThread());
   EXPECT_EQ(CallNames().size(), 7u);
   EXPECT_EQ(CallNames().back(), "Device_ReloadDevice");
+  // The user hears of it: the keyboard does not hold what the page shows.
+  EXPECT_EQ(messages_, std::vector<std::u16string>{LanguageText(u"*083")});
 }
 
 // The write is refused with a message unless the keyboard's tables were read and the

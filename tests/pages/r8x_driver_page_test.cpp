@@ -144,6 +144,17 @@ TEST_F(DriverPageTest, PressTypeSwitchesArePageValuesAndCopiedBetweenProfiles) {
   EXPECT_THAT(Calls(), IsEmpty());
 }
 
+TEST_F(DriverPageTest, AFailedCommitIsTold) {
+  OpenConnected();
+  SetSlider("result_DPI2_slider_R8X_Driver", 9);
+  mouse_->FailTransfers(-1);
+  Click("write_data_R8X_Driver");
+  EXPECT_THAT(RunWrites(), ElementsAre(0));
+  EXPECT_THAT(messages_, ElementsAre("Reading or writing the device data failed. Please try again."));
+  EXPECT_NE(mouse_->Byte(layout::kCpiValueAddress + 1), 9);
+  mouse_->StopFailing();
+}
+
 TEST_F(DriverPageTest, WriteSendsTheStartUpBytesCommitsAndSavesThem) {
   OpenConnected();
   Select("result_LED_mode_random_sport_R8X_Driver");
@@ -224,7 +235,13 @@ TEST_F(DriverPageTest, ImportOpensWithTheFilesStartUpBytesAndReadsAgain) {
     EXPECT_EQ(calls[1].args[2].value, 0);
     EXPECT_EQ(DriverTempData.Copy(), (Bytes4{3, 0x0C, 0xFF, 9}));
     EXPECT_EQ(FileBytes(StartupFile()), (std::vector<uint8_t>{3, 0x0C, 0xFF, 9}));
-    EXPECT_THAT(messages_, IsEmpty());
+    if (c.size > layout::kChecksumAddress) {
+      EXPECT_THAT(messages_, IsEmpty());
+    } else {
+      // The library takes no image that ends before the settings checksum: the start-up bytes
+      // are the file's, the rest did not reach the mouse, and the user hears so.
+      EXPECT_THAT(messages_, ElementsAre("Reading or writing the device data failed. Please try again."));
+    }
     // The mouse restarted with the image and was read again.
     EXPECT_TRUE(PanelEnabled());
     EXPECT_EQ(page_->m_iConnected, 1);

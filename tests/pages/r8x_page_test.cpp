@@ -331,6 +331,24 @@ TEST_F(R8xPageTest, WriteCommitsTheCopyToTheMouse) {
   EXPECT_TRUE(PanelEnabled());
 }
 
+// A commit that fails with the mouse there is told; the page keeps what the user set, for the
+// next press of the write button.
+TEST_F(R8xPageTest, AFailedCommitIsTold) {
+  OpenConnected();
+  SetSlider("result_DPI1_slider_R8X", 11);
+  mouse_->FailTransfers(1);
+  Click("write_data_R8X");
+  EXPECT_THAT(RunWrites(), ElementsAre(0));
+  EXPECT_THAT(messages_, ElementsAre("Reading or writing the device data failed. Please try again."));
+  EXPECT_NE(mouse_->Byte(layout::kCpiValueAddress), 11);
+  EXPECT_TRUE(PanelEnabled());
+  messages_.clear();
+  Click("write_data_R8X");
+  EXPECT_THAT(RunWrites(), ElementsAre(0));
+  EXPECT_THAT(messages_, IsEmpty());
+  EXPECT_EQ(mouse_->Byte(layout::kCpiValueAddress), 11);
+}
+
 TEST_F(R8xPageTest, ExportWritesTheMousesImage) {
   OpenConnected();
   const fs::path file = testDir_ / "export.bin";

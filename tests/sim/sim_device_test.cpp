@@ -117,6 +117,30 @@ TEST_F(SimDeviceTest, TransfersFailWhenUnpluggedFaultyOrOutOfRange) {
   EXPECT_EQ(device->TransferCount(), 12);
 }
 
+TEST_F(SimDeviceTest, EveryKthTransferFailsAndATransferCanPullTheDeviceOut) {
+  auto device = MakeDevice();
+  device->Plug();
+  uint8_t out[1] = {};
+  device->FailEvery(3);
+  std::vector<bool> results;
+  for (int i = 0; i < 7; ++i) results.push_back(device->ReadMemory(0, out, 1));
+  EXPECT_EQ(results, (std::vector<bool>{true, true, false, true, true, false, true}));
+  device->StopFailing();
+  EXPECT_TRUE(device->ReadMemory(0, out, 1));
+
+  const uint8_t byte = 7;
+  device->UnplugAtTransfer(1);
+  EXPECT_TRUE(device->ReadMemory(0, out, 1));
+  EXPECT_FALSE(device->WriteMemory(0, &byte, 1));  // pulled out while it ran: nothing written
+  EXPECT_FALSE(device->IsPlugged());
+  EXPECT_EQ(device->Byte(0), 0);
+  EXPECT_FALSE(device->ReadMemory(0, out, 1));
+  device->Plug();
+  EXPECT_TRUE(device->WriteMemory(0, &byte, 1));
+  EXPECT_EQ(device->Byte(0), 7);
+  EXPECT_EQ(device->FailedTransferCount(), 3);  // two of every third, and the pull
+}
+
 TEST_F(SimDeviceTest, FindDeviceMatchesIdsAndModelAndNoticesADeviceThatMoved) {
   auto device = MakeDevice();
   EXPECT_FALSE(sim::FindDevice(0x1234, 0x5678, "Test"));
