@@ -3,11 +3,12 @@
 // decoding the bytes again gives the same steps, as the device form holds them (a delay held to
 // its unit and range, a value cut to its byte), and the same loop options; no encoded macro is
 // longer than its model allows or than EncodedMacroSize says. Every step's row text is made.
+#include "macro/macro_steps.h"
+
 #include <cstring>
 #include <span>
 #include <vector>
 
-#include "macro/macro_steps.h"
 #include "macro/macro_traits.h"
 #include "support/fuzz_support.h"
 
@@ -39,7 +40,8 @@ MacroStep AsStored(const MacroModelTraits& t, const MacroStep& step) {
 }
 
 // The steps an encoding of `steps` keeps: those of the family, up to the first that no longer fits.
-std::vector<MacroStep> KeptSteps(const MacroModelTraits& t, std::span<const MacroStep> steps, const LoopSettings& loop) {
+std::vector<MacroStep> KeptSteps(const MacroModelTraits& t, std::span<const MacroStep> steps,
+                                 const LoopSettings& loop) {
   std::vector<MacroStep> kept;
   for (const MacroStep& step : steps) {
     if (!macro::IsEncodedStep(t.family, step.type)) continue;

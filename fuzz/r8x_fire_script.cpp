@@ -2,10 +2,11 @@
 // found in any script lie inside it, and patching them with any stage keeps the script's steps:
 // the same operands are found again, holding the stage's values as the device can hold them, and
 // no byte but the stop flag and those operands changes.
+#include "keyedit/r8x_fire_script.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "keyedit/r8x_fire_script.h"
 #include "support/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,11 +4,12 @@
 // (every record that held a macro holds the same macro at its new address), the edited button gets
 // what was chosen, a placed layout lies one macro after the other inside the macro memory, and a
 // plan that fails changes nothing.
+#include "keyedit/r8x_macro_layout.h"
+
 #include <map>
 #include <memory>
 #include <vector>
 
-#include "keyedit/r8x_macro_layout.h"
 #include "support/fuzz_support.h"
 
 namespace {

@@ -17,9 +17,8 @@ using uikit::CControlUI;
 namespace {
 
 // The weapon buttons of the seven slots.
-constexpr std::array<std::u16string_view, 7> kGunPresets = {u"gun_AKM",   u"gun_M16",        u"gun_M4",
-                                                            u"gun_UMP9",  u"gun_SCAR-L",     u"gun_556mm_Fire",
-                                                            u"gun_762mm_Fire"};
+constexpr std::array<std::u16string_view, 7> kGunPresets = {
+    u"gun_AKM", u"gun_M16", u"gun_M4", u"gun_UMP9", u"gun_SCAR-L", u"gun_556mm_Fire", u"gun_762mm_Fire"};
 
 constexpr std::u16string_view kX = u"result_fire_X_Value";
 constexpr std::u16string_view kY = u"result_fire_Y_Value";
@@ -117,7 +116,8 @@ void TModelFireKeyEdit::ShowDefaultFireKey() {
 
 void TModelFireKeyEdit::ShowFireKey(int slot) {
   const ModelState state = ReadModelState(traits_.model);
-  if (auto* keepLeft = dynamic_cast<uikit::COptionUI*>(FindByName(std::u16string(u"keep_left_check_") + traits_.suffix))) {
+  if (auto* keepLeft =
+          dynamic_cast<uikit::COptionUI*>(FindByName(std::u16string(u"keep_left_check_") + traits_.suffix))) {
     keepLeft->Selected(state.firePanelCheck != 0, true);
   }
   m_iCurFireKey = slot;
@@ -133,7 +133,8 @@ void TModelFireKeyEdit::ShowFireKey(int slot) {
       if (CControlUI* c = GunControl(base, gun)) c->SetVisible(gun <= shownGuns);
     }
     // The column of the gun, with its heading and labels, goes with its fields.
-    const std::u16string column = u"fire_gun" + std::u16string(1, static_cast<char16_t>(u'0' + gun)) + u"_column_" + traits_.suffix;
+    const std::u16string column =
+        u"fire_gun" + std::u16string(1, static_cast<char16_t>(u'0' + gun)) + u"_column_" + traits_.suffix;
     if (CControlUI* c = FindByName(column)) c->SetVisible(gun <= shownGuns);
   }
 

@@ -46,7 +46,8 @@ FireScriptInfo ParseFireScript(std::span<const uint8_t> script) {
 void PatchFireScript(std::span<uint8_t> script, const FireOperandPos& pos, const FireValues& values) {
   const int n = static_cast<int>(script.size());
   auto fits = [n](int at, int width) { return at >= 0 && at + width <= n; };
-  if (fits(pos.count, 1)) script[static_cast<size_t>(pos.count)] = static_cast<uint8_t>(std::clamp(values.count, 0, 255));
+  if (fits(pos.count, 1))
+    script[static_cast<size_t>(pos.count)] = static_cast<uint8_t>(std::clamp(values.count, 0, 255));
   if (fits(pos.x, 1)) script[static_cast<size_t>(pos.x)] = static_cast<uint8_t>(std::clamp(values.x, -128, 127));
   if (fits(pos.y, 1)) script[static_cast<size_t>(pos.y)] = static_cast<uint8_t>(std::clamp(values.y, -128, 127));
   if (fits(pos.time, 2)) {

@@ -34,11 +34,16 @@ constexpr std::u16string_view kFireMacro = u"fire_macro_setting";
 constexpr std::u16string_view kLedSwitch = u"led_switch_setting";
 
 // Panels, in the column order of the visibility table.
-constexpr std::array<std::u16string_view, 10> kPanels = {
-    u"result_key_value",        u"check_layout",          u"result_marco_folder_value",
-    u"result_marco_file_value", u"result_standard_mouse_keys_value", u"result_special_keys_value",
-    u"result_multimedia_value", u"result_web_value",      u"result_pc_value",
-    u"result_fire_macro_value"};
+constexpr std::array<std::u16string_view, 10> kPanels = {u"result_key_value",
+                                                         u"check_layout",
+                                                         u"result_marco_folder_value",
+                                                         u"result_marco_file_value",
+                                                         u"result_standard_mouse_keys_value",
+                                                         u"result_special_keys_value",
+                                                         u"result_multimedia_value",
+                                                         u"result_web_value",
+                                                         u"result_pc_value",
+                                                         u"result_fire_macro_value"};
 
 // Which panel each category shows (index into kPanels); the key capture also shows panel 1.
 struct CategoryPanels {
@@ -54,9 +59,7 @@ constexpr std::array<CategoryPanels, 8> kCategoryPanels = {{{kUserDefined, 0},
                                                             {kPc, 8},
                                                             {kFireMacro, 9}}};
 
-uint32_t ItemValue(const CControlUI* item) {
-  return static_cast<uint32_t>(ParseLeadingNumber(item->GetUserData()));
-}
+uint32_t ItemValue(const CControlUI* item) { return static_cast<uint32_t>(ParseLeadingNumber(item->GetUserData())); }
 
 // The selected row of a list, or null.
 CControlUI* SelectedItem(CControlUI* control) {
@@ -117,9 +120,7 @@ bool TModelKeyEdit::ShowKeyDialog(std::function<void(bool ok)> applied) {
 
 std::optional<KeyRecord> TModelKeyEdit::GetRecord() const { return LoadKeyRecord(traits_.model, table_, key_); }
 
-void TModelKeyEdit::PlaceWindow() {
-  CenterWindow();
-}
+void TModelKeyEdit::PlaceWindow() { CenterWindow(); }
 
 void TModelKeyEdit::InitWindow() {
   PlaceWindow();
@@ -428,7 +429,7 @@ TModelKeyEdit::Composition TModelKeyEdit::Compose(const ModelState& state, const
         const std::u16string text = LanguageText(item->GetText());
         const size_t k = EqualsIgnoringCase(text, LanguageText(u"*122"))   ? 0
                          : EqualsIgnoringCase(text, LanguageText(u"*123")) ? 1
-                                                                            : 2;
+                                                                           : 2;
         const FireKeyEntry& entry = state.fireKeys[k];
         uint8_t flags = static_cast<uint8_t>((entry.Count & 0xFF) | 0x10);
         if (state.fireContinue[k] != 0) {
@@ -469,8 +470,8 @@ TModelKeyEdit::Composition TModelKeyEdit::Compose(const ModelState& state, const
     if (state.newLayout) {
       c.ledModes = true;
       for (size_t i = 0; i < c.ledModeData.size(); ++i) {
-        auto* combo = dynamic_cast<uikit::CComboUI*>(m_pm.FindControl(u"result_led_switch_" + std::u16string(traits_.suffix) +
-                                                                      u"_" + std::u16string(1, u'1' + i)));
+        auto* combo = dynamic_cast<uikit::CComboUI*>(m_pm.FindControl(
+            u"result_led_switch_" + std::u16string(traits_.suffix) + u"_" + std::u16string(1, u'1' + i)));
         const int sel = combo != nullptr ? combo->GetCurSel() : -1;
         c.ledModeData[i] = sel < 0 ? 0xFF : static_cast<uint8_t>(sel);
       }
@@ -557,19 +558,22 @@ KeyEdit_T402* KeyEdit_T402::s_pInstance = nullptr;
 KeyEdit_T417* KeyEdit_T417::s_pInstance = nullptr;
 KeyEdit_T530* KeyEdit_T530::s_pInstance = nullptr;
 
-KeyEdit_T402::KeyEdit_T402(uikit::HWND owner, int profile, int keyIndex) : TModelKeyEdit(kT402, owner, profile, keyIndex) {
+KeyEdit_T402::KeyEdit_T402(uikit::HWND owner, int profile, int keyIndex)
+    : TModelKeyEdit(kT402, owner, profile, keyIndex) {
   s_pInstance = this;
 }
 KeyEdit_T402::~KeyEdit_T402() {
   if (s_pInstance == this) s_pInstance = nullptr;
 }
-KeyEdit_T417::KeyEdit_T417(uikit::HWND owner, int profile, int keyIndex) : TModelKeyEdit(kT417, owner, profile, keyIndex) {
+KeyEdit_T417::KeyEdit_T417(uikit::HWND owner, int profile, int keyIndex)
+    : TModelKeyEdit(kT417, owner, profile, keyIndex) {
   s_pInstance = this;
 }
 KeyEdit_T417::~KeyEdit_T417() {
   if (s_pInstance == this) s_pInstance = nullptr;
 }
-KeyEdit_T530::KeyEdit_T530(uikit::HWND owner, int profile, int keyIndex) : TModelKeyEdit(kT530, owner, profile, keyIndex) {
+KeyEdit_T530::KeyEdit_T530(uikit::HWND owner, int profile, int keyIndex)
+    : TModelKeyEdit(kT530, owner, profile, keyIndex) {
   s_pInstance = this;
 }
 KeyEdit_T530::~KeyEdit_T530() {

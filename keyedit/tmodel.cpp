@@ -30,11 +30,17 @@ decltype(auto) WithSettings(DeviceModel model, F&& f) {
 }
 
 template <class S>
-constexpr bool kHasThirdTable = requires(S s) { s.ProfileKeys2; };
+constexpr bool kHasThirdTable = requires(S s) {
+  s.ProfileKeys2;
+};
 template <class S>
-constexpr bool kHasLayout = requires(S s) { s.NewLayout; };
+constexpr bool kHasLayout = requires(S s) {
+  s.NewLayout;
+};
 template <class S>
-constexpr bool kHasSevenSlots = requires(S s) { s.SevenFireSlots; };
+constexpr bool kHasSevenSlots = requires(S s) {
+  s.SevenFireSlots;
+};
 
 template <class S>
 std::vector<KeyRecord>* TableOf(S& s, int table) {

@@ -13,7 +13,7 @@
 namespace platform::hid {
 
 struct DeviceInfo {
-  std::string path;             // "sim:N" for simulated devices, "/dev/hidrawN" for real ones
+  std::string path;  // "sim:N" for simulated devices, "/dev/hidrawN" for real ones
   uint16_t vendorId = 0;
   uint16_t productId = 0;
   int featureReportLength = 0;  // largest feature report, with the report-id byte

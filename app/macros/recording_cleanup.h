@@ -63,7 +63,8 @@ void RemoveLastRows(Node* root, int count, Match match) {
 template <class Node>
 void RemoveKeyPressRows(int key, int count, Node* root) {
   recording_cleanup_detail::RemoveLastRows(root, count, [key](const Node& row) {
-    return recording_cleanup_detail::IsKeyPress(row.stepType) && RecordKeyCounterKey(row.stepType, row.stepValue) == key;
+    return recording_cleanup_detail::IsKeyPress(row.stepType) &&
+           RecordKeyCounterKey(row.stepType, row.stepValue) == key;
   });
 }
 

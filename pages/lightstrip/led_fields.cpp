@@ -31,9 +31,7 @@ void SetTransitionColor(LedEntryBytes& e, int color) { e.g = WithBits(e.g, 0, 3,
 void SetBackgroundOn(LedEntryBytes& e, bool on) { e.g = WithBits(e.g, 3, 1, on ? 1 : 0); }
 void SetBackgroundColor(LedEntryBytes& e, int color) { e.g = WithBits(e.g, 4, 3, std::clamp(color, 0, 7)); }
 void SetColorLoopCount(LedEntryBytes& e, int shown) { e.b = WithBits(e.b, 0, 3, std::clamp(shown, 1, 8) - 1); }
-void SetDirectionLoopCount(LedEntryBytes& e, int shown) {
-  e.b = WithBits(e.b, 3, 5, std::clamp(shown, 1, 32) - 1);
-}
+void SetDirectionLoopCount(LedEntryBytes& e, int shown) { e.b = WithBits(e.b, 3, 5, std::clamp(shown, 1, 32) - 1); }
 
 int StepLevelValue(int level) { return std::clamp(level * 64, 0, 255); }
 

@@ -61,8 +61,8 @@ inline constexpr int kMaxVoiceLevel = 63;
 struct GroupVisibility {
   enum class Kind { Hidden, All, Listed };
   Kind kind = Kind::Hidden;
-  bool allShown = false;              // Kind::All: every child shown (true) or hidden
-  std::vector<std::u16string> shown;  // Kind::Listed: user data of the children shown
+  bool allShown = false;               // Kind::All: every child shown (true) or hidden
+  std::vector<std::u16string> shown;   // Kind::Listed: user data of the children shown
   std::vector<std::u16string> hidden;  // and of those hidden
 };
 

@@ -22,8 +22,8 @@ using uikit::CControlUI;
 namespace {
 
 constexpr const char16_t* kGroupNames[lightstrip::kGroupCount] = {
-    u"uart_LED_direction_T402",           u"uart_LED_speed_T402",   u"uart_LED_loop_count_corlor_T402",
-    u"uart_LED_RGB_T402",                 u"uart_LED_Step_RGB_T402", u"uart_LED_transition_bg_color_T402",
+    u"uart_LED_direction_T402", u"uart_LED_speed_T402",    u"uart_LED_loop_count_corlor_T402",
+    u"uart_LED_RGB_T402",       u"uart_LED_Step_RGB_T402", u"uart_LED_transition_bg_color_T402",
     u"uart_LED_voice_type_T402"};
 
 struct DirectionOption {
@@ -31,18 +31,18 @@ struct DirectionOption {
   int direction;
 };
 constexpr DirectionOption kDirections[] = {
-    {u"result_uart_LED_direction_loop_T402", 4},
-    {u"result_uart_LED_direction_left2right_T402", 0},
-    {u"result_uart_LED_direction_right2left_T402", 1},
-    {u"result_uart_LED_direction_up2down_T402", 2},
-    {u"result_uart_LED_direction_down2up_T402", 3},
-    {u"result_uart_LED_direction_left_change_right_T402", 5},
+    {u"result_uart_LED_direction_loop_T402", 4},           {u"result_uart_LED_direction_left2right_T402", 0},
+    {u"result_uart_LED_direction_right2left_T402", 1},     {u"result_uart_LED_direction_up2down_T402", 2},
+    {u"result_uart_LED_direction_down2up_T402", 3},        {u"result_uart_LED_direction_left_change_right_T402", 5},
     {u"result_uart_LED_direction_down_change_up_T402", 6},
 };
 
-constexpr const char16_t* kColorNames[8] = {u"red", u"green", u"blue", u"yellow", u"cyan", u"purple", u"white", u"orange"};
+constexpr const char16_t* kColorNames[8] = {u"red",  u"green",  u"blue",  u"yellow",
+                                            u"cyan", u"purple", u"white", u"orange"};
 
-std::u16string TransitionOption(int c) { return u"result_uart_LED_transition_" + std::u16string(kColorNames[c]) + u"_T402"; }
+std::u16string TransitionOption(int c) {
+  return u"result_uart_LED_transition_" + std::u16string(kColorNames[c]) + u"_T402";
+}
 std::u16string BackgroundOption(int c) { return u"result_uart_LED_bg_" + std::u16string(kColorNames[c]) + u"_T402"; }
 std::u16string Numbered(const char16_t* base, int n) { return base + uikit::IntToString(n); }
 
@@ -165,11 +165,13 @@ void UartLedEdit_T402::ShowPanel() {
   }
   m_iEffect = validMode ? ComboSelection(mode) : 0;
   if (CControlUI* label = FindByName(u"current_uart_led_mode_T402")) {
-    auto* combo = dynamic_cast<uikit::CComboUI*>(FindByName(Numbered(u"result_led_switch_T402_", (validMode ? mode : 0) + 1)));
+    auto* combo =
+        dynamic_cast<uikit::CComboUI*>(FindByName(Numbered(u"result_led_switch_T402_", (validMode ? mode : 0) + 1)));
     label->SetText(combo != nullptr ? combo->GetText() : std::u16string());
   }
   const int level = std::clamp<int>(s.VoiceControl[0], 0, lightstrip::kMaxVoiceLevel);
-  if (CControlUI* display = FindByName(u"uart_LED_voice_level_display_T402")) display->SetText(uikit::IntToString(level));
+  if (CControlUI* display = FindByName(u"uart_LED_voice_level_display_T402"))
+    display->SetText(uikit::IntToString(level));
   if (auto* slider = dynamic_cast<uikit::CSliderUI*>(FindByName(u"uart_LED_voice_level_setting_T402"))) {
     slider->SetValue(level);
   }
@@ -255,7 +257,8 @@ void UartLedEdit_T402::ShowFields() {
       o->Selected(true, false);
     }
   }
-  if (auto* power = Option(u"uart_LED_power_on_off_T402")) power->Selected(DeviceSettings_T402.Copy().LedOn != 0, false);
+  if (auto* power = Option(u"uart_LED_power_on_off_T402"))
+    power->Selected(DeviceSettings_T402.Copy().LedOn != 0, false);
 }
 
 void UartLedEdit_T402::SetModeEffect(int mode) {
@@ -320,7 +323,8 @@ void UartLedEdit_T402::ChooseColor(bool stepped) {
   if (stepped) {
     lightstrip::SetSteppedColor(e, colour);
   } else {
-    e = LedEntryBytes{static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour)};
+    e = LedEntryBytes{static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                      static_cast<uint8_t>(colour)};
   }
   if (CControlUI* button = FindByName(stepped ? u"result_uart_Step_RGB_T402" : u"result_uart_RGB_T402")) {
     button->SetBkColor(stepped ? lightstrip::SteppedColor(e) : colour);
@@ -436,11 +440,15 @@ void UartLedEdit_T402::Notify(uikit::TNotifyUI& msg) {
     const long long v = ParseNumber(msg.pSender->GetText());
     const unsigned long long u = static_cast<unsigned long long>(v);
     if (name == u"result_uart_LED_loop_count_direction_T402") {
-      if (v == 0) msg.pSender->SetText(u"1");
-      else if (u > 32) msg.pSender->SetText(u"32");
+      if (v == 0)
+        msg.pSender->SetText(u"1");
+      else if (u > 32)
+        msg.pSender->SetText(u"32");
     } else if (name == u"result_uart_LED_loop_count_color_T402") {
-      if (v == 0) msg.pSender->SetText(u"1");
-      else if (u > 8) msg.pSender->SetText(u"8");
+      if (v == 0)
+        msg.pSender->SetText(u"1");
+      else if (u > 8)
+        msg.pSender->SetText(u"8");
     }
     return;
   }
@@ -449,7 +457,8 @@ void UartLedEdit_T402::Notify(uikit::TNotifyUI& msg) {
     if (!direction && name != u"result_uart_LED_loop_count_color_T402") return;
     LedEntryBytes e;
     if (!LoadEntry(e)) return;
-    const int shown = static_cast<int>(std::clamp<long long>(ParseNumber(msg.pSender->GetText()), 1, direction ? 32 : 8));
+    const int shown =
+        static_cast<int>(std::clamp<long long>(ParseNumber(msg.pSender->GetText()), 1, direction ? 32 : 8));
     if (direction ? shown == lightstrip::DirectionLoopCount(e) : shown == lightstrip::ColorLoopCount(e)) return;
     if (direction) {
       lightstrip::SetDirectionLoopCount(e, shown);

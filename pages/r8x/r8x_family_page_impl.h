@@ -52,9 +52,8 @@ inline constexpr std::u16string_view kWriteFailedText = u"*083";
 
 // The lighting effect options, effects 1 to 7 in this order.
 inline constexpr std::array<std::u16string_view, 7> kLedEffects = {
-    u"result_LED_mode_rainbow_%s",         u"result_LED_mode_random_leisure_%s",
-    u"result_LED_mode_random_sleep_%s",    u"result_LED_mode_random_sport_%s",
-    u"result_LED_mode_DPI_color_breath_%s", u"result_LED_mode_DPI_light_on_%s",
+    u"result_LED_mode_rainbow_%s",      u"result_LED_mode_random_leisure_%s",   u"result_LED_mode_random_sleep_%s",
+    u"result_LED_mode_random_sport_%s", u"result_LED_mode_DPI_color_breath_%s", u"result_LED_mode_DPI_light_on_%s",
     u"result_LED_mode_off_%s"};
 
 // Start-up byte 1 of the R8X_Driver: bits 0 to 2 the effect, bit 3 set while the LED is off.
@@ -134,7 +133,8 @@ void R8xFamilyPage<Traits>::DoInit() {
   if (auto* gun = FindNamed(u"result_gun_key_switch_pro_%s", s)) m_bGunSwitchVisible = gun->IsOwnVisible();
   if (auto* single = FindNamed(u"profile_%s", s)) m_bSingleProfileTab = single->IsOwnVisible();
   for (const std::u16string& name : TabLabelNames()) {
-    if (auto* tab = Find<uikit::CButtonUI>(name)) m_aTabImages[name] = TabImages{tab->GetNormalImage(), tab->GetPushedImage()};
+    if (auto* tab = Find<uikit::CButtonUI>(name))
+      m_aTabImages[name] = TabImages{tab->GetNormalImage(), tab->GetPushedImage()};
   }
   if (auto* first = FindNamed<uikit::CButtonUI>(u"profile1_%s", s)) {
     m_dwTabSelectedTextColor = first->GetPushedTextColor();
@@ -601,14 +601,14 @@ void R8xFamilyPage<Traits>::ShowLighting() {
     const Store store = Traits::Settings().Copy();
     effect = store.LedEffect;
     ledOff = store.LedStatus != 0;
-    if (auto* option = FindNamed<uikit::COptionUI>(store.LedLightAll == 0 ? u"result_LED_light_half_%s"
-                                                                          : u"result_LED_light_all_%s",
-                                                   s)) {
+    if (auto* option = FindNamed<uikit::COptionUI>(
+            store.LedLightAll == 0 ? u"result_LED_light_half_%s" : u"result_LED_light_all_%s", s)) {
       option->Selected(true, false);
     }
     if (auto* speed = FindNamed<uikit::CSliderUI>(u"result_mode_speed_%s", s)) speed->SetValue(store.LedSpeed);
   }
-  if (auto* status = FindNamed<uikit::COptionUI>(ledOff ? u"result_LED_status_off_%s" : u"result_LED_status_on_%s", s)) {
+  if (auto* status =
+          FindNamed<uikit::COptionUI>(ledOff ? u"result_LED_status_off_%s" : u"result_LED_status_on_%s", s)) {
     status->Selected(true, false);
   }
   for (size_t i = 0; i < r8x_detail::kLedEffects.size(); ++i) {
@@ -911,9 +911,9 @@ bool R8xFamilyPage<Traits>::OnSwitchChanged(uikit::COptionUI& option, const uiki
     return false;
   } else {
     const std::pair<std::u16string_view, int Store::*> ledSwitches[] = {{u"result_B4CPI_On_Off_%s", &Store::B4Cpi},
-                                                                         {u"result_LCPI_On_Off_%s", &Store::LCpi},
-                                                                         {u"result_FireFn_On_Off_%s", &Store::FireFn},
-                                                                         {u"result_SaveKey_On_Off_%s", &Store::SaveKey}};
+                                                                        {u"result_LCPI_On_Off_%s", &Store::LCpi},
+                                                                        {u"result_FireFn_On_Off_%s", &Store::FireFn},
+                                                                        {u"result_SaveKey_On_Off_%s", &Store::SaveKey}};
     for (const auto& [pattern, field] : ledSwitches) {
       if (!Is(name, pattern)) continue;
       (*Traits::Settings().Lock()).*field = value;
@@ -1063,7 +1063,8 @@ void R8xFamilyPage<Traits>::ChangeCpiCount() {
   }
   for (int i = 0; i < r8x_detail::kDpiStages; ++i) {
     const bool inUse = i < count;
-    for (std::u16string_view pattern : {u"result_DPI%d_check_%s", u"result_DPI%d_slider_%s", u"result_DPI%d_color_%s"}) {
+    for (std::u16string_view pattern :
+         {u"result_DPI%d_check_%s", u"result_DPI%d_slider_%s", u"result_DPI%d_color_%s"}) {
       if (auto* c = FindNamed(pattern, i + 1, s)) c->SetEnabled(inUse);
     }
   }
@@ -1218,9 +1219,8 @@ bool R8xFamilyPage<Traits>::ExportImageFile() {
 template <R8xFamilyTraits Traits>
 void R8xFamilyPage<Traits>::ShowImageRefused() {
   m_bFailureShown = true;
-  PostUi([this] {
-    (new WarrningMessage(OwnerWindow(), GetLanguageText(r8x_detail::kImageRefusedText)))->ShowMessage();
-  });
+  PostUi(
+      [this] { (new WarrningMessage(OwnerWindow(), GetLanguageText(r8x_detail::kImageRefusedText)))->ShowMessage(); });
 }
 
 template <R8xFamilyTraits Traits>

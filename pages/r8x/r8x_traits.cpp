@@ -37,7 +37,9 @@ void R8xTraits::ReadSettings(DLLFunctionManager& d) {
   d.ReadKeyMode_R8X();
 }
 
-std::u16string R8xTraits::KeyText(const ProfileKeyRecord_R8X& r) { return GetMacroKeyText_R8X(r.Class, r.Flags, r.Value); }
+std::u16string R8xTraits::KeyText(const ProfileKeyRecord_R8X& r) {
+  return GetMacroKeyText_R8X(r.Class, r.Flags, r.Value);
+}
 
 // ---- R8X_Driver ----
 

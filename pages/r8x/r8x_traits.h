@@ -84,12 +84,12 @@ concept R8xFamilyTraits = requires(DLLFunctionManager& d, typename T::Store& sto
   { T::Settings() } -> std::same_as<Guarded<typename T::Store>&>;
   // The macros read from the mouse, by device address (the button texts name them).
   { T::MacroBuffers() } -> std::same_as<Guarded<std::map<int, MacroItemPtr>>&>;
-  { T::LoadStores() };
+  {T::LoadStores()};
   // Opens the mouse (the R8X_Driver with the start-up bytes in force).
   { T::Open(d) } -> std::same_as<int>;
   { T::ReadDevice(d) } -> std::same_as<int>;
   // What the read adds after the library has loaded the mouse (key records excluded).
-  { T::ReadSettings(d) };
+  {T::ReadSettings(d)};
   { T::ReadProfileKeys(d, n, n) } -> std::same_as<bool>;
   { T::ReadMacroBuffer(d, n) } -> std::same_as<bool>;
   { T::WriteKeyMode(d) } -> std::same_as<bool>;

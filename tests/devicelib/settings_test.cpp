@@ -1,7 +1,6 @@
 // Settings operations: the exact reports each sends, what they leave in the mouse, their limits.
 #include <functional>
 
-
 #include "t402_fixture.h"
 
 namespace t402test {

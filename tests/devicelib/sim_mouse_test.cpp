@@ -178,7 +178,8 @@ TEST_F(SimT402Test, InjectedFaultsFailReportsAndUnplug) {
   mouse_->FailEvery(3);
   std::vector<Status> every;
   for (uint8_t i = 0; i < 6; ++i) every.push_back(Set({0x40, 0x05, 0x00, static_cast<uint8_t>(20 + i), 1, 0, 0, 1}));
-  EXPECT_EQ(every, (std::vector<Status>{Status::Ok, Status::Ok, Status::Failed, Status::Ok, Status::Ok, Status::Failed}));
+  EXPECT_EQ(every,
+            (std::vector<Status>{Status::Ok, Status::Ok, Status::Failed, Status::Ok, Status::Ok, Status::Failed}));
   EXPECT_EQ(mouse_->Bytes(20, 6), expected);
   mouse_->FailEvery(0);
   EXPECT_EQ(Set({0x40, 0x05, 0x00, 22, 1, 0, 0, 1}), Status::Ok);

@@ -44,8 +44,8 @@ TEST_F(KeyEditModels, T417BuiltinMacroAndGroupedFireSlots) {
     s->FireTabVisible = 1;
   }
   // The only left button of profile 1 may take the built-in macro.
-  EXPECT_TRUE(Choose<keyedit::KeyEdit_T417>(host_, 1, 0, u"special_keys_setting_T417", u"result_special_keys_value_T417",
-                                            21));
+  EXPECT_TRUE(
+      Choose<keyedit::KeyEdit_T417>(host_, 1, 0, u"special_keys_setting_T417", u"result_special_keys_value_T417", 21));
   EXPECT_TRUE(warnings_.empty());
   EXPECT_EQ(Bytes(*keyedit::LoadKeyRecord(DeviceModel::T417, 1, 0)), (std::array<int, 4>{0x10, 0x06, 0xA0, 0xFF}));
 
@@ -71,20 +71,20 @@ TEST_F(KeyEditModels, T530BuiltinMacroAndItsTwoTables) {
     s->FirePanelCheck = 0;
   }
   // Profile 2 edits table 1, which has no left button: only the first mouse item is allowed.
-  EXPECT_TRUE(Choose<keyedit::KeyEdit_T530>(host_, 2, 5, u"fire_macro_setting_T530", u"result_fire_macro_value_T530",
-                                            6));
+  EXPECT_TRUE(
+      Choose<keyedit::KeyEdit_T530>(host_, 2, 5, u"fire_macro_setting_T530", u"result_fire_macro_value_T530", 6));
   EXPECT_EQ(warnings_, std::vector<std::u16string>{u"*183"});
   EXPECT_TRUE(Choose<keyedit::KeyEdit_T530>(host_, 2, 0, u"standard_mouse_keys_setting_T530",
                                             u"result_standard_mouse_keys_value_T530", 0));
   EXPECT_EQ(Bytes(*keyedit::LoadKeyRecord(DeviceModel::T530, 1, 0)), (std::array<int, 4>{1, 1, 0, 0}));
-  EXPECT_TRUE(Choose<keyedit::KeyEdit_T530>(host_, 2, 5, u"fire_macro_setting_T530", u"result_fire_macro_value_T530",
-                                            6));
+  EXPECT_TRUE(
+      Choose<keyedit::KeyEdit_T530>(host_, 2, 5, u"fire_macro_setting_T530", u"result_fire_macro_value_T530", 6));
   EXPECT_EQ(Bytes(*keyedit::LoadKeyRecord(DeviceModel::T530, 1, 5)), (std::array<int, 4>{11, 6, 1, 0}));
 
   DeviceSettings_T530.Lock()->KeyMode = 1;
   DeviceSettings_T530.Lock()->ProfileKeys1 = Table({1, 2, 0, 0});
-  EXPECT_TRUE(Choose<keyedit::KeyEdit_T530>(host_, 1, 0, u"special_keys_setting_T530", u"result_special_keys_value_T530",
-                                            21));
+  EXPECT_TRUE(
+      Choose<keyedit::KeyEdit_T530>(host_, 1, 0, u"special_keys_setting_T530", u"result_special_keys_value_T530", 21));
   EXPECT_EQ(Bytes(*keyedit::LoadKeyRecord(DeviceModel::T530, 1, 0)), (std::array<int, 4>{0x10, 0x01, 0x30, 0xFF}));
 }
 

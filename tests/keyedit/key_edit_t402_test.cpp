@@ -124,10 +124,10 @@ TEST_F(KeyEditT402, ListCategoryWithoutASelectionKeepsTheRecord) {
   EXPECT_TRUE(Choose(0, 8, u"multimedia_setting_T402", u"", 0));
   EXPECT_EQ(StoreKey(0, 8), before);
   EXPECT_TRUE(RunDialog<KeyEdit_T402>(host_, 0, 8, [](DialogDriver& d) {
-    d.Click(u"standard_mouse_keys_setting_T402");
-    d.Select(u"result_standard_mouse_keys_value_T402", 2);
-    d.Click(u"btn_cancel_T402");
-  }) == false);
+                d.Click(u"standard_mouse_keys_setting_T402");
+                d.Select(u"result_standard_mouse_keys_value_T402", 2);
+                d.Click(u"btn_cancel_T402");
+              }) == false);
   EXPECT_EQ(StoreKey(0, 8), before);
 }
 
@@ -336,7 +336,7 @@ TEST_F(KeyEditT402, FolderStyleMacroAndFileNodes) {
 
 TEST_F(KeyEditT402, ReleasingAMacroRepointsTheOtherMacroKeys) {
   PlugAndRead();
-  const int a = AddDeviceMacro(u"A", {0x82, 0x04, 0x02, 0x04});      // 486, 22 bytes with its header
+  const int a = AddDeviceMacro(u"A", {0x82, 0x04, 0x02, 0x04});  // 486, 22 bytes with its header
   const int b = AddDeviceMacro(u"B", {0x82, 0x05, 0x02, 0x05});
   const int c = AddDeviceMacro(u"C", {0x82, 0x06, 0x02, 0x06});
   SetKey(0, 3, MacroKey(a));

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "keyedit_fixture.h"
-#include "panel_host.h"
 #include "pages/lightstrip/led_fields.h"
 #include "pages/lightstrip/uart_led_edit.h"
+#include "panel_host.h"
 #include "uikit/button.h"
 #include "uikit/combo.h"
 #include "uikit/slider.h"

@@ -13,9 +13,7 @@ class PanelHost : public uikit::WindowImplBase {
   using Maker = std::function<uikit::CControlUI*(const uikit::CDuiString& className)>;
   PanelHost(std::u16string panelClass, Maker maker) : class_(std::move(panelClass)), maker_(std::move(maker)) {}
 
-  void Open() {
-    Create(nullptr, u"PanelHost", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1000, 700);
-  }
+  void Open() { Create(nullptr, u"PanelHost", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1000, 700); }
   uikit::CControlUI* Find(const std::u16string& name) { return m_pm.FindControl(name); }
 
   uikit::LPCTSTR GetWindowClassName() const override { return u"PanelHost"; }

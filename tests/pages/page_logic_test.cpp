@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "pages/common/control_name.h"
-#include "pages/tmodel/dpi_value_table.h"
 #include "pages/t402/t402_traits.h"
+#include "pages/tmodel/dpi_value_table.h"
 #include "pages/tmodel/fire_keys.h"
 #include "pages/tmodel/tmodel_traits.h"
 #include "platform/trace.h"

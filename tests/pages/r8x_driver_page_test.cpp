@@ -106,12 +106,14 @@ TEST_F(DriverPageTest, StagesLiveInStartUpBytesZeroAndThree) {
   // Choosing stage 3: byte 0 = 2, the stages set into the library with that stage, byte 3 = its value.
   Select("result_DPI3_check_R8X_Driver");
   EXPECT_EQ(DriverTempData.Copy(), (Bytes4{0x02, 0x02, 0xFF, 6}));
-  EXPECT_THAT(CallsStarting("Device_Set_Current_CPI_R8X_Driver"), ElementsAre("Device_Set_Current_CPI_R8X_Driver(2) = 0"));
+  EXPECT_THAT(CallsStarting("Device_Set_Current_CPI_R8X_Driver"),
+              ElementsAre("Device_Set_Current_CPI_R8X_Driver(2) = 0"));
   // The slider of a stage that is not current changes its value, not byte 3.
   sim::ClearCalls();
   SetSlider("result_DPI5_slider_R8X_Driver", 13);
   EXPECT_EQ(DriverTempData.Copy()[3], 6);
-  EXPECT_THAT(CallsStarting("Device_Set_CPI_Value_R8X_Driver(13"), ElementsAre("Device_Set_CPI_Value_R8X_Driver(13, 4) = 0"));
+  EXPECT_THAT(CallsStarting("Device_Set_CPI_Value_R8X_Driver(13"),
+              ElementsAre("Device_Set_CPI_Value_R8X_Driver(13, 4) = 0"));
   // The current stage's slider moves byte 3 too.
   SetSlider("result_DPI3_slider_R8X_Driver", 9);
   EXPECT_EQ(DriverTempData.Copy()[3], 9);
@@ -162,7 +164,8 @@ TEST_F(DriverPageTest, WriteSendsTheStartUpBytesCommitsAndSavesThem) {
   sim::ClearCalls();
   Click("write_data_R8X_Driver");
   EXPECT_THAT(RunWrites(), ElementsAre(0));
-  EXPECT_THAT(Calls(), ElementsAre("Device_WriteLedCPIData_R8X_Driver(3, 4, 255, 8) = 0", "WriteMCUDevice_R8X_Driver() = 0"));
+  EXPECT_THAT(Calls(),
+              ElementsAre("Device_WriteLedCPIData_R8X_Driver(3, 4, 255, 8) = 0", "WriteMCUDevice_R8X_Driver() = 0"));
   EXPECT_EQ(MouseStartupBytes(), (std::vector<uint8_t>{3, 4, 255, 8}));
   EXPECT_EQ(FileBytes(StartupFile()), (std::vector<uint8_t>{3, 4, 255, 8}));
   EXPECT_EQ(mouse_->Byte(layout::kCpiValueAddress + 3), 8);

@@ -91,8 +91,8 @@ void R8xFamilyFixtureBase::TearDownHost(DeviceModel model) {
   }
   host_->Pump();
   host_.reset();
-  for (const char* name : {"MacroSettingFolderPage_R8X", "MacroSettingFolderPage_R8X_Driver", "FireMacroSettingPage_R8X",
-                           "MacroSettingFilePage_R8X"}) {
+  for (const char* name : {"MacroSettingFolderPage_R8X", "MacroSettingFolderPage_R8X_Driver",
+                           "FireMacroSettingPage_R8X", "MacroSettingFilePage_R8X"}) {
     pages::RegisterSubPage(U(name), nullptr);
   }
   pages::RegisterR8XKeyDialog(model, nullptr);

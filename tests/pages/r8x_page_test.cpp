@@ -140,7 +140,8 @@ struct ChangeCase {
 using R8xChangeTest = R8xPageTest;
 
 std::vector<std::string> CpiCalls(int count, int current, std::array<int, 7> values) {
-  const int colors[7][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {255, 255, 255}};
+  const int colors[7][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},    {255, 255, 0},
+                            {0, 255, 255}, {255, 0, 255}, {255, 255, 255}};
   std::vector<std::string> calls = {"Device_Set_CPI_Step_R8X(" + std::to_string(count) + ") = 0",
                                     "Device_Set_Current_CPI_R8X(" + std::to_string(current) + ") = 0"};
   for (int s = 0; s < 7; ++s) {
@@ -165,7 +166,8 @@ TEST_F(R8xChangeTest, EveryChangeIsSetIntoTheLibrarysCopyOnly) {
   const std::vector<ChangeCase> cases = {
       {"profile 2 tab", [](auto& t) { t.Click("profile2_R8X"); }, {"Device_Set_Key_Mode_R8X(1) = 0"}},
       {"LED off", [](auto& t) { t.Select("result_LED_status_off_R8X"); }, LedCalls(1, 1, 1, 3, {1, 1, 0, 1})},
-      {"random sport", [](auto& t) { t.Select("result_LED_mode_random_sport_R8X"); }, LedCalls(0, 1, 4, 3, {1, 1, 0, 1})},
+      {"random sport", [](auto& t) { t.Select("result_LED_mode_random_sport_R8X"); },
+       LedCalls(0, 1, 4, 3, {1, 1, 0, 1})},
       {"half the LEDs", [](auto& t) { t.Select("result_LED_light_half_R8X"); }, LedCalls(0, 0, 1, 3, {1, 1, 0, 1})},
       {"effect speed", [](auto& t) { t.SetSlider("result_mode_speed_R8X", 6); }, LedCalls(0, 1, 1, 6, {1, 1, 0, 1})},
       // Check boxes act on both states: unticking writes too.
@@ -179,16 +181,20 @@ TEST_F(R8xChangeTest, EveryChangeIsSetIntoTheLibrarysCopyOnly) {
        CpiCalls(5, 1, {2, 4, 9, 8, 10, 12, 14})},
       // A choice of a group acts once, for the option that became selected.
       {"stage 5 current", [](auto& t) { t.Select("result_DPI5_check_R8X"); }, CpiCalls(5, 4, values)},
-      {"two stages", [](auto& t) { t.ChooseItem("result_DPI_count_setting_R8X", 0); }, [&] {
+      {"two stages", [](auto& t) { t.ChooseItem("result_DPI_count_setting_R8X", 0); },
+       [&] {
          // The last stage in use becomes current (its option's report sets it too).
          std::vector<std::string> calls = CpiCalls(2, 1, values);
          return calls;
        }()},
-      {"typed count", [](auto& t) { t.TypeInto("result_fire_count_R8X", "12"); },
+      {"typed count",
+       [](auto& t) { t.TypeInto("result_fire_count_R8X", "12"); },
        {"Device_Set_Fire_Count_R8X(11) = 0", "Device_Set_Fire_Time_R8X(10) = 0"}},
-      {"typed time", [](auto& t) { t.TypeInto("result_fire_time_R8X", "40"); },
+      {"typed time",
+       [](auto& t) { t.TypeInto("result_fire_time_R8X", "40"); },
        {"Device_Set_Fire_Count_R8X(2) = 0", "Device_Set_Fire_Time_R8X(40) = 0"}},
-      {"continuous fire", [](auto& t) { t.Select("result_fire_continue_R8X"); },
+      {"continuous fire",
+       [](auto& t) { t.Select("result_fire_continue_R8X"); },
        {"Device_Set_Fire_Count_R8X(255) = 0", "Device_Set_Fire_Time_R8X(10) = 0"}},
   };
   for (const ChangeCase& c : cases) {
@@ -404,7 +410,8 @@ TEST_F(R8xPageTest, ImportTakesOnlyImagesOfTheRightSize) {
 TEST_F(R8xPageTest, FactoryProfilesAndPointerDefaults) {
   OpenConnected();
   MouseSystemSettings.Lock()->doubleClickLevel = 2;
-  const std::pair<const char*, int> buttons[] = {{"reset_data_R8X_1", 1}, {"reset_data_R8X_2", 4}, {"reset_data_R8X_3", 5}};
+  const std::pair<const char*, int> buttons[] = {
+      {"reset_data_R8X_1", 1}, {"reset_data_R8X_2", 4}, {"reset_data_R8X_3", 5}};
   for (int n = 0; n < 3; ++n) {
     SCOPED_TRACE(n);
     sim::ClearCalls();
@@ -416,8 +423,7 @@ TEST_F(R8xPageTest, FactoryProfilesAndPointerDefaults) {
     EXPECT_EQ(calls.back().args[0].bytes, sim::R8xFamilyDevice::DefaultImage(layout::kR8x, n));
     EXPECT_EQ(calls.back().args[2].value, 1);
     EXPECT_EQ(mouse_->Memory(), sim::R8xFamilyDevice::DefaultImage(layout::kR8x, n));
-    EXPECT_EQ(A(page_->ImagePath()),
-              (kProgramFolder / ("VTRQR8xData_Cfg" + std::to_string(n + 1) + ".bin")).string());
+    EXPECT_EQ(A(page_->ImagePath()), (kProgramFolder / ("VTRQR8xData_Cfg" + std::to_string(n + 1) + ".bin")).string());
   }
   EXPECT_EQ(MouseSystemSettings.Copy().doubleClickLevel, 6);
 }
@@ -428,7 +434,8 @@ TEST_F(R8xPageTest, ChangeCallbackRedrawsOnTheUiThread) {
   DeviceSettings_R8X.Lock()->ProfileKeys1[0] = {1, 4, 0, 0};
   mouse_->PressProfileButton();
   // The library's thread changes the store; the controls change only when the UI thread runs.
-  for (int i = 0; i < 2000 && DeviceSettings_R8X.Copy().KeyMode != 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 2000 && DeviceSettings_R8X.Copy().KeyMode != 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(DeviceSettings_R8X.Copy().KeyMode, 1);
   EXPECT_EQ(Text("profile_key_R8X_1"), "Left Button");
   EXPECT_EQ(Find<uikit::CButtonUI>("profile1_R8X")->GetFont(), 4);

@@ -95,8 +95,8 @@ TEST_F(T402ScreenshotTest, PointerNotesFitInEveryLanguage) {
       for (const std::u16string& id : ids) {
         const std::u16string text = uikit::CResourceManager::GetInstance()->GetText(id);
         ASSERT_NE(text, id) << A(std::u16string(language.file));
-        const QRect needed = metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap,
-                                                  uikit::qt::ToQString(text));
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, uikit::qt::ToQString(text));
         EXPECT_LE(needed.height(), height) << A(std::u16string(language.file)) << " " << name << " " << A(text);
         EXPECT_LE(needed.width(), width) << A(std::u16string(language.file)) << " " << name << " " << A(text);
       }

@@ -794,13 +794,13 @@ TEST_F(T402PointerPanelTest, NotesMarkWhatTheDesktopHasNoSettingFor) {
     const char* doubleClick;
     const char* wheel;
   };
-  const unsigned gnome = platform::kPointerSpeedSetting | platform::kPointerPrecisionSetting |
-                         platform::kDoubleClickSetting;
+  const unsigned gnome =
+      platform::kPointerSpeedSetting | platform::kPointerPrecisionSetting | platform::kDoubleClickSetting;
   const unsigned x11 = platform::kPointerSpeedSetting | platform::kPointerPrecisionSetting;
   const unsigned plasma = platform::kAllPointerSettings & ~platform::kWheelPageSetting;
   const Case cases[] = {
-      {gnome, false, "", "", "*361"},  {gnome, true, "", "", "*361"},  {x11, false, "", "*361", "*361"},
-      {plasma, false, "", "", ""},     {plasma, true, "", "", "*361"}, {0, true, "*360", "", ""},
+      {gnome, false, "", "", "*361"}, {gnome, true, "", "", "*361"},  {x11, false, "", "*361", "*361"},
+      {plasma, false, "", "", ""},    {plasma, true, "", "", "*361"}, {0, true, "*360", "", ""},
   };
   OpenConnected();
   for (const Case& c : cases) {
@@ -815,8 +815,8 @@ TEST_F(T402PointerPanelTest, NotesMarkWhatTheDesktopHasNoSettingFor) {
 }
 
 TEST_F(T402PointerPanelTest, ARefusedChangeShowsTheValueInForceAndSaysSo) {
-  desktop_.reaches = platform::kPointerSpeedSetting | platform::kPointerPrecisionSetting |
-                     platform::kDoubleClickSetting;
+  desktop_.reaches =
+      platform::kPointerSpeedSetting | platform::kPointerPrecisionSetting | platform::kDoubleClickSetting;
   OpenConnected();
   desktop_.refuses = platform::kPointerSpeedSetting;
   SetSlider("mouse_system_speed_T402", 9);
@@ -834,8 +834,8 @@ TEST_F(T402PointerPanelTest, ARefusedChangeShowsTheValueInForceAndSaysSo) {
 }
 
 TEST_F(T402PointerPanelTest, RestoreDefaultsAppliesTheDefaultsToTheDesktop) {
-  desktop_.reaches = platform::kPointerSpeedSetting | platform::kPointerPrecisionSetting |
-                     platform::kDoubleClickSetting;
+  desktop_.reaches =
+      platform::kPointerSpeedSetting | platform::kPointerPrecisionSetting | platform::kDoubleClickSetting;
   desktop_.speed = 18;
   desktop_.doubleClick = 270;
   OpenConnected();

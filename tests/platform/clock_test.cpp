@@ -1,10 +1,11 @@
+#include "platform/clock.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
 #include <thread>
 
-#include "platform/clock.h"
 #include "platform/trace.h"
 
 namespace {
@@ -20,8 +21,12 @@ TEST(VirtualClock, SleepsAdvanceTheTickWithoutWaiting) {
 
 TEST(VirtualClock, SleepsFromSeveralThreadsAllCount) {
   platform::ScopedVirtualClock scoped(0);
-  std::thread a([] { for (int i = 0; i < 100; ++i) platform::SleepMs(10); });
-  std::thread b([] { for (int i = 0; i < 100; ++i) platform::SleepMs(1); });
+  std::thread a([] {
+    for (int i = 0; i < 100; ++i) platform::SleepMs(10);
+  });
+  std::thread b([] {
+    for (int i = 0; i < 100; ++i) platform::SleepMs(1);
+  });
   a.join();
   b.join();
   EXPECT_EQ(platform::TickMs(), 1100u);
@@ -53,7 +58,9 @@ TEST(Trace, CaptureSeesEveryLine) {
   platform::TraceCapture capture;
   platform::Trace("btn_close:click");
   platform::Trace(u"Gr\u00fc\u00dfe \U0001F600");
-  EXPECT_EQ(capture.Text(), "btn_close:click\nGr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80\n");
+  EXPECT_EQ(capture.Text(),
+            "btn_close:click\nGr\xC3\xBC\xC3\x9F"
+            "e \xF0\x9F\x98\x80\n");
 }
 
 struct Utf8Case {
@@ -75,7 +82,9 @@ TEST(Utf, RoundTripsAndRepairsBadInput) {
   }
   EXPECT_EQ(platform::ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
   EXPECT_EQ(platform::FromUtf8("a\xC3"), u"a\uFFFD");
-  EXPECT_EQ(platform::FromUtf8("\xE4\x41"), u"\uFFFD" u"A");
+  EXPECT_EQ(platform::FromUtf8("\xE4\x41"),
+            u"\uFFFD"
+            u"A");
 }
 
 }  // namespace

@@ -68,23 +68,23 @@ SoakModel K27Table() {
                             if (!soak.Choose(soak.Random(0, 1) == 0 ? "profile0" : "profile1")) return std::nullopt;
                             return std::vector<std::string>{"profile"};
                           }});
-  m.operations.push_back(
-      {"give a key a multimedia function", 6,
-       [profile](Soak& soak) -> Changed {
-         const int key = soak.Random(0, layout::kDefaultKeyCount - 1);
-         bool chosen = false;
-         soak.ClickWithDialog(KeyName(key), [&soak, &chosen](uikit::CWindowWnd& dialog) {
-           soak.ClickIn(dialog, u"multimedia_setting");
-           auto* combo = dynamic_cast<uikit::CComboUI*>(soak.FindIn(dialog, u"result_mulitmedia_value"));
-           if (combo == nullptr || combo->GetCount() == 0) return;
-           combo->SelectItem(soak.Random(0, combo->GetCount() - 1));
-           soak.ClickIn(dialog, u"btn_ok");
-           chosen = true;
-         });
-         if (!chosen) return std::nullopt;
-         return std::vector<std::string>{"key " + std::to_string(profile()) + "." + KeyName(key)};
-       },
-       true});
+  m.operations.push_back({"give a key a multimedia function", 6,
+                          [profile](Soak& soak) -> Changed {
+                            const int key = soak.Random(0, layout::kDefaultKeyCount - 1);
+                            bool chosen = false;
+                            soak.ClickWithDialog(KeyName(key), [&soak, &chosen](uikit::CWindowWnd& dialog) {
+                              soak.ClickIn(dialog, u"multimedia_setting");
+                              auto* combo =
+                                  dynamic_cast<uikit::CComboUI*>(soak.FindIn(dialog, u"result_mulitmedia_value"));
+                              if (combo == nullptr || combo->GetCount() == 0) return;
+                              combo->SelectItem(soak.Random(0, combo->GetCount() - 1));
+                              soak.ClickIn(dialog, u"btn_ok");
+                              chosen = true;
+                            });
+                            if (!chosen) return std::nullopt;
+                            return std::vector<std::string>{"key " + std::to_string(profile()) + "." + KeyName(key)};
+                          },
+                          true});
   m.operations.push_back({"move the brightness slider", 2, [lighting](Soak& soak) -> Changed {
                             if (!soak.SetSlider("led_light", soak.Random(0, 255))) return std::nullopt;
                             return std::vector<std::string>{lighting(2)};
@@ -95,7 +95,8 @@ SoakModel K27Table() {
                           }});
   m.operations.push_back({"choose a lighting mode", 2, [lighting](Soak& soak) -> Changed {
                             auto* combo = soak.Find<uikit::CComboUI>("led_type_combo");
-                            if (combo == nullptr || !soak.ChooseItem("led_type_combo", soak.Random(0, combo->GetCount() - 1))) {
+                            if (combo == nullptr ||
+                                !soak.ChooseItem("led_type_combo", soak.Random(0, combo->GetCount() - 1))) {
                               return std::nullopt;
                             }
                             return std::vector<std::string>{lighting(0)};

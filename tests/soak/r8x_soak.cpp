@@ -39,8 +39,8 @@ std::string Name(std::string pattern, const std::string& suffix, int n = 0) {
 }
 
 const std::vector<std::string> kLedEffects = {
-    "result_LED_mode_rainbow_%s",         "result_LED_mode_random_leisure_%s", "result_LED_mode_random_sleep_%s",
-    "result_LED_mode_random_sport_%s",    "result_LED_mode_DPI_color_breath_%s", "result_LED_mode_DPI_light_on_%s",
+    "result_LED_mode_rainbow_%s",      "result_LED_mode_random_leisure_%s",   "result_LED_mode_random_sleep_%s",
+    "result_LED_mode_random_sport_%s", "result_LED_mode_DPI_color_breath_%s", "result_LED_mode_DPI_light_on_%s",
     "result_LED_mode_off_%s"};
 
 // The R8X's switches: control, memory address.
@@ -63,7 +63,8 @@ SoakModel R8xTable(const R8xSpec& spec) {
   m.writeButton = "write_data_" + s;
   m.pullWithin = 6;
   m.memoryProblem = [](const Memory& mem) -> std::string {
-    if (layout::SettingsChecksum(mem.data()) != mem[layout::kChecksumAddress]) return "the settings checksum does not match";
+    if (layout::SettingsChecksum(mem.data()) != mem[layout::kChecksumAddress])
+      return "the settings checksum does not match";
     return "";
   };
 
@@ -76,7 +77,8 @@ SoakModel R8xTable(const R8xSpec& spec) {
   };
   auto byte = [](size_t at) { return [at](const Memory& mem) { return static_cast<int>(mem[at]); }; };
 
-  m.fields.push_back({"profile", [spec](Soak&) { return std::optional<int>(spec.keyMode()); }, byte(layout::kKeyModeAddress)});
+  m.fields.push_back(
+      {"profile", [spec](Soak&) { return std::optional<int>(spec.keyMode()); }, byte(layout::kKeyModeAddress)});
   for (int n = 1; n <= layout::kCpiStageCount; ++n) {
     m.fields.push_back({"DPI value " + std::to_string(n),
                         [s, n](Soak& soak) -> std::optional<int> {
@@ -86,10 +88,10 @@ SoakModel R8xTable(const R8xSpec& spec) {
                         },
                         byte(layout::kCpiValueAddress + static_cast<size_t>(n - 1))});
   }
-  m.fields.push_back({"fire count", [spec](Soak&) { return std::optional<int>(spec.fire().first); },
-                      byte(layout::kFireCountAddress)});
-  m.fields.push_back({"fire time", [spec](Soak&) { return std::optional<int>(spec.fire().second); },
-                      byte(layout::kFireTimeAddress)});
+  m.fields.push_back(
+      {"fire count", [spec](Soak&) { return std::optional<int>(spec.fire().first); }, byte(layout::kFireCountAddress)});
+  m.fields.push_back(
+      {"fire time", [spec](Soak&) { return std::optional<int>(spec.fire().second); }, byte(layout::kFireTimeAddress)});
   if (!spec.driver) {
     m.fields.push_back({"DPI count",
                         [s](Soak& soak) -> std::optional<int> {
@@ -98,7 +100,8 @@ SoakModel R8xTable(const R8xSpec& spec) {
                           return combo->GetCurSel() + 2;
                         },
                         byte(layout::kCpiCountAddress)});
-    m.fields.push_back({"DPI stage", [](Soak&) { return std::optional<int>(DeviceSettings_R8X.Lock()->CurrentCpiStage); },
+    m.fields.push_back({"DPI stage",
+                        [](Soak&) { return std::optional<int>(DeviceSettings_R8X.Lock()->CurrentCpiStage); },
                         byte(layout::kCurrentCpiAddress)});
     m.fields.push_back({"LED effect",
                         [s](Soak& soak) -> std::optional<int> {
@@ -178,8 +181,7 @@ SoakModel R8xTable(const R8xSpec& spec) {
                             }});
     m.operations.push_back({"choose a lighting effect", 2, [s, showTab, usable](Soak& soak) -> Changed {
                               showTab(soak, "led_Settings_%s");
-                              const std::string name =
-                                  Name(kLedEffects[static_cast<size_t>(soak.Random(0, 6))], s);
+                              const std::string name = Name(kLedEffects[static_cast<size_t>(soak.Random(0, 6))], s);
                               if (!usable(soak, name) || !soak.Choose(name)) return std::nullopt;
                               return std::vector<std::string>{"LED effect"};
                             }});
@@ -193,15 +195,15 @@ SoakModel R8xTable(const R8xSpec& spec) {
                             }});
     m.operations.push_back({"light all or half", 1, [s, showTab, usable](Soak& soak) -> Changed {
                               showTab(soak, "led_Settings_%s");
-                              const std::string name =
-                                  Name(soak.Random(0, 1) == 0 ? "result_LED_light_all_%s" : "result_LED_light_half_%s", s);
+                              const std::string name = Name(
+                                  soak.Random(0, 1) == 0 ? "result_LED_light_all_%s" : "result_LED_light_half_%s", s);
                               if (!usable(soak, name) || !soak.Choose(name)) return std::nullopt;
                               return std::vector<std::string>{"LED light all"};
                             }});
     m.operations.push_back({"switch the LED on or off", 1, [s, showTab, usable](Soak& soak) -> Changed {
                               showTab(soak, "led_Settings_%s");
-                              const std::string name =
-                                  Name(soak.Random(0, 1) == 0 ? "result_LED_status_on_%s" : "result_LED_status_off_%s", s);
+                              const std::string name = Name(
+                                  soak.Random(0, 1) == 0 ? "result_LED_status_on_%s" : "result_LED_status_off_%s", s);
                               if (!usable(soak, name) || !soak.Choose(name)) return std::nullopt;
                               return std::vector<std::string>{"LED off"};
                             }});

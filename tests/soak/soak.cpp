@@ -60,7 +60,8 @@ int OperationsPerModel() {
 
 std::string TModelMemoryProblem(const Memory& memory, bool newLayout) {
   using namespace t402;
-  if (memory.size() != static_cast<size_t>(kMemorySize)) return "the memory is " + std::to_string(memory.size()) + " bytes";
+  if (memory.size() != static_cast<size_t>(kMemorySize))
+    return "the memory is " + std::to_string(memory.size()) + " bytes";
   auto bad = [&](Region r) { return !ChecksumMatches(memory.data() + r.address, static_cast<size_t>(r.length)); };
   if (bad(kBlockA)) return "block A's checksum does not match";
   if (bad(kBlockB)) return "block B's checksum does not match";
@@ -78,7 +79,8 @@ std::string TModelMemoryProblem(const Memory& memory, bool newLayout) {
 
 Soak::Soak(const SoakModel& model) : model_(model) {
   uint32_t seed = 20250;
-  if (const char* text = std::getenv("HALBERD_SOAK_SEED")) seed = static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+  if (const char* text = std::getenv("HALBERD_SOAK_SEED"))
+    seed = static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
   rng_.seed(seed);
 
   fs::create_directories(kTmp / "no-hidraw");
@@ -393,7 +395,8 @@ void Soak::QuietCheck(int index) {
                  std::to_string(Page()->m_iConnected.load()) + ", panel " + (PanelEnabled() ? "enabled" : "disabled") +
                  ", restart pending " + std::to_string(DeviceResetPending_T402.load()) + ")");
       } else {
-        Find(index, kNotConnectedDamaged, "the page stays disconnected after the device was plugged in again: " + problem);
+        Find(index, kNotConnectedDamaged,
+             "the page stays disconnected after the device was plugged in again: " + problem);
       }
       return;
     }
@@ -518,7 +521,8 @@ std::string Soak::Report() const {
     if (kinds[kind]++ < kListedPerKind) out << "  " << label << ": " << finding.substr(finding.find('\t') + 1) << "\n";
   }
   for (const auto& [kind, count] : kinds) {
-    if (count > kListedPerKind) out << "  " << (IsKnown(kind) ? kind + " (known)" : kind) << ": " << count << " in all\n";
+    if (count > kListedPerKind)
+      out << "  " << (IsKnown(kind) ? kind + " (known)" : kind) << ": " << count << " in all\n";
   }
   return out.str();
 }

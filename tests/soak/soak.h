@@ -122,7 +122,7 @@ struct Figures {
   int unplugs = 0;           // pulls in the middle of a transfer that happened
   int replugs = 0;           // plugged back late
   int quietChecks = 0;
-  int userReplugs = 0;       // times the page stayed disconnected with its device there, and the user replugged
+  int userReplugs = 0;  // times the page stayed disconnected with its device there, and the user replugged
   double seconds = 0;
 };
 

@@ -225,9 +225,10 @@ SoakModel TModelTable(const TModelSpec& spec) {
   for (int p = 0; p < spec.profiles; ++p) {
     for (int k = 1; k <= t402::kKeysPerTable; ++k) {
       const size_t at = static_cast<size_t>(t402::kKeyTable[p].address + 4 * (k - 1));
-      m.fields.push_back({"button " + std::to_string(p + 1) + "." + std::to_string(k),
-                          [spec, p, k](Soak&) { return spec.button(p, k); },
-                          [at](const Memory& mem) { return mem[at] << 24 | mem[at + 1] << 16 | mem[at + 2] << 8 | mem[at + 3]; }});
+      m.fields.push_back(
+          {"button " + std::to_string(p + 1) + "." + std::to_string(k),
+           [spec, p, k](Soak&) { return spec.button(p, k); },
+           [at](const Memory& mem) { return mem[at] << 24 | mem[at + 1] << 16 | mem[at + 2] << 8 | mem[at + 3]; }});
     }
   }
 
@@ -237,9 +238,7 @@ SoakModel TModelTable(const TModelSpec& spec) {
     auto* tabs = soak.Find<uikit::CTabLayoutUI>(Name("Setting_switch_%s", s));
     if (tabs != nullptr && tabs->GetCurSel() != 0) soak.Notify(Name("profile%d_%s", s, spec.keyMode() + 1), u"click");
   };
-  auto showTab = [s](const std::string& tab) {
-    return [s, tab](Soak& soak) { soak.Notify(Name(tab, s), u"click"); };
-  };
+  auto showTab = [s](const std::string& tab) { return [s, tab](Soak& soak) { soak.Notify(Name(tab, s), u"click"); }; };
   using Changed = std::optional<std::vector<std::string>>;
   auto usable = [](Soak& soak, const std::string& name) {
     uikit::CControlUI* control = soak.Find(name);
@@ -280,21 +279,22 @@ SoakModel TModelTable(const TModelSpec& spec) {
                             if (!usable(soak, name) || !soak.Choose(name)) return std::nullopt;
                             return std::vector<std::string>{"report rate"};
                           }});
-  m.operations.push_back({"edit a fire key", 3, [s, showTab, usable](Soak& soak) -> Changed {
-                            showTab("advanced_Settings_%s")(soak);
-                            const int k = soak.Random(1, 3);
-                            const std::string count = Name("result_fire_count%d_%s", s, k);
-                            const std::string time = Name("result_fire_time%d_%s", s, k);
-                            if (!usable(soak, count) || !usable(soak, time)) return std::nullopt;
-                            const auto number = [](int n) { return platform::FromUtf8(std::to_string(n)); };
-                            soak.Find(count)->SetText(number(soak.Random(1, 15)));
-                            soak.Find(time)->SetText(number(soak.Random(0, 4096)));
-                            soak.Notify(soak.Random(0, 1) == 0 ? count : time, u"killfocus");
-                            return std::vector<std::string>{"fire count " + std::to_string(k),
-                                                            "fire time " + std::to_string(k)};
-                          }});
   m.operations.push_back(
-      {"give a button a multimedia function", 4, [spec, s, showProfileTab, usable](Soak& soak) -> Changed {
+      {"edit a fire key", 3, [s, showTab, usable](Soak& soak) -> Changed {
+         showTab("advanced_Settings_%s")(soak);
+         const int k = soak.Random(1, 3);
+         const std::string count = Name("result_fire_count%d_%s", s, k);
+         const std::string time = Name("result_fire_time%d_%s", s, k);
+         if (!usable(soak, count) || !usable(soak, time)) return std::nullopt;
+         const auto number = [](int n) { return platform::FromUtf8(std::to_string(n)); };
+         soak.Find(count)->SetText(number(soak.Random(1, 15)));
+         soak.Find(time)->SetText(number(soak.Random(0, 4096)));
+         soak.Notify(soak.Random(0, 1) == 0 ? count : time, u"killfocus");
+         return std::vector<std::string>{"fire count " + std::to_string(k), "fire time " + std::to_string(k)};
+       }});
+  m.operations.push_back(
+      {"give a button a multimedia function", 4,
+       [spec, s, showProfileTab, usable](Soak& soak) -> Changed {
          showProfileTab(soak);
          const int profile = spec.keyMode();
          // Button 1 stays the left button: a profile keeps its primary button.
@@ -337,10 +337,13 @@ SoakModel TModelTable(const TModelSpec& spec) {
   return m;
 }
 
-const std::vector<std::string> kOldLayoutLedModes = {
-    "result_LED_mode_DPI_color_breath_%s", "result_LED_mode_Colorful_light_%s", "result_LED_mode_rainbow_%s",
-    "result_LED_mode_flow_light_%s",       "result_LED_mode_waltz_%s",          "result_LED_mode_4_seasons_%s",
-    "result_LED_mode_off_%s"};
+const std::vector<std::string> kOldLayoutLedModes = {"result_LED_mode_DPI_color_breath_%s",
+                                                     "result_LED_mode_Colorful_light_%s",
+                                                     "result_LED_mode_rainbow_%s",
+                                                     "result_LED_mode_flow_light_%s",
+                                                     "result_LED_mode_waltz_%s",
+                                                     "result_LED_mode_4_seasons_%s",
+                                                     "result_LED_mode_off_%s"};
 
 TModelSpec T402Spec(sim::t402::Layout layout) {
   TModelSpec spec;

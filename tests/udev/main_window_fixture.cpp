@@ -34,8 +34,7 @@ const fs::path kProgramFolder = HALBERD_TEST_BIN_DIR;
 
 uikit::CComboUI* DeviceCombo(const MainFrame* frame) {
   if (frame == nullptr) return nullptr;
-  return dynamic_cast<uikit::CComboUI*>(
-      const_cast<MainFrame*>(frame)->GetPaintManager().FindControl(u"device_combo"));
+  return dynamic_cast<uikit::CComboUI*>(const_cast<MainFrame*>(frame)->GetPaintManager().FindControl(u"device_combo"));
 }
 
 }  // namespace

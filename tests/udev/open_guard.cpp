@@ -72,9 +72,7 @@ int Guarded(const char* path, Open open) {
   return fd;
 }
 
-int ModeArgument(int flags, va_list args) {
-  return (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, int) : 0;
-}
+int ModeArgument(int flags, va_list args) { return (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, int) : 0; }
 
 template <class Function>
 Function Next(const char* name) {

@@ -2,8 +2,8 @@
 // the Qt backend finds the devices through the real hidraw backend, hears of arrivals and removals
 // through its libudev monitor, and the real T402 library talks to the mouse's firmware through the
 // hidraw node's ioctls and reads.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QWidget>

@@ -72,9 +72,9 @@ UMockdevTestbed* Bed(void* testbed) { return static_cast<UMockdevTestbed*>(testb
 // Adds a device to sysfs; the test bed sends its "add" uevent at once.
 std::string AddDevice(void* testbed, const char* subsystem, const std::string& name, const std::string& parent,
                       StringArray attributes, StringArray properties) {
-  gchar* path = umockdev_testbed_add_devicev(Bed(testbed), subsystem, name.c_str(),
-                                             parent.empty() ? nullptr : parent.c_str(), attributes.Get(),
-                                             properties.Get());
+  gchar* path =
+      umockdev_testbed_add_devicev(Bed(testbed), subsystem, name.c_str(), parent.empty() ? nullptr : parent.c_str(),
+                                   attributes.Get(), properties.Get());
   if (path == nullptr) throw std::runtime_error("umockdev could not add " + name);
   std::string result = path;
   g_free(path);
@@ -218,9 +218,10 @@ struct NodeHandler {
       std::memcpy(arg->data, &info, sizeof info);
       Complete(client, arg, 0, 0);
     } else if (nr == kNrRawName || nr == kNrRawPhys) {
-      const std::string text = nr == kNrRawName ? device->config.manufacturer + " " + device->config.product
-                                                : Format("usb-0000:00:14.0-%u/input%u", static_cast<unsigned>(device->port),
-                                                         static_cast<unsigned>(node->index));
+      const std::string text = nr == kNrRawName
+                                   ? device->config.manufacturer + " " + device->config.product
+                                   : Format("usb-0000:00:14.0-%u/input%u", static_cast<unsigned>(device->port),
+                                            static_cast<unsigned>(node->index));
       if (size == 0) {
         Complete(client, nullptr, 0, 0);
         return TRUE;
@@ -463,10 +464,30 @@ void Testbed::PlugLocked(Device& device) {
   const std::string product = Format("%x/%x/100", c.vendorId, c.productId);
   const std::string interfaceCount = Format("%2u", static_cast<unsigned>(c.interfaces.size()));
   device.usbPath = AddDevice(testbed_, "usb", std::string(kRootHub) + "/1-" + std::to_string(port), "",
-                             {"idVendor", Format("%04x", c.vendorId), "idProduct", Format("%04x", c.productId),
-                              "bcdDevice", "0100", "manufacturer", c.manufacturer, "product", c.product, "busnum", "1",
-                              "devnum", std::to_string(devnum), "speed", "12", "bDeviceClass", "00",
-                              "bNumConfigurations", "1", "bConfigurationValue", "1", "bNumInterfaces", interfaceCount},
+                             {"idVendor",
+                              Format("%04x", c.vendorId),
+                              "idProduct",
+                              Format("%04x", c.productId),
+                              "bcdDevice",
+                              "0100",
+                              "manufacturer",
+                              c.manufacturer,
+                              "product",
+                              c.product,
+                              "busnum",
+                              "1",
+                              "devnum",
+                              std::to_string(devnum),
+                              "speed",
+                              "12",
+                              "bDeviceClass",
+                              "00",
+                              "bNumConfigurations",
+                              "1",
+                              "bConfigurationValue",
+                              "1",
+                              "bNumInterfaces",
+                              interfaceCount},
                              {"DEVTYPE", "usb_device", "DRIVER", "usb", "PRODUCT", product, "TYPE", "0/0/0", "BUSNUM",
                               "001", "DEVNUM", Format("%03u", devnum)});
   device.interfacePaths.clear();
@@ -476,17 +497,17 @@ void Testbed::PlugLocked(Device& device) {
     const unsigned index = static_cast<unsigned>(i);
     const std::string interfacePath = AddDevice(
         testbed_, "usb", Format("1-%u:1.%u", port, index), device.usbPath,
-        {"bInterfaceNumber", Format("%02x", index), "bAlternateSetting", " 0", "bNumEndpoints", "01",
-         "bInterfaceClass", "03", "bInterfaceSubClass", "00", "bInterfaceProtocol", "00"},
+        {"bInterfaceNumber", Format("%02x", index), "bAlternateSetting", " 0", "bNumEndpoints", "01", "bInterfaceClass",
+         "03", "bInterfaceSubClass", "00", "bInterfaceProtocol", "00"},
         {"DEVTYPE", "usb_interface", "DRIVER", "usbhid", "PRODUCT", product, "TYPE", "0/0/0", "INTERFACE", "3/0/0",
          "MODALIAS", Format("usb:v%04Xp%04Xd0100dc00dsc00dp00ic03isc00ip00in%02X", c.vendorId, c.productId, index)});
     const unsigned sequence = static_cast<unsigned>(nextHidSequence_++);
-    const std::string hidPath = AddDevice(
-        testbed_, "hid", Format("0003:%04X:%04X.%04X", c.vendorId, c.productId, sequence), interfacePath,
-        {"country", "00"},
-        {"DRIVER", "hid-generic", "HID_ID", Format("0003:%08X:%08X", c.vendorId, c.productId), "HID_NAME",
-         c.manufacturer + " " + c.product, "HID_PHYS", Format("usb-0000:00:14.0-%u/input%u", port, index), "HID_UNIQ",
-         "", "MODALIAS", Format("hid:b0003g0001v%08Xp%08X", c.vendorId, c.productId)});
+    const std::string hidPath =
+        AddDevice(testbed_, "hid", Format("0003:%04X:%04X.%04X", c.vendorId, c.productId, sequence), interfacePath,
+                  {"country", "00"},
+                  {"DRIVER", "hid-generic", "HID_ID", Format("0003:%08X:%08X", c.vendorId, c.productId), "HID_NAME",
+                   c.manufacturer + " " + c.product, "HID_PHYS", Format("usb-0000:00:14.0-%u/input%u", port, index),
+                   "HID_UNIQ", "", "MODALIAS", Format("hid:b0003g0001v%08Xp%08X", c.vendorId, c.productId)});
     std::vector<uint8_t> descriptor = c.interfaces[i].reportDescriptor;
     umockdev_testbed_set_attribute_binary(Bed(testbed_), hidPath.c_str(), "report_descriptor", descriptor.data(),
                                           static_cast<gint>(descriptor.size()));
@@ -523,9 +544,9 @@ void Testbed::PlugLocked(Device& device) {
     }
     {
       std::ofstream db(node->database, std::ios::trunc);
-      db << "I:" << std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count()
+      db << "I:"
+         << std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count()
          << "\n"
          << "E:ID_PATH=pci-0000:00:14.0-usb-0:" << port << ":1." << index << "\n"
          << "G:seat\n"
@@ -537,9 +558,9 @@ void Testbed::PlugLocked(Device& device) {
       std::lock_guard<std::mutex> lock(slot.mutex);
       slot.current = node;
     }
-    node->sysPath = AddDevice(testbed_, "hidraw", "hidraw/" + name, hidPath, {"dev", dev},
-                              {"MAJOR", std::to_string(kHidrawMajor), "MINOR", std::to_string(node->number),
-                               "DEVNAME", node->devnode});
+    node->sysPath = AddDevice(
+        testbed_, "hidraw", "hidraw/" + name, hidPath, {"dev", dev},
+        {"MAJOR", std::to_string(kHidrawMajor), "MINOR", std::to_string(node->number), "DEVNAME", node->devnode});
     device.interfacePaths.push_back(interfacePath);
     device.hidPaths.push_back(hidPath);
     device.nodes.push_back(std::move(node));

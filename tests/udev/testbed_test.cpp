@@ -2,8 +2,10 @@
 // nodes by their real ioctls, the T402 library opens, reads and watches the mouse through them,
 // a libudev monitor receives the uevents, and the udev rule of the package matches the devices
 // of the product line as sysfs shows them.
-#include <gtest/gtest.h>
+#include "tests/udev/testbed.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <libudev.h>
 #include <poll.h>
 
@@ -27,7 +29,6 @@
 #include "sim/t402/default_image.h"
 #include "sim/t402/mouse.h"
 #include "tests/udev/hid_descriptors.h"
-#include "tests/udev/testbed.h"
 #include "tests/udev/user_access.h"
 
 namespace udevtest {
