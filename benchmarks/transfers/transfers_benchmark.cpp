@@ -1,0 +1,512 @@
+// Transfers per user operation, for every model's simulated device and every write kind of every
+// page: the real page code, driven as the page tests drive it (the controls' notifications, the
+// dialogs' answers, the page's write path on a job thread), against the simulated mice and
+// keyboard. Each benchmark is one operation on a freshly read device; its counters are what the
+// operation sent and the least its device protocol needs:
+//
+// - T402, T417, T530: HID feature reports (each 8-byte SetFeature or GetFeature the mouse saw);
+// - R8X, R8X_Driver, K27 (stand-in libraries that reach their device in-process): library calls,
+//   with the device transfers those calls made as a second counter.
+//
+// After the run a markdown table (operation | sent | minimum) is printed. The minimum of each
+// operation is worked out from the mouse's command set next to it.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "k27_fixture.h"
+#include "keyedit/device_macros.h"
+#include "page_fixture.h"
+#include "pages/common/control_name.h"
+#include "r8x_fixture.h"
+#include "t417_fixture.h"
+#include "t530_fixture.h"
+
+namespace {
+
+// T402 protocol sizes (8-byte reports, 7 data bytes each).
+constexpr int Chunks(int bytes) { return (bytes + 6) / 7; }
+constexpr int kSingleWrite = 1;                          // command 0x05
+constexpr int BlockWrite(int bytes) { return 1 + Chunks(bytes); }  // command 0x07 and its chunks
+constexpr int BlockRead(int bytes) { return 1 + Chunks(bytes); }   // command 0x09 and its replies
+constexpr int kFullRead = BlockRead(2048);                          // 1 + 293
+constexpr int kIdentify = 2;                                        // command 0x0D and its reply
+// A stage value: its half byte, the current stage switched to a neighbour and back.
+constexpr int kCpiValue = 3 * kSingleWrite;
+// A stage colour: its three bytes, then block A (164 bytes) with its new checksum.
+constexpr int kCpiColor = kSingleWrite + BlockWrite(164);
+// A button: the key tables as a block (two tables of 49 bytes on the new layout, three on the old),
+// block B read back (28 bytes), the profile byte switched away and back.
+constexpr int KeyWrite(int tables) { return BlockWrite(49 * tables) + BlockRead(28) + 2 * kSingleWrite; }
+// Key mode: the four LED power group bytes and the profile byte.
+constexpr int kKeyMode = 5 * kSingleWrite;
+// Fire key: its three bytes (one 0x05 command).
+constexpr int kFireKey = kSingleWrite;
+// Report rate: two bytes, then the restart command; the mouse comes back and is identified.
+constexpr int kReportRate = 2 * kSingleWrite + 1;
+
+struct Row {
+  std::string model;
+  std::string operation;
+  std::string unit;
+  double sent = 0;
+  double minimum = 0;
+  double transfers = -1;  // device transfers of a stand-in's calls
+};
+std::vector<Row>& Rows() {
+  static std::vector<Row> rows;
+  return rows;
+}
+
+void Report(benchmark::State& state, Row row) {
+  state.counters["sent"] = row.sent;
+  state.counters["minimum"] = row.minimum;
+  if (row.transfers >= 0) state.counters["transfers"] = row.transfers;
+  for (Row& r : Rows()) {
+    if (r.model == row.model && r.operation == row.operation) {
+      r = row;
+      return;
+    }
+  }
+  Rows().push_back(std::move(row));
+}
+
+template <class Fixture>
+struct Driven : Fixture {
+  void TestBody() override {}
+  void Begin() {
+    Fixture::SetUpTestSuite();
+    Fixture::SetUp();
+  }
+  void End() { Fixture::TearDown(); }
+};
+
+// ---- T-models ----------------------------------------------------------------------------------
+
+// What a T-model operation does with the page (the user's edit) and what it may send.
+template <class D>
+struct TOperation {
+  std::string name;
+  int minimum;
+  std::function<void(D&)> edit;  // the user's edit; the write requests it makes run after it
+  bool connected = true;         // false: the operation is the arrival itself
+};
+
+struct T402Driver : Driven<pagetest::T402PageTest> {
+  static constexpr const char* kModel = "T402";
+  static constexpr DeviceModel kDevice = DeviceModel::T402;
+  using Traits = pages::T402Traits;
+  void Connect() { this->OpenConnected(); }
+  void Arrive() {
+    this->PlugMouse();
+    this->OpenPage();
+    this->mouse_->ClearLog();
+    this->ReadOnJobThread();
+  }
+  size_t Sent() { return mouse_->LogSize(); }
+  void ClearSent() {
+    if (mouse_) mouse_->ClearLog();
+  }
+  std::vector<int>& Writes() { return window_->writes; }
+  uikit::HeadlessHost& Host() { return *host_; }
+  uikit::CPaintManagerUI& Paint() { return window_->GetPaintManager(); }
+  bool Write(int kind) { return this->WriteOnJobThread(kind); }
+};
+
+struct T417Driver : Driven<t417test::T417PageTest> {
+  static constexpr const char* kModel = "T417";
+  static constexpr DeviceModel kDevice = DeviceModel::T417;
+  using Traits = pages::T417Traits;
+  void Connect() { this->OpenConnected(); }
+  void Arrive() {
+    this->PlugMouse();
+    this->OpenPage();
+    this->mouse_->ClearLog();
+    this->ReadOnJobThread();
+  }
+  size_t Sent() { return mouse_->LogSize(); }
+  void ClearSent() {
+    if (mouse_) mouse_->ClearLog();
+  }
+  std::vector<int>& Writes() { return window_->writes; }
+  uikit::HeadlessHost& Host() { return *host_; }
+  uikit::CPaintManagerUI& Paint() { return window_->GetPaintManager(); }
+  bool Write(int kind) { return this->WriteOnJobThread(kind); }
+};
+
+struct T530Driver : Driven<t530test::T530PageTest> {
+  static constexpr const char* kModel = "T530";
+  static constexpr DeviceModel kDevice = DeviceModel::T530;
+  using Traits = pages::T530Traits;
+  void Connect() { this->OpenConnected(); }
+  void Arrive() {
+    this->PlugMouse();
+    this->OpenPage();
+    this->mouse_->ClearLog();
+    this->ReadOnJobThread();
+  }
+  size_t Sent() { return mouse_->LogSize(); }
+  void ClearSent() {
+    if (mouse_) mouse_->ClearLog();
+  }
+  std::vector<int>& Writes() { return window_->writes; }
+  uikit::HeadlessHost& Host() { return *host_; }
+  uikit::CPaintManagerUI& Paint() { return window_->GetPaintManager(); }
+  bool Write(int kind) { return this->WriteOnJobThread(kind); }
+};
+
+template <class D>
+std::string Name(const char* pattern) {
+  std::string name = pattern;
+  const size_t at = name.find("%s");
+  if (at != std::string::npos) name.replace(at, 2, D::kModel);
+  return name;
+}
+
+template <class D>
+void Notify(D& d, const std::string& control, const char16_t* type) {
+  uikit::CControlUI* c = d.Paint().FindControl(platform::FromUtf8(control));
+  if (c == nullptr) return;
+  d.Paint().SendNotify(c, type);
+  d.Host().Pump();
+}
+
+template <class D>
+void Slide(D& d, const std::string& name, int value) {
+  auto* slider = dynamic_cast<uikit::CSliderUI*>(d.Paint().FindControl(platform::FromUtf8(name)));
+  if (slider == nullptr) return;
+  slider->SetValue(value);
+  Notify(d, name, u"valuechanging");
+  Notify(d, name, u"valuechanged");
+}
+
+template <class D>
+void Choose(D& d, const std::string& name) {
+  auto* option = dynamic_cast<uikit::COptionUI*>(d.Paint().FindControl(platform::FromUtf8(name)));
+  if (option == nullptr) return;
+  option->Selected(true, true);
+  d.Host().Pump();
+}
+
+template <class D>
+void Type(D& d, const std::string& name, const char16_t* text) {
+  uikit::CControlUI* edit = d.Paint().FindControl(platform::FromUtf8(name));
+  if (edit == nullptr) return;
+  edit->SetText(text);
+  Notify(d, name, u"textchanged");
+}
+
+// The colour picker answers with this colour.
+template <class D>
+void PickColour(D& d, const std::string& button) {
+  d.Host().SetModalHandler([](uikit::CWindowWnd& dialog) {
+    auto& pm = *dialog.GetPaintManager();
+    const std::pair<const char16_t*, const char16_t*> edits[] = {{u"r_edit", u"18"}, {u"g_edit", u"52"}, {u"b_edit", u"86"}};
+    for (const auto& [name, text] : edits) {
+      pm.FindControl(name)->SetText(text);
+      pm.SendNotify(pm.FindControl(name), u"textchanged");
+    }
+    pm.SendNotify(pm.FindControl(u"okbtn"), u"click");
+  });
+  Notify(d, button, u"click");
+  d.Host().SetModalHandler(nullptr);
+}
+
+// A button dialog that answers Ctrl+A.
+template <class D>
+void AssignCtrlA(D& d, const std::string& icon) {
+  pages::RegisterKeyDialog(D::kDevice, [](uikit::CPaintManagerUI&, int, const ProfileKeyRecord_T402& record,
+                                          pages::KeyDialogDone done) {
+    done(ProfileKeyRecord_T402{2, 0x01, 0x04, 0x00, record.KeyIndex});
+    return true;
+  });
+  Notify(d, icon, u"click");
+}
+
+// Runs the write requests the edit made, as the main window's write jobs do (one per kind).
+template <class D>
+void RunRequestedWrites(D& d) {
+  d.Host().Pump();
+  std::vector<int> kinds;
+  for (int kind : d.Writes()) {
+    bool seen = false;
+    for (int k : kinds) seen = seen || k == kind;
+    if (!seen) kinds.push_back(kind);
+  }
+  d.Writes().clear();
+  for (int kind : kinds) d.Write(kind);
+}
+
+template <class D>
+void RunT(benchmark::State& state, const TOperation<D>& op, const char* unit) {
+  double sent = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    D d;
+    d.Begin();
+    if (op.connected) d.Connect();
+    d.ClearSent();
+    state.ResumeTiming();
+    if (op.connected) {
+      op.edit(d);
+      RunRequestedWrites(d);
+    } else {
+      d.Arrive();
+    }
+    state.PauseTiming();
+    sent = static_cast<double>(d.Sent());
+    d.End();
+    state.ResumeTiming();
+  }
+  Report(state, Row{D::kModel, op.name, unit, sent, static_cast<double>(op.minimum)});
+}
+
+template <class D>
+std::vector<TOperation<D>> TModelOperations(int profiles, int keyTables, int fullRead) {
+  using Traits = typename D::Traits;
+  std::vector<TOperation<D>> ops = {
+      {"full read at arrival", fullRead, nullptr, false},
+      {"profile (kind 1)", kKeyMode, [](D& d) { Notify(d, Name<D>("profile2_%s"), u"click"); }},
+      {"DPI value (kind 2)", kCpiValue, [](D& d) { Slide(d, Name<D>("result_DPI3_slider_%s"), 9); }},
+      {"DPI value moved three times before its write (kind 2)", kCpiValue,
+       [](D& d) {
+         for (int v : {7, 8, 9}) Slide(d, Name<D>("result_DPI3_slider_%s"), v);
+       }},
+      {"DPI colour (kind 2)", kCpiColor, [](D& d) { PickColour(d, Name<D>("result_DPI3_color_%s")); }},
+      {"current DPI stage (kind 2)", kSingleWrite, [](D& d) { Choose(d, Name<D>("result_DPI4_check_%s")); }},
+      {"DPI stage count (kind 2)", 2 * kSingleWrite,
+       [](D& d) {
+         d.Host().ChooseComboItem(d.Paint().FindControl(platform::FromUtf8(Name<D>("result_DPI_count_setting_%s"))),
+                                  2);
+       }},
+      {"button assignment (kind 3)", KeyWrite(keyTables),
+       [](D& d) { AssignCtrlA(d, Name<D>("profile_key_icon_%s_3")); }},
+      {"fire key count and time (kind 4)", kFireKey,
+       [](D& d) {
+         Type(d, Name<D>("result_fire_count1_%s"), u"6");
+         Type(d, Name<D>("result_fire_time1_%s"), u"300");
+         Notify(d, Name<D>("result_fire_time1_%s"), u"killfocus");
+       }},
+      {"report rate (kind 7, restarts)", kReportRate + kIdentify,
+       [](D& d) { Notify(d, Name<D>("result_report_icon_rate4_%s"), u"click"); }},
+      {"lighting mode (kind 8)", kSingleWrite,
+       [](D& d) { Choose(d, platform::ToUtf8(pages::ControlName(Traits::kLedModes[2], Traits::kSuffix))); }},
+  };
+  (void)profiles;
+  return ops;
+}
+
+template <class D>
+void RegisterT(const std::vector<TOperation<D>>& ops) {
+  for (const auto& op : ops) {
+    benchmark::RegisterBenchmark((std::string(D::kModel) + "/" + op.name).c_str(),
+                                 [op](benchmark::State& state) { RunT<D>(state, op, "HID reports"); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+// The macro assignment of a button dialog: the macro placed on the mouse, the device's macro list
+// read again from the library's copy.
+template <class D>
+TOperation<D> MacroAssignment(int minimum) {
+  return {"macro assignment and re-read", minimum, [](D& d) {
+            bool placed = false;
+            std::thread job([&] {
+              keyedit::DeviceMacroBook book(D::kDevice, keyedit::KeySlot{0, 2}, keyedit::KeyRecord{});
+              keyedit::KeyRecord record;
+              placed = book.PlaceMacro(*MakeMacroItem(u"Bench", {0x82, 0x07}), &record) ==
+                       keyedit::DeviceMacroBook::Placement::Placed;
+            });
+            job.join();
+            d.Host().Pump();
+            (void)placed;
+          }};
+}
+
+// ---- stand-in libraries: R8X, R8X_Driver, K27 -------------------------------------------------
+
+template <class Model>
+struct R8xDriver : Driven<r8xtest::R8xFamilyFixture<Model>> {
+  using Base = r8xtest::R8xFamilyFixture<Model>;
+  static constexpr const char* kModel = Model::kSuffix;
+  void Connect() { this->OpenConnected(); }
+  void Arrive() {
+    this->PlugMouse();
+    this->OpenPage();
+    Clear();
+    this->ReadOnJobThread();
+  }
+  void Clear() {
+    sim::ClearCalls();
+    transfers0_ = this->mouse_ ? this->mouse_->TransferCount() : 0;
+  }
+  size_t Calls() { return sim::Calls(Model::kLibrary).size(); }
+  int Transfers() { return this->mouse_->TransferCount() - transfers0_; }
+  void Click(const std::string& name) { Base::Click(this->S(name)); }
+  void Select(const std::string& name) { Base::Select(this->S(name)); }
+  void SetSlider(const std::string& name, int v) { Base::SetSlider(this->S(name), v); }
+  void TypeInto(const std::string& name, const std::string& t) { Base::TypeInto(this->S(name), t); }
+  void Runs() { this->RunWrites(); }
+  int transfers0_ = 0;
+};
+
+struct K27Driver : Driven<k27test::KeyboardPageTest> {
+  static constexpr const char* kModel = "K27";
+  void Connect() { OpenConnected(); }
+  void Arrive() {
+    PlugKeyboard();
+    OpenPage();
+    Clear();
+    ReadOnJobThread();
+  }
+  void Clear() {
+    sim::ClearCalls();
+    transfers0_ = keyboard_ ? keyboard_->TransferCount() : 0;
+  }
+  size_t Calls() { return sim::Calls(k27test::kLibrary).size(); }
+  int Transfers() { return keyboard_->TransferCount() - transfers0_; }
+  void Click(const std::string& name) { KeyboardPageTest::Click(name); }
+  void Select(const std::string& name) { KeyboardPageTest::Select(name); }
+  void SetSlider(const std::string& name, int v) { KeyboardPageTest::SetSlider(name, v); }
+  void TypeInto(const std::string&, const std::string&) {}
+  void Runs() {
+    if (window_->writeRequests > 0) WriteOnJobThread();
+    window_->writeRequests = 0;
+    RunTasks();
+  }
+  int transfers0_ = 0;
+};
+
+template <class D>
+struct SOperation {
+  std::string name;
+  int minimum;  // library calls
+  std::function<void(D&)> edit;
+  bool connected = true;
+};
+
+template <class D>
+void RunS(benchmark::State& state, const SOperation<D>& op) {
+  double calls = 0;
+  double transfers = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    D d;
+    d.Begin();
+    if (op.connected) d.Connect();
+    d.Clear();
+    state.ResumeTiming();
+    if (op.connected) {
+      op.edit(d);
+      d.Runs();
+    } else {
+      d.Arrive();
+    }
+    state.PauseTiming();
+    calls = static_cast<double>(d.Calls());
+    transfers = d.Transfers();
+    d.End();
+    state.ResumeTiming();
+  }
+  Report(state, Row{D::kModel, op.name, "library calls", calls, static_cast<double>(op.minimum), transfers});
+}
+
+template <class D>
+void RegisterS(const std::vector<SOperation<D>>& ops) {
+  for (const auto& op : ops) {
+    benchmark::RegisterBenchmark((std::string(D::kModel) + "/" + op.name).c_str(),
+                                 [op](benchmark::State& state) { RunS<D>(state, op); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+// The R8X family sets each change into the library's copy (one set call for the value changed)
+// and commits the copy with the write button (the library's write: one call, one transfer).
+template <class D>
+std::vector<SOperation<D>> R8xOperations(int fullRead) {
+  constexpr int kCommit = 1;
+  return {
+      {"full read at arrival", fullRead, nullptr, false},
+      {"DPI value, then write", 1 + kCommit,
+       [](D& d) {
+         d.SetSlider("result_DPI3_slider_%s", 9);
+         d.Click("write_data_%s");
+       }},
+      {"current DPI stage, then write", 1 + kCommit,
+       [](D& d) {
+         d.Select("result_DPI5_check_%s");
+         d.Click("write_data_%s");
+       }},
+      {"lighting speed, then write", 1 + kCommit,
+       [](D& d) {
+         d.SetSlider("result_mode_speed_%s", 6);
+         d.Click("write_data_%s");
+       }},
+      {"profile, then write", 1 + kCommit,
+       [](D& d) {
+         d.Click("profile2_%s");
+         d.Click("write_data_%s");
+       }},
+      {"write with nothing changed", kCommit, [](D& d) { d.Click("write_data_%s"); }},
+  };
+}
+
+std::vector<SOperation<K27Driver>> K27Operations() {
+  // Open, the one profile table changed, the reload that makes the keyboard take it.
+  return {
+      {"full read at arrival", 6, nullptr, false},
+      {"key of profile 1, then write", 3,
+       [](K27Driver& d) {
+         {
+           std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
+           KeyMapProfile0.Lock()->at(u"KB_01")->currentCode = 0x04;
+         }
+         d.Click("write_data_K27");
+       }},
+      {"lighting speed, then write", 3,
+       [](K27Driver& d) {
+         d.SetSlider("led_Speed", 3);
+         d.Click("write_data_K27");
+       }},
+      {"write with nothing changed", 0, [](K27Driver& d) { d.Click("write_data_K27"); }},
+  };
+}
+
+void PrintTable() {
+  std::printf("\n| model | operation | sent | minimum | unit |\n|---|---|---|---|---|\n");
+  for (const Row& r : Rows()) {
+    std::string unit = r.unit;
+    std::string sent = std::to_string(static_cast<long>(r.sent));
+    if (r.transfers >= 0) sent += " (" + std::to_string(static_cast<long>(r.transfers)) + " transfers)";
+    std::printf("| %s | %s | %s | %ld | %s |\n", r.model.c_str(), r.operation.c_str(), sent.c_str(),
+                static_cast<long>(r.minimum), unit.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // Full read at arrival: the identification and the whole memory.
+  auto t402 = TModelOperations<T402Driver>(2, 2, kIdentify + kFullRead);
+  t402.push_back(MacroAssignment<T402Driver>(0));
+  RegisterT(t402);
+  auto t417 = TModelOperations<T417Driver>(3, 3, kIdentify + kFullRead);
+  RegisterT(t417);
+  auto t530 = TModelOperations<T530Driver>(2, 2, kIdentify + kFullRead);
+  RegisterT(t530);
+  RegisterS(R8xOperations<R8xDriver<r8xtest::R8xModel>>(3));
+  RegisterS(R8xOperations<R8xDriver<r8xtest::R8xDriverModel>>(3));
+  RegisterS(K27Operations());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintTable();
+  return 0;
+}
