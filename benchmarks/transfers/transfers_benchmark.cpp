@@ -13,6 +13,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,10 +48,15 @@ constexpr int kCpiColor = kSingleWrite + BlockWrite(164);
 constexpr int KeyWrite(int tables) { return BlockWrite(49 * tables) + BlockRead(28) + 2 * kSingleWrite; }
 // Key mode: the four LED power group bytes and the profile byte.
 constexpr int kKeyMode = 5 * kSingleWrite;
-// Fire key: its three bytes (one 0x05 command).
-constexpr int kFireKey = kSingleWrite;
-// Report rate: two bytes, then the restart command; the mouse comes back and is identified.
+// Fire key: the three fire keys' block (12 bytes).
+constexpr int kFireKey = BlockWrite(12);
+// Report rate: two bytes, then the restart command. The T402 library opens the mouse again when it
+// is back (the identification); the T417 and T530 pages wait for its arrival, which reads it whole.
 constexpr int kReportRate = 2 * kSingleWrite + 1;
+// A whole image: the memory as a block, the restart command.
+constexpr int kImageWrite = BlockWrite(2048) + 1;
+// Lighting of the old layout and of the T417 and T530: the LED record (16 bytes) and two registers.
+constexpr int kLedRate = BlockWrite(16) + 2;
 
 struct Row {
   std::string model;
@@ -97,6 +106,11 @@ struct TOperation {
 };
 
 struct T402Driver : Driven<pagetest::T402PageTest> {
+  using pagetest::T402PageTest::fileAnswer_;
+  using pagetest::T402PageTest::mouse_;
+  using pagetest::T402PageTest::testDir_;
+  static constexpr const char* kFactoryButton = "reset_data_%s_1";
+  static constexpr bool kRateWritten = false;
   static constexpr const char* kModel = "T402";
   static constexpr DeviceModel kDevice = DeviceModel::T402;
   using Traits = pages::T402Traits;
@@ -118,6 +132,11 @@ struct T402Driver : Driven<pagetest::T402PageTest> {
 };
 
 struct T417Driver : Driven<t417test::T417PageTest> {
+  using t417test::T417PageTest::fileAnswer_;
+  using t417test::T417PageTest::mouse_;
+  using t417test::T417PageTest::testDir_;
+  static constexpr const char* kFactoryButton = "reset_data1_%s";
+  static constexpr bool kRateWritten = true;
   static constexpr const char* kModel = "T417";
   static constexpr DeviceModel kDevice = DeviceModel::T417;
   using Traits = pages::T417Traits;
@@ -139,6 +158,11 @@ struct T417Driver : Driven<t417test::T417PageTest> {
 };
 
 struct T530Driver : Driven<t530test::T530PageTest> {
+  using t530test::T530PageTest::fileAnswer_;
+  using t530test::T530PageTest::mouse_;
+  using t530test::T530PageTest::testDir_;
+  static constexpr const char* kFactoryButton = "reset_data_%s_1";
+  static constexpr bool kRateWritten = true;
   static constexpr const char* kModel = "T530";
   static constexpr DeviceModel kDevice = DeviceModel::T530;
   using Traits = pages::T530Traits;
@@ -259,14 +283,38 @@ void RunT(benchmark::State& state, const TOperation<D>& op, const char* unit) {
     }
     state.PauseTiming();
     sent = static_cast<double>(d.Sent());
+    if (const char* dump = std::getenv("HALBERD_TRANSFERS_DUMP"); dump != nullptr && op.name == dump) {
+      // The commands of the operation, for working out where reports go.
+      for (const auto& r : d.mouse_->Log()) {
+        if (r.set && r.bytes[0] == 0x40) {
+          std::fprintf(stderr, "%02x %02x %02x %02x %02x %02x %02x\n", r.bytes[1], r.bytes[2], r.bytes[3], r.bytes[4],
+                       r.bytes[5], r.bytes[6], r.bytes[7]);
+        }
+      }
+    }
     d.End();
     state.ResumeTiming();
   }
   Report(state, Row{D::kModel, op.name, unit, sent, static_cast<double>(op.minimum)});
 }
 
+// An image file of the mouse's own memory for the import.
 template <class D>
-std::vector<TOperation<D>> TModelOperations(int profiles, int keyTables, int fullRead) {
+void ChooseImageFile(D& d) {
+  const auto image = d.mouse_->MemoryImage();
+  const std::filesystem::path file = d.testDir_ / "image.bin";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+  d.fileAnswer_ = platform::FromUtf8(file.string());
+}
+
+// keyTables: tables a key write sends; reconnect: what the library sends when it opens the mouse
+// again after a restart (the T402's handshake: the identification); restartRead: what the page
+// reads when the mouse is back before the write job ends; imageOpen: the open before an image is
+// written (the T402 page opens the mouse first, as every export does, so that the image goes to the
+// mouse plugged in now; the T417 and T530 pages write only into the mouse they have read); macroArea: the bytes of the macro area, written whole with each macro.
+template <class D>
+std::vector<TOperation<D>> TModelOperations(int keyTables, int fullRead, int reconnect, int restartRead,
+                                            int imageOpen, int macroArea) {
   using Traits = typename D::Traits;
   std::vector<TOperation<D>> ops = {
       {"full read at arrival", fullRead, nullptr, false},
@@ -291,12 +339,34 @@ std::vector<TOperation<D>> TModelOperations(int profiles, int keyTables, int ful
          Type(d, Name<D>("result_fire_time1_%s"), u"300");
          Notify(d, Name<D>("result_fire_time1_%s"), u"killfocus");
        }},
-      {"report rate (kind 7, restarts)", kReportRate + kIdentify,
+      {"report rate (kind 7, restarts)", kReportRate + reconnect,
        [](D& d) { Notify(d, Name<D>("result_report_icon_rate4_%s"), u"click"); }},
       {"lighting mode (kind 8)", kSingleWrite,
        [](D& d) { Choose(d, platform::ToUtf8(pages::ControlName(Traits::kLedModes[2], Traits::kSuffix))); }},
+      {"lighting speed (kind 8)", D::kRateWritten ? kLedRate : 0, [](D& d) { Slide(d, Name<D>("result_mode_speed_%s"), 5); }},
+      {"image export (kind 10)", kIdentify + kFullRead,
+       [](D& d) {
+         d.fileAnswer_ = platform::FromUtf8((d.testDir_ / "export.bin").string());
+         Notify(d, Name<D>("save_data_%s"), u"click");
+       }},
+      {"image import (kind 11, restarts)", imageOpen + kImageWrite + reconnect + restartRead,
+       [](D& d) {
+         ChooseImageFile(d);
+         Notify(d, Name<D>("import_data_%s"), u"click");
+       }},
+      {"factory profile 1 (restarts)", imageOpen + kImageWrite + reconnect + restartRead,
+       [](D& d) { Notify(d, Name<D>(D::kFactoryButton), u"click"); }},
+      {"macro assignment and re-read", BlockWrite(macroArea),
+       [](D& d) {
+         std::thread job([] {
+           keyedit::DeviceMacroBook book(D::kDevice, keyedit::KeySlot{0, 2}, keyedit::KeyRecord{});
+           keyedit::KeyRecord record;
+           book.PlaceMacro(*MakeMacroItem(u"Bench", {0x82, 0x07, 0xFC, 0x00}), &record);
+         });
+         job.join();
+         d.Host().Pump();
+       }},
   };
-  (void)profiles;
   return ops;
 }
 
@@ -308,24 +378,6 @@ void RegisterT(const std::vector<TOperation<D>>& ops) {
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   }
-}
-
-// The macro assignment of a button dialog: the macro placed on the mouse, the device's macro list
-// read again from the library's copy.
-template <class D>
-TOperation<D> MacroAssignment(int minimum) {
-  return {"macro assignment and re-read", minimum, [](D& d) {
-            bool placed = false;
-            std::thread job([&] {
-              keyedit::DeviceMacroBook book(D::kDevice, keyedit::KeySlot{0, 2}, keyedit::KeyRecord{});
-              keyedit::KeyRecord record;
-              placed = book.PlaceMacro(*MakeMacroItem(u"Bench", {0x82, 0x07}), &record) ==
-                       keyedit::DeviceMacroBook::Placement::Placed;
-            });
-            job.join();
-            d.Host().Pump();
-            (void)placed;
-          }};
 }
 
 // ---- stand-in libraries: R8X, R8X_Driver, K27 -------------------------------------------------
@@ -494,13 +546,13 @@ void PrintTable() {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Full read at arrival: the identification and the whole memory.
-  auto t402 = TModelOperations<T402Driver>(2, 2, kIdentify + kFullRead);
-  t402.push_back(MacroAssignment<T402Driver>(0));
-  RegisterT(t402);
-  auto t417 = TModelOperations<T417Driver>(3, 3, kIdentify + kFullRead);
-  RegisterT(t417);
-  auto t530 = TModelOperations<T530Driver>(2, 2, kIdentify + kFullRead);
-  RegisterT(t530);
+  // T402: a new mouse (two key tables, a 424-byte macro area); the restart handshake opens the
+  // mouse again and the page reads it whole. T417: the old layout (three tables, 512 bytes). T530:
+  // the T402's new layout with a 522-byte macro area, and its own bytes read after the memory (the
+  // two combo-key slots and the random delay: one read-back of a command and a reply each).
+  RegisterT(TModelOperations<T402Driver>(2, kIdentify + kFullRead, kIdentify, kIdentify + kFullRead, kIdentify, 424));
+  RegisterT(TModelOperations<T417Driver>(3, kIdentify + kFullRead, 0, 0, 0, 512));
+  RegisterT(TModelOperations<T530Driver>(2, kIdentify + kFullRead + 3 * 2, 0, 0, 0, 522));
   RegisterS(R8xOperations<R8xDriver<r8xtest::R8xModel>>(3));
   RegisterS(R8xOperations<R8xDriver<r8xtest::R8xDriverModel>>(3));
   RegisterS(K27Operations());
