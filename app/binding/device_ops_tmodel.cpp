@@ -59,8 +59,8 @@ class Doubts {
 enum Setting : int {
   kGear = 1,
   kCpiCount = 2,
-  kCpiValue = 10,   // + stage (0 to 6)
-  kCpiColor = 20,   // + stage
+  kCpiValue = 10,  // + stage (0 to 6)
+  kCpiColor = 20,  // + stage
   kLedRate = 30,
   kLedMode = 31,
   kProfileKey = 100,  // + 16 * profile + key
@@ -395,11 +395,10 @@ bool M::WriteLedBreath_T402() {
   int rate = 0, flag = 0, mode = 0;
   bool ok = true;
   if (s.NewLayout == 0) {
-    const bool same = Device_Get_LED_Breath_Rate_T402(&rate, &flag) == 0 && rate == s.LedBreathRate &&
-                      flag == s.LedBreathFlag;
-    ok = WriteIfChanged(DeviceModel::T402, kLedRate, same, [&] {
-      return Device_Set_LED_Breath_Rate_T402(s.LedBreathRate, s.LedBreathFlag) == 0;
-    });
+    const bool same =
+        Device_Get_LED_Breath_Rate_T402(&rate, &flag) == 0 && rate == s.LedBreathRate && flag == s.LedBreathFlag;
+    ok = WriteIfChanged(DeviceModel::T402, kLedRate, same,
+                        [&] { return Device_Set_LED_Breath_Rate_T402(s.LedBreathRate, s.LedBreathFlag) == 0; });
   }
   const bool sameMode = Device_Get_LED_Breath_Mode_T402(&mode) == 0 && mode == s.LedBreathMode;
   return WriteIfChanged(DeviceModel::T402, kLedMode, sameMode,

@@ -16,16 +16,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "k27_fixture.h"
 #include "keyedit/device_macros.h"
 #include "page_fixture.h"
 #include "pages/common/control_name.h"
+#include "pages/common/subpages.h"
+#include "pages/lightstrip/uart_led_edit.h"
 #include "r8x_fixture.h"
 #include "t417_fixture.h"
 #include "t530_fixture.h"
@@ -34,11 +36,11 @@ namespace {
 
 // T402 protocol sizes (8-byte reports, 7 data bytes each).
 constexpr int Chunks(int bytes) { return (bytes + 6) / 7; }
-constexpr int kSingleWrite = 1;                          // command 0x05
+constexpr int kSingleWrite = 1;                                    // command 0x05
 constexpr int BlockWrite(int bytes) { return 1 + Chunks(bytes); }  // command 0x07 and its chunks
 constexpr int BlockRead(int bytes) { return 1 + Chunks(bytes); }   // command 0x09 and its replies
-constexpr int kFullRead = BlockRead(2048);                          // 1 + 293
-constexpr int kIdentify = 2;                                        // command 0x0D and its reply
+constexpr int kFullRead = BlockRead(2048);                         // 1 + 293
+constexpr int kIdentify = 2;                                       // command 0x0D and its reply
 // A stage value: its half byte, the current stage switched to a neighbour and back.
 constexpr int kCpiValue = 3 * kSingleWrite;
 // A stage colour: its three bytes, then block A (164 bytes) with its new checksum.
@@ -103,6 +105,7 @@ struct TOperation {
   int minimum;
   std::function<void(D&)> edit;  // the user's edit; the write requests it makes run after it
   bool connected = true;         // false: the operation is the arrival itself
+  void (*prepare)() = nullptr;   // before the page is built
 };
 
 struct T402Driver : Driven<pagetest::T402PageTest> {
@@ -229,7 +232,8 @@ template <class D>
 void PickColour(D& d, const std::string& button) {
   d.Host().SetModalHandler([](uikit::CWindowWnd& dialog) {
     auto& pm = *dialog.GetPaintManager();
-    const std::pair<const char16_t*, const char16_t*> edits[] = {{u"r_edit", u"18"}, {u"g_edit", u"52"}, {u"b_edit", u"86"}};
+    const std::pair<const char16_t*, const char16_t*> edits[] = {
+        {u"r_edit", u"18"}, {u"g_edit", u"52"}, {u"b_edit", u"86"}};
     for (const auto& [name, text] : edits) {
       pm.FindControl(name)->SetText(text);
       pm.SendNotify(pm.FindControl(name), u"textchanged");
@@ -243,11 +247,11 @@ void PickColour(D& d, const std::string& button) {
 // A button dialog that answers Ctrl+A.
 template <class D>
 void AssignCtrlA(D& d, const std::string& icon) {
-  pages::RegisterKeyDialog(D::kDevice, [](uikit::CPaintManagerUI&, int, const ProfileKeyRecord_T402& record,
-                                          pages::KeyDialogDone done) {
-    done(ProfileKeyRecord_T402{2, 0x01, 0x04, 0x00, record.KeyIndex});
-    return true;
-  });
+  pages::RegisterKeyDialog(
+      D::kDevice, [](uikit::CPaintManagerUI&, int, const ProfileKeyRecord_T402& record, pages::KeyDialogDone done) {
+        done(ProfileKeyRecord_T402{2, 0x01, 0x04, 0x00, record.KeyIndex});
+        return true;
+      });
   Notify(d, icon, u"click");
 }
 
@@ -272,6 +276,7 @@ void RunT(benchmark::State& state, const TOperation<D>& op, const char* unit) {
     state.PauseTiming();
     D d;
     d.Begin();
+    if (op.prepare) op.prepare();
     if (op.connected) d.Connect();
     d.ClearSent();
     state.ResumeTiming();
@@ -311,10 +316,11 @@ void ChooseImageFile(D& d) {
 // again after a restart (the T402's handshake: the identification); restartRead: what the page
 // reads when the mouse is back before the write job ends; imageOpen: the open before an image is
 // written (the T402 page opens the mouse first, as every export does, so that the image goes to the
-// mouse plugged in now; the T417 and T530 pages write only into the mouse they have read); macroArea: the bytes of the macro area, written whole with each macro.
+// mouse plugged in now; the T417 and T530 pages write only into the mouse they have read); macroArea: the bytes of the
+// macro area, written whole with each macro.
 template <class D>
-std::vector<TOperation<D>> TModelOperations(int keyTables, int fullRead, int reconnect, int restartRead,
-                                            int imageOpen, int macroArea) {
+std::vector<TOperation<D>> TModelOperations(int keyTables, int fullRead, int reconnect, int restartRead, int imageOpen,
+                                            int macroArea) {
   using Traits = typename D::Traits;
   std::vector<TOperation<D>> ops = {
       {"full read at arrival", fullRead, nullptr, false},
@@ -328,8 +334,7 @@ std::vector<TOperation<D>> TModelOperations(int keyTables, int fullRead, int rec
       {"current DPI stage (kind 2)", kSingleWrite, [](D& d) { Choose(d, Name<D>("result_DPI4_check_%s")); }},
       {"DPI stage count (kind 2)", 2 * kSingleWrite,
        [](D& d) {
-         d.Host().ChooseComboItem(d.Paint().FindControl(platform::FromUtf8(Name<D>("result_DPI_count_setting_%s"))),
-                                  2);
+         d.Host().ChooseComboItem(d.Paint().FindControl(platform::FromUtf8(Name<D>("result_DPI_count_setting_%s"))), 2);
        }},
       {"button assignment (kind 3)", KeyWrite(keyTables),
        [](D& d) { AssignCtrlA(d, Name<D>("profile_key_icon_%s_3")); }},
@@ -343,7 +348,8 @@ std::vector<TOperation<D>> TModelOperations(int keyTables, int fullRead, int rec
        [](D& d) { Notify(d, Name<D>("result_report_icon_rate4_%s"), u"click"); }},
       {"lighting mode (kind 8)", kSingleWrite,
        [](D& d) { Choose(d, platform::ToUtf8(pages::ControlName(Traits::kLedModes[2], Traits::kSuffix))); }},
-      {"lighting speed (kind 8)", D::kRateWritten ? kLedRate : 0, [](D& d) { Slide(d, Name<D>("result_mode_speed_%s"), 5); }},
+      {"lighting speed (kind 8)", D::kRateWritten ? kLedRate : 0,
+       [](D& d) { Slide(d, Name<D>("result_mode_speed_%s"), 5); }},
       {"image export (kind 10)", kIdentify + kFullRead,
        [](D& d) {
          d.fileAnswer_ = platform::FromUtf8((d.testDir_ / "export.bin").string());
@@ -397,6 +403,7 @@ struct R8xDriver : Driven<r8xtest::R8xFamilyFixture<Model>> {
     sim::ClearCalls();
     transfers0_ = this->mouse_ ? this->mouse_->TransferCount() : 0;
   }
+  static const char* Library() { return Model::kLibrary; }
   size_t Calls() { return sim::Calls(Model::kLibrary).size(); }
   int Transfers() { return this->mouse_->TransferCount() - transfers0_; }
   void Click(const std::string& name) { Base::Click(this->S(name)); }
@@ -420,6 +427,7 @@ struct K27Driver : Driven<k27test::KeyboardPageTest> {
     sim::ClearCalls();
     transfers0_ = keyboard_ ? keyboard_->TransferCount() : 0;
   }
+  static const char* Library() { return k27test::kLibrary; }
   size_t Calls() { return sim::Calls(k27test::kLibrary).size(); }
   int Transfers() { return keyboard_->TransferCount() - transfers0_; }
   void Click(const std::string& name) { KeyboardPageTest::Click(name); }
@@ -462,6 +470,9 @@ void RunS(benchmark::State& state, const SOperation<D>& op) {
     state.PauseTiming();
     calls = static_cast<double>(d.Calls());
     transfers = d.Transfers();
+    if (const char* dump = std::getenv("HALBERD_TRANSFERS_DUMP"); dump != nullptr && op.name == dump) {
+      for (const sim::Call& call : sim::Calls(d.Library())) std::fprintf(stderr, "%s\n", call.Text().c_str());
+    }
     d.End();
     state.ResumeTiming();
   }
@@ -479,10 +490,15 @@ void RegisterS(const std::vector<SOperation<D>>& ops) {
 }
 
 // The R8X family sets each change into the library's copy (one set call for the value changed)
-// and commits the copy with the write button (the library's write: one call, one transfer).
+// and commits the copy with the write button: the R8X opens the mouse and writes the copy, the
+// R8X_Driver sets its start-up bytes (its lighting lives there) and writes the copy; one transfer
+// either way. The arrival opens the mouse, reads it (one transfer) and asks the copy for every value
+// the page shows, each once (the R8X_Driver's start-up bytes go to the mouse as it opens: a second
+// transfer). lightingSets: the set calls of a lighting mode change (none on the R8X_Driver, whose
+// commit carries it).
 template <class D>
-std::vector<SOperation<D>> R8xOperations(int fullRead) {
-  constexpr int kCommit = 1;
+std::vector<SOperation<D>> R8xOperations(int fullRead, int lightingSets) {
+  constexpr int kCommit = 2;
   return {
       {"full read at arrival", fullRead, nullptr, false},
       {"DPI value, then write", 1 + kCommit,
@@ -495,9 +511,9 @@ std::vector<SOperation<D>> R8xOperations(int fullRead) {
          d.Select("result_DPI5_check_%s");
          d.Click("write_data_%s");
        }},
-      {"lighting speed, then write", 1 + kCommit,
+      {"lighting mode, then write", lightingSets + kCommit,
        [](D& d) {
-         d.SetSlider("result_mode_speed_%s", 6);
+         d.Select("result_LED_mode_random_sleep_%s");
          d.Click("write_data_%s");
        }},
       {"profile, then write", 1 + kCommit,
@@ -509,11 +525,14 @@ std::vector<SOperation<D>> R8xOperations(int fullRead) {
   };
 }
 
+// The keyboard's write button: the keyboard opened, the parts that differ from what it holds (a
+// profile table, a lighting block, a macro slot), the active profile (the keyboard's own keys can
+// switch it) and the reload that makes the keyboard take what it got. Its arrival: opened, both
+// tables, both lighting blocks and the active profile read.
 std::vector<SOperation<K27Driver>> K27Operations() {
-  // Open, the one profile table changed, the reload that makes the keyboard take it.
   return {
       {"full read at arrival", 6, nullptr, false},
-      {"key of profile 1, then write", 3,
+      {"key of profile 1, then write", 4,
        [](K27Driver& d) {
          {
            std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
@@ -521,12 +540,12 @@ std::vector<SOperation<K27Driver>> K27Operations() {
          }
          d.Click("write_data_K27");
        }},
-      {"lighting speed, then write", 3,
+      {"lighting speed, then write", 4,
        [](K27Driver& d) {
          d.SetSlider("led_Speed", 3);
          d.Click("write_data_K27");
        }},
-      {"write with nothing changed", 0, [](K27Driver& d) { d.Click("write_data_K27"); }},
+      {"write with nothing changed", 3, [](K27Driver& d) { d.Click("write_data_K27"); }},
   };
 }
 
@@ -543,6 +562,52 @@ void PrintTable() {
 
 }  // namespace
 
+// The T402's own kinds: the light strip (the strip block of 96 bytes and a refresh register for
+// each entry edited), the voice control (the LED record and two registers) and the LED power
+// (block B and two registers).
+std::vector<TOperation<T402Driver>> T402Operations() {
+  using D = T402Driver;
+  return {
+      {"light-strip colour (kind 12)", BlockWrite(96) + 1,
+       [](D& d) {
+         Notify(d, "led_Settings_T402", u"click");
+         Choose(d, "result_uart_LED_direction_down2up_T402");
+       },
+       true,
+       [] {
+         pages::RegisterSubPage(u"UartLedSettingPage_T402",
+                                [](uikit::HWND owner) { return new UartLedEdit_T402(owner); });
+       }},
+      {"voice control (kind 13)", kLedRate,
+       [](D& d) {
+         DeviceSettings_T402.Lock()->VoiceControl = {10, 0x40, 0};
+         d.Write(13);
+       }},
+      {"LED power (kind 14)", BlockWrite(28) + 2,
+       [](D& d) {
+         DeviceSettings_T402.Lock()->LedOn = 0;
+         d.Write(14);
+       }},
+  };
+}
+
+// The T530's own kinds: the switch modes (the middle button's mode switch changes two button
+// records, each a key write, and the two combo-key slots, written as the pair the mode is: four
+// bytes as a block each; the library keeps no copy of them to compare with, a read of them being a
+// transfer of its own) and the random macro delay (one byte as a block).
+std::vector<TOperation<T530Driver>> T530Operations() {
+  using D = T530Driver;
+  return {
+      {"switch modes (kind 12)", 2 * KeyWrite(2) + 2 * BlockWrite(4),
+       [](D& d) { Choose(d, "result_middle_key_switch_mode_T530"); }},
+      {"random macro delay (kind 13)", BlockWrite(1),
+       [](D& d) {
+         DeviceSettings_T530.Lock()->RandomTime = 77;
+         d.Write(13);
+       }},
+  };
+}
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Full read at arrival: the identification and the whole memory.
@@ -553,8 +618,10 @@ int main(int argc, char** argv) {
   RegisterT(TModelOperations<T402Driver>(2, kIdentify + kFullRead, kIdentify, kIdentify + kFullRead, kIdentify, 424));
   RegisterT(TModelOperations<T417Driver>(3, kIdentify + kFullRead, 0, 0, 0, 512));
   RegisterT(TModelOperations<T530Driver>(2, kIdentify + kFullRead + 3 * 2, 0, 0, 0, 522));
-  RegisterS(R8xOperations<R8xDriver<r8xtest::R8xModel>>(3));
-  RegisterS(R8xOperations<R8xDriver<r8xtest::R8xDriverModel>>(3));
+  RegisterT(T402Operations());
+  RegisterT(T530Operations());
+  RegisterS(R8xOperations<R8xDriver<r8xtest::R8xModel>>(88, 1));
+  RegisterS(R8xOperations<R8xDriver<r8xtest::R8xDriverModel>>(39, 0));
   RegisterS(K27Operations());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

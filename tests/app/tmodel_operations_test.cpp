@@ -213,7 +213,8 @@ TEST_F(TModelOperationsTest, KeyWritesUseOneBasedTablesAndKeys) {
   DeviceSettings_T402.Lock()->ProfileKeys2 = {{1, 1, 0, 0, 0}, {16, 0x01, 0xD6, 0, 1}};
   ASSERT_TRUE(m_.WriteProfileKey_T402(2, 1));
   // The library's copy is asked first: a record it holds already is not sent.
-  EXPECT_EQ(fake::Log(), (std::vector<std::string>{"Devcie_Get_Macro_Key(3,2)", "Devcie_Set_Macro_Key(3,2,16,1,214,0)"}));
+  EXPECT_EQ(fake::Log(),
+            (std::vector<std::string>{"Devcie_Get_Macro_Key(3,2)", "Devcie_Set_Macro_Key(3,2,16,1,214,0)"}));
   fake::Reset();
   DeviceSettings_T402.Lock()->ProfileKeys2[1] = {3, 2, 0, 4, 1};
   ASSERT_TRUE(m_.WriteProfileKey_T402(2, 1));
@@ -358,8 +359,9 @@ TEST_F(TModelOperationsTest, T530LightingTellsTheLibraryWhetherTheLedIsRgb) {
   DeviceSettings_T530.Lock()->LedBreathRate = 2;
   DeviceSettings_T530.Lock()->LedBreathMode = 1;
   ASSERT_TRUE(m_.WriteLedBreath_T530(u"rgb"));
-  EXPECT_EQ(fake::Log(), (std::vector<std::string>{"Device_Get_LED_Breath_Rate(1)", "Device_Set_LED_Breath_Rate(2,0,1)",
-                                                   "Device_Get_LED_Breath_Mode(buf)", "Device_Set_LED_Breath_Mode(1)"}));
+  EXPECT_EQ(fake::Log(),
+            (std::vector<std::string>{"Device_Get_LED_Breath_Rate(1)", "Device_Set_LED_Breath_Rate(2,0,1)",
+                                      "Device_Get_LED_Breath_Mode(buf)", "Device_Set_LED_Breath_Mode(1)"}));
 }
 
 TEST_F(TModelOperationsTest, KeyModeIsStoredOnlyFromASuccessfulRead) {

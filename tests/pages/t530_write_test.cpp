@@ -175,9 +175,9 @@ TEST_F(T530PageTest, StageSliderAndCountWriteTheStages) {
   EXPECT_TRUE(Enabled("result_DPI3_slider_T530"));
   EXPECT_FALSE(Enabled("result_DPI4_slider_T530"));
   RunWrites();
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"Device_Get_Current_CPI_Gear_T530(&) = 0",
-                                                "Device_Set_Current_CPI_Gear_T530(3) = 0",
-                                                "Device_Get_Number_CPI_T530(&) = 0", "Device_Set_Number_CPI_T530(3) = 0"}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{
+                         "Device_Get_Current_CPI_Gear_T530(&) = 0", "Device_Set_Current_CPI_Gear_T530(3) = 0",
+                         "Device_Get_Number_CPI_T530(&) = 0", "Device_Set_Number_CPI_T530(3) = 0"}));
 }
 
 // Fire keys: the edits are held to 2..15 and 1..4096 (an empty or "0" count never writes -1), and

@@ -24,8 +24,8 @@ std::vector<Report> Commands(const T402Mouse& mouse) {
   return out;
 }
 
-constexpr int kCpiValues = 44;     // two stages a byte, the lower stage in the low half
-constexpr int kCpiColours = 87;    // three bytes a stage
+constexpr int kCpiValues = 44;   // two stages a byte, the lower stage in the low half
+constexpr int kCpiColours = 87;  // three bytes a stage
 constexpr int kCurrentStage = 166;
 
 class TransferCountTest : public T402PageTest {
@@ -72,7 +72,8 @@ TEST_F(TransferCountTest, AStageColourSendsItsBytesAndBlockA) {
   OpenConnected();
   host_->SetModalHandler([](uikit::CWindowWnd& dialog) {
     auto& pm = *dialog.GetPaintManager();
-    const std::pair<const char16_t*, const char16_t*> edits[] = {{u"r_edit", u"18"}, {u"g_edit", u"52"}, {u"b_edit", u"86"}};
+    const std::pair<const char16_t*, const char16_t*> edits[] = {
+        {u"r_edit", u"18"}, {u"g_edit", u"52"}, {u"b_edit", u"86"}};
     for (const auto& [name, text] : edits) {
       pm.FindControl(name)->SetText(text);
       pm.SendNotify(pm.FindControl(name), u"textchanged");
