@@ -386,6 +386,10 @@ void RegisterT(const std::vector<TOperation<D>>& ops) {
   }
 }
 
+void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 // ---- stand-in libraries: R8X, R8X_Driver, K27 -------------------------------------------------
 
 template <class Model>
@@ -497,7 +501,7 @@ void RegisterS(const std::vector<SOperation<D>>& ops) {
 // transfer). lightingSets: the set calls of a lighting mode change (none on the R8X_Driver, whose
 // commit carries it).
 template <class D>
-std::vector<SOperation<D>> R8xOperations(int fullRead, int lightingSets) {
+std::vector<SOperation<D>> R8xOperations(int fullRead, int lightingSets, int exportCalls, int importCalls) {
   constexpr int kCommit = 2;
   return {
       {"full read at arrival", fullRead, nullptr, false},
@@ -522,6 +526,18 @@ std::vector<SOperation<D>> R8xOperations(int fullRead, int lightingSets) {
          d.Click("write_data_%s");
        }},
       {"write with nothing changed", kCommit, [](D& d) { d.Click("write_data_%s"); }},
+      {"image export (kind 2)", exportCalls,
+       [](D& d) {
+         d.fileAnswer_ = platform::FromUtf8((d.testDir_ / "export.bin").string());
+         d.Click("save_data_%s");
+       }},
+      {"image import (kind 3)", importCalls,
+       [](D& d) {
+         const std::filesystem::path file = d.testDir_ / "import.bin";
+         WriteFile(file, d.mouse_->Memory());
+         d.fileAnswer_ = platform::FromUtf8(file.string());
+         d.Click("import_data_%s");
+       }},
   };
 }
 
@@ -546,6 +562,20 @@ std::vector<SOperation<K27Driver>> K27Operations() {
          d.Click("write_data_K27");
        }},
       {"write with nothing changed", 3, [](K27Driver& d) { d.Click("write_data_K27"); }},
+      // Opened, the image read whole.
+      {"image export", 2,
+       [](K27Driver& d) {
+         d.fileAnswer_ = platform::FromUtf8((d.testDir_ / "export.bin").string());
+         d.Click("save_data_K27");
+       }},
+      // Opened, the image written whole, the reload, then read again as at an arrival.
+      {"image import", 3 + 6,
+       [](K27Driver& d) {
+         const std::filesystem::path file = d.testDir_ / "import.bin";
+         WriteFile(file, sim::K27Device::DefaultImage());
+         d.fileAnswer_ = platform::FromUtf8(file.string());
+         d.Click("import_data_K27");
+       }},
   };
 }
 
@@ -620,8 +650,12 @@ int main(int argc, char** argv) {
   RegisterT(TModelOperations<T530Driver>(2, kIdentify + kFullRead + 3 * 2, 0, 0, 0, 522));
   RegisterT(T402Operations());
   RegisterT(T530Operations());
-  RegisterS(R8xOperations<R8xDriver<r8xtest::R8xModel>>(88, 1));
-  RegisterS(R8xOperations<R8xDriver<r8xtest::R8xDriverModel>>(39, 0));
+  // The R8X opens the mouse for an image and keeps the image it writes in its copy; the R8X_Driver
+  // reads its image without an open, and restarts after an image write: the page opens it again
+  // (an open that fails while the mouse is away makes no transfer; the page tries every 500 ms)
+  // and reads it as at an arrival.
+  RegisterS(R8xOperations<R8xDriver<r8xtest::R8xModel>>(88, 1, 2, 2));
+  RegisterS(R8xOperations<R8xDriver<r8xtest::R8xDriverModel>>(39, 0, 1, 2 + 39));
   RegisterS(K27Operations());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
