@@ -639,6 +639,8 @@ std::vector<TOperation<T530Driver>> T530Operations() {
 }
 
 int main(int argc, char** argv) {
+  // The pages are built headless; the windows need no display.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);
   // Full read at arrival: the identification and the whole memory.
   // T402: a new mouse (two key tables, a 424-byte macro area); the restart handshake opens the
