@@ -1,8 +1,11 @@
 // Keyboard K27 device operations: the 216-byte profile tables, the lighting blocks and the macros.
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "app/binding/dll_function_manager.h"
 #include "app/keys/key_codes.h"
@@ -21,6 +24,21 @@ constexpr std::size_t kFnOffset = 184;  // FN-layer codes at 184..195
 constexpr std::size_t kMacroNameField = 32;
 constexpr std::size_t kMacroDataField = 144;
 constexpr int kMacroSlots = 6;
+
+// What the keyboard holds, as last read from it or written to it with success: a table, a lighting
+// block or a macro slot that would go to the keyboard as it stands there already is not sent again.
+// A read or write that fails forgets the part it touched, so that it is sent at the next write.
+// Guarded by the keyboard library's lock, which every operation here holds.
+struct KnownKeyboard {
+  std::array<std::optional<std::array<uint8_t, kTableSize>>, 2> tables;
+  std::array<std::optional<std::array<uint8_t, 4>>, 2> lighting;
+  std::array<std::optional<std::vector<uint8_t>>, kMacroSlots> macros;  // name field, then data field
+};
+KnownKeyboard& Known() {
+  static KnownKeyboard known;
+  return known;
+}
+std::size_t ProfileSlot(int profile) { return profile == 0 ? 0 : 1; }
 
 Guarded<KeyMap>& KeyMapOf(int profile) { return profile == 0 ? KeyMapProfile0 : KeyMapProfile1; }
 Guarded<KeyMap>& FnKeyMapOf(int profile) { return profile == 0 ? FnKeyMapProfile0 : FnKeyMapProfile1; }
@@ -108,7 +126,15 @@ std::u16string GetKeyboardMacroName(int code, KeyData& keyData) {
 bool DLLFunctionManager::ReadProfileData_K27(int profile, std::array<uint8_t, 216>* tableOut) {
   std::lock_guard<std::recursive_mutex> library(LibraryMutex(DeviceModel::K27));
   std::array<uint8_t, kTableSize> table{};
-  if (Device_GetProFileData(profile, table.data()) != 0) return false;
+  auto& known = Known().tables[ProfileSlot(profile)];
+  // The macro slots are not read back in the form they are written: after a read (an arrival, an
+  // image import, a reset) each is sent again at the next write.
+  for (auto& macro : Known().macros) macro.reset();
+  if (Device_GetProFileData(profile, table.data()) != 0) {
+    known.reset();
+    return false;
+  }
+  known = table;
   DecodeProfileData_K27(profile, table);
   if (tableOut != nullptr) *tableOut = table;
   return true;
@@ -183,13 +209,26 @@ std::array<uint8_t, 216> DLLFunctionManager::EncodeProfileData_K27(int profile) 
 bool DLLFunctionManager::WriteProfileData_K27(int profile) {
   std::lock_guard<std::recursive_mutex> library(LibraryMutex(DeviceModel::K27));
   const std::array<uint8_t, kTableSize> table = EncodeProfileData_K27(profile);
-  return Device_WriteProFileData(profile, table.data()) == 0;
+  auto& known = Known().tables[ProfileSlot(profile)];
+  if (known == table) return true;
+  const bool written = Device_WriteProFileData(profile, table.data()) == 0;
+  if (written) {
+    known = table;
+  } else {
+    known.reset();
+  }
+  return written;
 }
 
 bool DLLFunctionManager::ReadLedData_K27(int profile) {
   std::lock_guard<std::recursive_mutex> library(LibraryMutex(DeviceModel::K27));
   std::array<uint8_t, 4> block{};
-  if (Device_GetLedData(profile, &block[0], &block[1], &block[2], &block[3]) != 0) return false;
+  auto& known = Known().lighting[ProfileSlot(profile)];
+  if (Device_GetLedData(profile, &block[0], &block[1], &block[2], &block[3]) != 0) {
+    known.reset();
+    return false;
+  }
+  known = block;
   auto settings = DeviceSettings_K27.Lock();
   (profile == 0 ? settings->LedBlock0 : settings->LedBlock1) = block;
   return true;
@@ -202,7 +241,15 @@ bool DLLFunctionManager::WriteLedData_K27(int profile) {
     auto settings = DeviceSettings_K27.Lock();
     block = profile == 0 ? settings->LedBlock0 : settings->LedBlock1;
   }
-  return Device_WriteLedData(profile, block[0], block[1], block[2], block[3]) == 0;
+  auto& known = Known().lighting[ProfileSlot(profile)];
+  if (known == block) return true;
+  const bool written = Device_WriteLedData(profile, block[0], block[1], block[2], block[3]) == 0;
+  if (written) {
+    known = block;
+  } else {
+    known.reset();
+  }
+  return written;
 }
 
 bool DLLFunctionManager::WriteMacros_K27() {
@@ -219,7 +266,15 @@ bool DLLFunctionManager::WriteMacros_K27() {
       name = EncodeMacroName(macros[i]->name, kMacroNameField);
       std::copy_n(macros[i]->data.begin(), std::min(macros[i]->data.size(), kMacroDataField), data.begin());
     }
-    if (Device_WriteMarcoData(static_cast<int>(i), name.data(), data.data()) != 0) return false;
+    std::vector<uint8_t> slot = name;
+    slot.insert(slot.end(), data.begin(), data.end());
+    auto& known = Known().macros[i];
+    if (known == slot) continue;
+    if (Device_WriteMarcoData(static_cast<int>(i), name.data(), data.data()) != 0) {
+      known.reset();
+      return false;
+    }
+    known = std::move(slot);
   }
   return true;
 }

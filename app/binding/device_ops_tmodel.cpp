@@ -2,7 +2,10 @@
 // a traits struct (exports, stores, profiles, rapid-fire script length).
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "app/binding/device_ops_common.h"
 #include "app/binding/dll_function_manager.h"
@@ -21,6 +24,58 @@ constexpr std::size_t kMacroAreaSize = 512;
 // The macro area cannot hold more macros than it has bytes; the read stops there at the latest.
 constexpr int kMaxDeviceMacros = static_cast<int>(kMacroAreaSize);
 constexpr int kUartLedColors = 32;
+
+// Settings whose last write failed. The library's copy takes a new value before its transfer, so
+// after a failed transfer the copy no longer tells what the mouse holds: such a setting is sent
+// again at its next write whatever the copy says, until a write of it succeeds.
+class Doubts {
+ public:
+  static bool Has(DeviceModel model, int setting) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    return Sets()[static_cast<std::size_t>(model)].count(setting) != 0;
+  }
+  static void Note(DeviceModel model, int setting, bool written) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    auto& set = Sets()[static_cast<std::size_t>(model)];
+    if (written) {
+      set.erase(setting);
+    } else {
+      set.insert(setting);
+    }
+  }
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::array<std::set<int>, kDeviceModelCount>& Sets() {
+    static std::array<std::set<int>, kDeviceModelCount> sets;
+    return sets;
+  }
+};
+
+// The settings the doubts name.
+enum Setting : int {
+  kGear = 1,
+  kCpiCount = 2,
+  kCpiValue = 10,  // + stage (0 to 6)
+  kCpiColor = 20,  // + stage
+  kLedRate = 30,
+  kLedMode = 31,
+  kProfileKey = 100,  // + 16 * profile + key
+};
+
+// Writes one setting through `set` (true when the library took it) unless `same` (the library's
+// copy already holds the value) and the setting is not in doubt. A setting that is not sent counts
+// as written.
+template <class Set>
+bool WriteIfChanged(DeviceModel model, int setting, bool same, Set set) {
+  if (same && !Doubts::Has(model, setting)) return true;
+  const bool written = set();
+  Doubts::Note(model, setting, written);
+  return written;
+}
 
 #define HALBERD_TMODEL_ACCESSORS(S, SETTINGS, MACROS)                         \
   static auto& Settings() { return SETTINGS; }                                \
@@ -133,6 +188,9 @@ struct TModelFamily {
     return ok;
   }
 
+  // A button whose record the library's copy already holds (a button edited twice before its
+  // write, a fire-key rewrite that leaves it as it was) is not sent again: each key write sends
+  // the whole key tables and switches the profile away and back.
   static bool WriteProfileKey(M& m, int profile, int key) {
     Lock library(m.LibraryMutex(T::kModel));
     ProfileKeyRecord_T402 r;
@@ -142,7 +200,12 @@ struct TModelFamily {
       if (list == nullptr || key < 0 || static_cast<std::size_t>(key) >= list->size()) return false;
       r = (*list)[static_cast<std::size_t>(key)];
     }
-    return T::SetMacroKey(m)(profile + 1, key + 1, r.Class, r.Flags, r.Code, r.Value) == 0;
+    uint8_t b0 = 0, b1 = 0, b2 = 0, b3 = 0;
+    const bool same = T::GetMacroKey(m)(profile + 1, key + 1, &b0, &b1, &b2, &b3) == 0 && b0 == r.Class &&
+                      b1 == r.Flags && b2 == r.Code && b3 == r.Value;
+    return WriteIfChanged(T::kModel, kProfileKey + 16 * profile + key, same, [&] {
+      return T::SetMacroKey(m)(profile + 1, key + 1, r.Class, r.Flags, r.Code, r.Value) == 0;
+    });
   }
 
   static bool ReadCpiSettings(M& m) {
@@ -169,18 +232,36 @@ struct TModelFamily {
     return ok;
   }
 
-  // stage: 1-based stage whose value and colour are written too, or -1 for none.
+  // stage: 1-based stage whose value and colour are written too, or -1 for none. Each setting
+  // goes to the mouse only when the library's copy of it (its getter: no transfer) holds another
+  // value, or cannot tell: a stage value costs three reports and a colour a whole block, and the
+  // stage write runs for every stage edited, also when the same stage was edited twice.
   static bool WriteCpiSettings(M& m, int stage) {
     Lock library(m.LibraryMutex(T::kModel));
     const auto settings = T::Settings().Copy();
     const bool withStage = stage != -1;
     if (withStage && (stage < 1 || static_cast<std::size_t>(stage) > settings.CpiStages.size())) return false;
-    bool ok = T::SetGear(m)(settings.CurrentCpiStage) == 0;
-    ok = (T::SetCpiCount(m)(settings.CpiStageCount) == 0) && ok;
+    const DeviceModel model = T::kModel;
+    int gear = 0;
+    bool ok = WriteIfChanged(model, kGear, T::GetGear(m)(&gear) == 0 && gear == settings.CurrentCpiStage,
+                             [&] { return T::SetGear(m)(settings.CurrentCpiStage) == 0; });
+    int count = 0;
+    ok = WriteIfChanged(model, kCpiCount, T::GetCpiCount(m)(&count) == 0 && count == settings.CpiStageCount,
+                        [&] { return T::SetCpiCount(m)(settings.CpiStageCount) == 0; }) &&
+         ok;
     if (withStage) {
-      const CpiStageRecord_T402& r = settings.CpiStages[static_cast<std::size_t>(stage - 1)];
-      ok = (T::SetCpiValue(m)(stage - 1, r.Value) == 0) && ok;
-      ok = (T::SetCpiColor(m)(stage - 1, r.Red, r.Green, r.Blue) == 0) && ok;
+      const int s = stage - 1;
+      const CpiStageRecord_T402& r = settings.CpiStages[static_cast<std::size_t>(s)];
+      int value = 0;
+      ok = WriteIfChanged(model, kCpiValue + s, T::GetCpiValue(m)(s, &value) == 0 && value == r.Value,
+                          [&] { return T::SetCpiValue(m)(s, r.Value) == 0; }) &&
+           ok;
+      uint8_t red = 0, green = 0, blue = 0;
+      const bool sameColor =
+          T::GetCpiColor(m)(s, &red, &green, &blue) == 0 && red == r.Red && green == r.Green && blue == r.Blue;
+      ok = WriteIfChanged(model, kCpiColor + s, sameColor,
+                          [&] { return T::SetCpiColor(m)(s, r.Red, r.Green, r.Blue) == 0; }) &&
+           ok;
     }
     return ok;
   }
@@ -306,13 +387,23 @@ bool M::ReadLedSettings_T402() {
   return ok && powerOk;
 }
 
+// The lighting writes send the rate (an LED record block and two registers) and the mode (one
+// byte) only when the library's copy holds other values.
 bool M::WriteLedBreath_T402() {
   std::lock_guard<std::recursive_mutex> library(LibraryMutex(DeviceModel::T402));
   const DeviceSettingsT402 s = DeviceSettings_T402.Copy();
+  int rate = 0, flag = 0, mode = 0;
   bool ok = true;
-  if (s.NewLayout == 0) ok = Device_Set_LED_Breath_Rate_T402(s.LedBreathRate, s.LedBreathFlag) == 0;
-  ok = (Device_Set_LED_Breath_Mode_T402(s.LedBreathMode) == 0) && ok;
-  return ok;
+  if (s.NewLayout == 0) {
+    const bool same =
+        Device_Get_LED_Breath_Rate_T402(&rate, &flag) == 0 && rate == s.LedBreathRate && flag == s.LedBreathFlag;
+    ok = WriteIfChanged(DeviceModel::T402, kLedRate, same,
+                        [&] { return Device_Set_LED_Breath_Rate_T402(s.LedBreathRate, s.LedBreathFlag) == 0; });
+  }
+  const bool sameMode = Device_Get_LED_Breath_Mode_T402(&mode) == 0 && mode == s.LedBreathMode;
+  return WriteIfChanged(DeviceModel::T402, kLedMode, sameMode,
+                        [&] { return Device_Set_LED_Breath_Mode_T402(s.LedBreathMode) == 0; }) &&
+         ok;
 }
 
 bool M::WriteUartLedColor_T402(int index) {
@@ -339,9 +430,14 @@ bool M::ReadLedBreath_T417() {
 bool M::WriteLedBreath_T417() {
   std::lock_guard<std::recursive_mutex> library(LibraryMutex(DeviceModel::T417));
   const DeviceSettingsT417 s = DeviceSettings_T417.Copy();
-  bool ok = Device_Set_LED_Breath_Rate_T417(s.LedBreathRate) == 0;
-  ok = (Device_Set_LED_Breath_Mode_T417(s.LedBreathMode) == 0) && ok;
-  return ok;
+  int rate = 0, mode = 0;
+  const bool sameRate = Device_Get_LED_Breath_Rate_T417(&rate) == 0 && rate == s.LedBreathRate;
+  bool ok = WriteIfChanged(DeviceModel::T417, kLedRate, sameRate,
+                           [&] { return Device_Set_LED_Breath_Rate_T417(s.LedBreathRate) == 0; });
+  const bool sameMode = Device_Get_LED_Breath_Mode_T417(&mode) == 0 && mode == s.LedBreathMode;
+  return WriteIfChanged(DeviceModel::T417, kLedMode, sameMode,
+                        [&] { return Device_Set_LED_Breath_Mode_T417(s.LedBreathMode) == 0; }) &&
+         ok;
 }
 
 namespace {
@@ -367,9 +463,17 @@ bool M::ReadLedBreath_T530(std::u16string_view ledType) {
 bool M::WriteLedBreath_T530(std::u16string_view ledType) {
   std::lock_guard<std::recursive_mutex> library(LibraryMutex(DeviceModel::T530));
   const DeviceSettingsT530 s = DeviceSettings_T530.Copy();
-  bool ok = Device_Set_LED_Breath_Rate_T530(s.LedBreathRate, s.LedBreathFlag, NotRgb(ledType)) == 0;
-  ok = (Device_Set_LED_Breath_Mode_T530(s.LedBreathMode) == 0) && ok;
-  return ok;
+  // The LED type goes to the library with the rate; the mouse keeps only the rate and the flag.
+  int rate = 0, flag = 0, mode = 0;
+  const bool sameRate = Device_Get_LED_Breath_Rate_T530(&rate, &flag, NotRgb(ledType)) == 0 &&
+                        rate == s.LedBreathRate && flag == s.LedBreathFlag;
+  bool ok = WriteIfChanged(DeviceModel::T530, kLedRate, sameRate, [&] {
+    return Device_Set_LED_Breath_Rate_T530(s.LedBreathRate, s.LedBreathFlag, NotRgb(ledType)) == 0;
+  });
+  const bool sameMode = Device_Get_LED_Breath_Mode_T530(&mode) == 0 && mode == s.LedBreathMode;
+  return WriteIfChanged(DeviceModel::T530, kLedMode, sameMode,
+                        [&] { return Device_Set_LED_Breath_Mode_T530(s.LedBreathMode) == 0; }) &&
+         ok;
 }
 
 bool M::ReadComboKeys_T530() {

@@ -168,6 +168,8 @@ TEST_F(T402LibraryTest, WithoutTheMouseWritesFail) {
   PlugAndRead();
   ASSERT_TRUE(Manager().ReadProfileKeys_T402(0, 12));
   platform::simbus::UnplugAll();
+  // A changed button (one the library's copy holds already is not sent at all).
+  DeviceSettings_T402.Lock()->ProfileKeys0[0].Value ^= 0x01;
   EXPECT_FALSE(Manager().WriteProfileKey_T402(0, 0));
   EXPECT_FALSE(Manager().WriteFireKey_T402(0));
   EXPECT_FALSE(Manager().SetMacroData_T402(0, nullptr, nullptr, 0));

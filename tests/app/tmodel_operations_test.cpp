@@ -212,7 +212,13 @@ TEST_F(TModelOperationsTest, CpiWriteOfNoStageWritesOnlyTheCurrentStageAndTheCou
 TEST_F(TModelOperationsTest, KeyWritesUseOneBasedTablesAndKeys) {
   DeviceSettings_T402.Lock()->ProfileKeys2 = {{1, 1, 0, 0, 0}, {16, 0x01, 0xD6, 0, 1}};
   ASSERT_TRUE(m_.WriteProfileKey_T402(2, 1));
-  EXPECT_EQ(fake::Log(), std::vector<std::string>{"Devcie_Set_Macro_Key(3,2,16,1,214,0)"});
+  // The library's copy is asked first: a record it holds already is not sent.
+  EXPECT_EQ(fake::Log(),
+            (std::vector<std::string>{"Devcie_Get_Macro_Key(3,2)", "Devcie_Set_Macro_Key(3,2,16,1,214,0)"}));
+  fake::Reset();
+  DeviceSettings_T402.Lock()->ProfileKeys2[1] = {3, 2, 0, 4, 1};
+  ASSERT_TRUE(m_.WriteProfileKey_T402(2, 1));
+  EXPECT_EQ(fake::Log(), std::vector<std::string>{"Devcie_Get_Macro_Key(3,2)"});
   fake::Reset();
   EXPECT_FALSE(m_.WriteProfileKey_T402(2, 2));
   EXPECT_FALSE(m_.WriteProfileKey_T402(3, 0));
@@ -325,12 +331,22 @@ TEST_F(TModelOperationsTest, LightingWriteOfTheNewLayoutSendsOnlyTheMode) {
     s->LedBreathMode = 4;
   }
   ASSERT_TRUE(m_.WriteLedBreath_T402());
-  EXPECT_EQ(fake::Log(), std::vector<std::string>{"Device_Set_LED_Breath_Mode(4)"});
+  EXPECT_EQ(fake::Log(), (std::vector<std::string>{"Device_Get_LED_Breath_Mode()", "Device_Set_LED_Breath_Mode(4)"}));
   fake::Reset();
   DeviceSettings_T402.Lock()->NewLayout = 0;
   ASSERT_TRUE(m_.WriteLedBreath_T402());
-  EXPECT_EQ(fake::Log(),
-            (std::vector<std::string>{"Device_Set_LED_Breath_Rate(0,0)", "Device_Set_LED_Breath_Mode(4)"}));
+  EXPECT_EQ(fake::Log(), (std::vector<std::string>{"Device_Get_LED_Breath_Rate()", "Device_Set_LED_Breath_Rate(0,0)",
+                                                   "Device_Get_LED_Breath_Mode()", "Device_Set_LED_Breath_Mode(4)"}));
+  // What the library's copy holds (rate 5, all LEDs, mode 3) is not sent.
+  fake::Reset();
+  {
+    auto s = DeviceSettings_T402.Lock();
+    s->LedBreathRate = 5;
+    s->LedBreathFlag = 1;
+    s->LedBreathMode = 3;
+  }
+  ASSERT_TRUE(m_.WriteLedBreath_T402());
+  EXPECT_EQ(fake::Log(), (std::vector<std::string>{"Device_Get_LED_Breath_Rate()", "Device_Get_LED_Breath_Mode()"}));
 }
 
 TEST_F(TModelOperationsTest, T530LightingTellsTheLibraryWhetherTheLedIsRgb) {
@@ -341,9 +357,11 @@ TEST_F(TModelOperationsTest, T530LightingTellsTheLibraryWhetherTheLedIsRgb) {
   EXPECT_EQ(fake::Log()[0], "Device_Get_LED_Breath_Rate(1)");
   fake::Reset();
   DeviceSettings_T530.Lock()->LedBreathRate = 2;
+  DeviceSettings_T530.Lock()->LedBreathMode = 1;
   ASSERT_TRUE(m_.WriteLedBreath_T530(u"rgb"));
   EXPECT_EQ(fake::Log(),
-            (std::vector<std::string>{"Device_Set_LED_Breath_Rate(2,0,1)", "Device_Set_LED_Breath_Mode(0)"}));
+            (std::vector<std::string>{"Device_Get_LED_Breath_Rate(1)", "Device_Set_LED_Breath_Rate(2,0,1)",
+                                      "Device_Get_LED_Breath_Mode(buf)", "Device_Set_LED_Breath_Mode(1)"}));
 }
 
 TEST_F(TModelOperationsTest, KeyModeIsStoredOnlyFromASuccessfulRead) {

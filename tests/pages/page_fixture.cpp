@@ -30,7 +30,8 @@ void T402PageTest::SetUpTestSuite() {
 
 void T402PageTest::SetUp() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  testDir_ = kTmp / (std::string(info->test_suite_name()) + "." + info->name());
+  // Outside a test (the transfer benchmark drives the fixture) the folder is the program's own.
+  testDir_ = kTmp / (info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "benchmark");
   fs::remove_all(testDir_);
   fs::create_directories(testDir_);
   platform::simbus::UnplugAll();

@@ -214,11 +214,12 @@ TEST_F(T402PageTest, StageCountSendsOnlyGearAndCount) {
 TEST_F(T402PageTest, CurrentStageBoxWritesOnce) {
   OpenConnected();
   Select("result_DPI4_check_T402");
-  // Stage 2 lost its selection on the way: only the stage that became current is written.
+  // Stage 2 lost its selection on the way: only the stage that became current is written, and
+  // the stage count, which the mouse holds already, is not.
   EXPECT_EQ(window_->writes, std::vector<int>{2});
   EXPECT_EQ(Store().CurrentCpiStage, 4);
   RunWrites();
-  EXPECT_EQ(SetReports(*mouse_), (std::vector<Report>{WriteByte(166, 3), WriteByte(43, 5)}));
+  EXPECT_EQ(SetReports(*mouse_), (std::vector<Report>{WriteByte(166, 3)}));
 }
 
 // Stage values changed while a write waits, and a stage choice after them, reach the mouse in the

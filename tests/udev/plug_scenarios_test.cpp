@@ -144,19 +144,20 @@ TEST_F(MainWindowTest, UnpluggedDuringAWriteTheJobEndsAndThePageShowsTheMouseAga
   Open();
   ASSERT_TRUE(RunUntil([&] { return PageShowsMouse(); }));
 
-  // A DPI stage change is a write job of many reports; the cable is pulled during its fifth.
+  // A DPI stage value change is a write job of three reports; the cable is pulled during its
+  // second.
   const size_t before = mouse->LogSize();
-  bed_->UnplugAtReport(t402, 4);
+  bed_->UnplugAtReport(t402, 1);
   auto* slider = dynamic_cast<uikit::CSliderUI*>(Find("result_DPI5_slider_T402"));
   ASSERT_NE(slider, nullptr);
   slider->SetValue(4);
   frame_->GetPaintManager().SendNotify(slider, u"valuechanged");
   ASSERT_TRUE(RunUntil([&] { return !bed_->IsPlugged(t402) && Idle() && page_->m_iConnected.load() == 0; }));
   RunFor(300);
-  // The job ended; the mouse saw the four reports before the cable went, and no report reached it
+  // The job ended; the mouse saw the report before the cable went, and no report reached it
   // afterwards.
   EXPECT_TRUE(Idle());
-  EXPECT_EQ(mouse->LogSize() - before, 4u);
+  EXPECT_EQ(mouse->LogSize() - before, 1u);
   // The failure reaches the user: the page shows that the mouse is gone.
   EXPECT_TRUE(PageShowsNoMouse());
 
