@@ -53,7 +53,7 @@ class UiStallBench : public T402MainWindowTest {
 
   // Runs `action` on the UI thread, then handles the window's messages as they come until `done`
   // holds and no device job runs; the longest single stretch of UI work.
-  double Measure(const std::function<void()>& action, const std::function<bool()>& done) {
+  double Measure(const char* what, const std::function<void()>& action, const std::function<bool()>& done) {
     Ms longest{0};
     auto timed = [&](const std::function<void()>& work) {
       const auto start = std::chrono::steady_clock::now();
@@ -68,7 +68,7 @@ class UiStallBench : public T402MainWindowTest {
       finished = done() && !frame_->DeviceJobRunning();
       if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(finished) << what << " did not end";
     return longest.count();
   }
   void Click(const char* name) { frame_->GetPaintManager().SendNotify(Find(name), u"click"); }
@@ -97,20 +97,20 @@ TEST_F(UiStallBench, LongestUiThreadStretchPerAction) {
     ASSERT_NE(window_, nullptr);
     page_ = dynamic_cast<CDialogMouseT402Setting*>(frame_->Page(DeviceModel::T402));
     ASSERT_NE(page_, nullptr);
-    ms[0] = Measure([] {}, [&] { return page_->m_iConnected == 1; });
+    ms[0] = Measure("start-up", [] {}, [&] { return page_->m_iConnected == 1; });
     host_->ChooseComboItem(Find("device_combo"), 3);
     host_->Pump();
 
-    ms[2] = Measure([&] { platform::simbus::Unplug(path_); }, [&] { return page_->m_iConnected == 0; });
+    ms[2] = Measure("removal", [&] { platform::simbus::Unplug(path_); }, [&] { return page_->m_iConnected == 0; });
     const size_t before = mouse_->LogSize();
-    ms[1] = Measure([&] { path_ = platform::simbus::Plug(mouse_); }, [&] { return page_->m_iConnected == 1; });
+    ms[1] = Measure("arrival", [&] { path_ = platform::simbus::Plug(mouse_); }, [&] { return page_->m_iConnected == 1; });
     EXPECT_GT(mouse_->LogSize() - before, 290u);  // the whole mouse was read
 
     // A page write: another DPI stage chosen.
     const char* const stages[] = {"result_DPI3_check_T402", "result_DPI1_check_T402"};
     for (const char* stage : stages) {
       const size_t reports = mouse_->LogSize();
-      ms[3] = std::max(ms[3], Measure([&] { dynamic_cast<uikit::COptionUI*>(Find(stage))->Selected(true, true); },
+      ms[3] = std::max(ms[3], Measure("page write", [&] { dynamic_cast<uikit::COptionUI*>(Find(stage))->Selected(true, true); },
                                       [&] { return mouse_->LogSize() > reports; }));
     }
 
@@ -127,7 +127,7 @@ TEST_F(UiStallBench, LongestUiThreadStretchPerAction) {
     Click(("profile_key_T402_" + std::to_string(key + 1)).c_str());
     host_->SetModalHandler(nullptr);
     const double fromOk = Ms(std::chrono::steady_clock::now() - ok).count();
-    ms[4] = std::max(fromOk, Measure([] {}, [&] { return mouse_->Byte(192 + 4 * key) == 16; }));
+    ms[4] = std::max(fromOk, Measure("macro assignment", [] {}, [&] { return mouse_->Byte(192 + 4 * key) == 16; }));
 
     // A macro recording on the macro tab: each step a user takes is one stretch of UI work.
     Click("marco_manager_T402");
@@ -137,7 +137,11 @@ TEST_F(UiStallBench, LongestUiThreadStretchPerAction) {
     ASSERT_GE(list->GetCount(), 1);
     list->SelectItem(0);
     host_->Pump();
-    auto step = [&](const std::function<void()>& work) { ms[5] = std::max(ms[5], Measure(work, [] { return true; })); };
+    auto step = [&](const std::function<void()>& work) {
+      const double t = Measure("recording step", work, [] { return true; });
+      if (std::getenv("HALBERD_STALL_STEPS") != nullptr) std::printf("recording step: %.2f ms\n", t);
+      ms[5] = std::max(ms[5], t);
+    };
     step([&] { Click("recordButton_T402"); });
     step([&] { frame_->GetPaintManager().SendNotify(Find("recordButton_T402"), u"mouseleave"); });
     for (uint32_t vk : {'R', 'E', 'L', 'O', 'A', 'D'}) {
@@ -149,12 +153,23 @@ TEST_F(UiStallBench, LongestUiThreadStretchPerAction) {
     EXPECT_GE(MacroFileList_T402.Copy().at(0)->data.size(), 12u * 3u);
 
     figures.push_back(ms);
+    // As between two tests: the window closed, the library let go of the mouse, a new mouse plugged.
     frame_->WaitForJobs();
     host_->Pump();
     frame_->Close(1);
     host_->Pump();
     frame_ = nullptr;
     window_ = nullptr;
+    platform::simbus::UnplugAll();
+    DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
+    dll.Device_SetCallBack_T402(nullptr, nullptr);
+    dll.InitMCUDevice_T402(productline::kMakerVendorId, productline::kT402ProductId, 0);
+    host_->Pump();
+    uikit::runtime::ClearPostedMessages();
+    uikit::runtime::ResetQuit();
+    DeviceSettings_T402.Set(DeviceSettingsT402{});
+    mouse_ = std::make_shared<sim::t402::T402Mouse>();
+    path_ = platform::simbus::Plug(mouse_);
   }
 
   std::printf("longest UI-thread stretch per action, %d passes, T402 answering after 1 ms a report:\n", passes);

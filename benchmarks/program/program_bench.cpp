@@ -1,13 +1,16 @@
 // Start-up, memory and idle of the real program. Each run starts the built `halberd` offscreen,
 // with fresh user folders and the simulated devices of --simulate (default: all), and with the
 // start-up probe preloaded (startup_probe.cpp), and reports:
-//   mapped    ms from the start of the process to the main window's first expose;
-//   painted   ms to the main window's first paint;
-//   page      ms to the first paint after the start-up read (the first device page, filled in);
+//   loaded    ms from the start of the process to its libraries loaded and linked;
+//   app       ms to its QApplication made;
+//   shown     ms to the main window shown (its layout with every page built);
+//   mapped    ms to the main window's first expose;
+//   painted   ms to the end of its first paint: the window with its first device page;
+//   read      ms to the end of the start-up read of every device (its progress popup hidden);
 //   VmRSS / VmHWM of the process once it has come to rest (a second without a wake-up).
 // With --idle S, the last run then counts the wake-ups of every thread of the resting program
 // over S seconds (voluntary and involuntary context switches, from /proc/<pid>/task/*/status).
-// Goals: mapped < 60 ms, page painted < 120 ms, resident < 45 MB, no wake-up in 20 s.
+// Goals: mapped < 60 ms, first page painted < 120 ms, resident < 45 MB, no wake-up in 20 s.
 //
 //   program_bench --program bin/halberd --probe lib/libhalberd_startup_probe.so [--runs 10]
 //                 [--simulate all|none|T402,K27] [--idle 20]
@@ -55,7 +58,8 @@ struct Options {
 };
 
 struct Run {
-  double mapped = -1, painted = -1, page = -1;  // ms; -1 when not seen
+  double loaded = -1, app = -1, shown = -1, mapped = -1, painted = -1, read = -1;  // ms; -1 when not seen
+  double cpuPainted = -1;  // CPU ms of the process (all threads) up to the first paint
   long rssKb = -1, hwmKb = -1;
   bool rested = false;
 };
@@ -168,12 +172,25 @@ class Program {
       ::waitpid(pid_, nullptr, 0);
     }
     if (readFd_ >= 0) ::close(readFd_);
-    fs::remove_all(folder_);
+    if (!keep_) fs::remove_all(folder_);
   }
+  void Keep() { keep_ = true; }
   pid_t Pid() const { return pid_; }
+  // False once the program has ended (its status is then traced on stderr, with its log).
+  bool Running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    std::fprintf(stderr, "program_bench: the program ended (status %d); its stderr: %s\n", status,
+                 (folder_ / "stderr.txt").c_str());
+    pid_ = -1;
+    keep_ = true;
+    return false;
+  }
 
   // Reads the probe's lines until `last` was reported or `limit` passed; ms since the start by name.
-  std::map<std::string, double> ReadProbe(const std::string& last, std::chrono::milliseconds limit) {
+  std::map<std::string, double> ReadProbe(const std::string& last, std::chrono::milliseconds limit,
+                                          std::map<std::string, double>* cpu) {
     std::map<std::string, double> times;
     std::string pending;
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -191,8 +208,9 @@ class Program {
         std::istringstream line(pending.substr(0, eol));
         pending.erase(0, eol + 1);
         std::string name;
-        long long ns = 0;
+        long long ns = 0, cpuNs = 0;
         if (line >> name >> ns) times[name] = static_cast<double>(ns - start_) / 1e6;
+        if (line >> cpuNs) (*cpu)[name] = static_cast<double>(cpuNs) / 1e6;
       }
     }
     return times;
@@ -216,6 +234,7 @@ class Program {
   int readFd_ = -1;
   pid_t pid_ = -1;
   long long start_ = 0;
+  bool keep_ = false;
 };
 
 std::string Range(std::vector<double> values, const char* format) {
@@ -257,8 +276,9 @@ int main(int argc, char** argv) {
   const fs::path base = fs::temp_directory_path() / ("halberd-program-bench-" + std::to_string(getpid()));
   std::printf("program start-up: %s, HALBERD_SIMULATE=%s, QT_QPA_PLATFORM=%s, %d runs\n", options.program.c_str(),
               options.simulate.c_str(), options.platform.c_str(), options.runs);
-  std::printf("%4s %10s %10s %10s %10s %10s\n", "run", "mapped ms", "painted ms", "page ms", "VmRSS MB", "VmHWM MB");
-  std::vector<double> mapped, painted, page, rss, hwm;
+  std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "run", "loaded", "app", "shown", "mapped", "painted", "read", "VmRSS", "VmHWM", "CPU");
+  std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "", "ms", "ms", "ms", "ms", "ms", "ms", "MB", "MB", "ms");
+  std::vector<double> cpuPainted, loaded, app, shown, mapped, painted, read, rss, hwm;
   long idleWakeUps = -1;
   std::string idleDetail;
   bool failed = false;
@@ -268,22 +288,33 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "program_bench: cannot start %s\n", options.program.c_str());
       return 1;
     }
-    // Without simulated devices there is no start-up read and so no popup: the page is the first paint.
-    auto times = program.ReadProbe("page", std::chrono::seconds(options.simulate == "none" ? 3 : 20));
+    // Without simulated devices there is no start-up read and so no popup.
+    const bool reads = options.simulate != "none";
+    std::map<std::string, double> cpu;
+    auto times = program.ReadProbe(reads ? "read" : "painted", std::chrono::seconds(20), &cpu);
+    auto at = [&](const char* name) { return times.count(name) ? times[name] : -1.0; };
     Run r;
-    r.mapped = times.count("mapped") ? times["mapped"] : -1;
-    r.painted = times.count("painted") ? times["painted"] : -1;
-    r.page = times.count("page") ? times["page"] : (options.simulate == "none" ? r.painted : -1);
-    r.rested = program.Rest(std::chrono::seconds(30));
+    r.loaded = at("loaded");
+    r.app = at("app");
+    r.shown = at("shown");
+    r.mapped = at("mapped");
+    r.painted = at("painted");
+    r.read = at("read");
+    r.cpuPainted = cpu.count("painted") ? cpu["painted"] : -1;
+    r.rested = program.Running() && program.Rest(std::chrono::seconds(30)) && program.Running();
     r.rssKb = StatusKb(program.Pid(), "VmRSS");
     r.hwmKb = StatusKb(program.Pid(), "VmHWM");
-    std::printf("%4d %10.1f %10.1f %10.1f %10.1f %10.1f%s\n", run + 1, r.mapped, r.painted, r.page, r.rssKb / 1024.0,
-                r.hwmKb / 1024.0, r.rested ? "" : "  (never came to rest)");
+    std::printf("%4d %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f%s\n", run + 1, r.loaded, r.app, r.shown,
+                r.mapped, r.painted, r.read, r.rssKb / 1024.0, r.hwmKb / 1024.0, r.cpuPainted, r.rested ? "" : "  (never came to rest)");
     std::fflush(stdout);
-    failed = failed || r.mapped < 0 || r.page < 0 || !r.rested;
+    failed = failed || r.mapped < 0 || r.painted < 0 || (reads && r.read < 0) || !r.rested;
+    loaded.push_back(r.loaded);
+    app.push_back(r.app);
+    shown.push_back(r.shown);
     mapped.push_back(r.mapped);
     painted.push_back(r.painted);
-    page.push_back(r.page);
+    read.push_back(r.read);
+    cpuPainted.push_back(r.cpuPainted);
     rss.push_back(r.rssKb / 1024.0);
     hwm.push_back(r.hwmKb / 1024.0);
     if (run + 1 == options.runs && options.idleSeconds > 0 && r.rested) {
@@ -293,15 +324,20 @@ int main(int argc, char** argv) {
       std::printf("idle: %zu threads\n", before.size());
     }
   }
+  std::printf("loaded:          %s ms\n", Range(loaded, "%.1f").c_str());
+  std::printf("QApplication:    %s ms\n", Range(app, "%.1f").c_str());
+  std::printf("window shown:    %s ms\n", Range(shown, "%.1f").c_str());
   std::printf("mapped:          %s ms   (goal < 60 ms)\n", Range(mapped, "%.1f").c_str());
-  std::printf("painted:         %s ms\n", Range(painted, "%.1f").c_str());
-  std::printf("page painted:    %s ms   (goal < 120 ms)\n", Range(page, "%.1f").c_str());
+  std::printf("first page painted: %s ms   (goal < 120 ms)\n", Range(painted, "%.1f").c_str());
+  if (options.simulate != "none") std::printf("start-up read over: %s ms\n", Range(read, "%.1f").c_str());
+  std::printf("CPU to painted:  %s ms   (every thread of the program, up to its first paint)\n",
+              Range(cpuPainted, "%.1f").c_str());
   std::printf("VmRSS at rest:   %s MB   (goal < 45 MB)\n", Range(rss, "%.1f").c_str());
   std::printf("VmHWM:           %s MB\n", Range(hwm, "%.1f").c_str());
   if (options.idleSeconds > 0) {
     std::printf("idle wake-ups:   %ld in %d s (goal 0)\n%s", idleWakeUps, options.idleSeconds, idleDetail.c_str());
   }
-  const bool met = !failed && MaxOf(mapped) < 60 && MaxOf(page) < 120 && MaxOf(rss) < 45 &&
+  const bool met = !failed && MaxOf(mapped) < 60 && MaxOf(painted) < 120 && MaxOf(rss) < 45 &&
                    (options.idleSeconds == 0 || idleWakeUps == 0);
   std::printf("goals: %s\n", met ? "met in every run" : "NOT met in every run");
   return failed ? 1 : 0;

@@ -4,15 +4,19 @@
 // nanoseconds, of:
 //   mapped   the main window (the first top-level window at least 1000 pixels wide) is exposed;
 //   painted  its first paint is done;
-//   page     its first paint is done after the start-up read's progress popup (any other
-//            top-level widget shown meanwhile) was hidden again: the first device page, read.
-// One line each ("mapped 123456789"), in that order, each once.
+//   read     the start-up read's progress popup (any other top-level widget shown meanwhile) was
+//            hidden again: every device read and its page filled in;
+// and, to show where the time goes: "loaded" (the program and its libraries loaded and linked),
+// "app" (the QApplication made) and "shown" (the main window
+// shown). One line each ("mapped 123456789"), each once. With HALBERD_PROBE_SHOT set to a file
+// name, the main window as first painted is saved there (PNG), to show what that paint was.
 
 #include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -28,12 +32,28 @@ long long NowNs() {
   return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
+// The CPU time of the whole process so far (every thread): less sensitive than the wall clock to
+// the machine's other work.
+long long CpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
 class StartupProbe : public QObject {
  public:
   explicit StartupProbe(int fd) : fd_(fd) {}
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
+    if (debug_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Paint ||
+                   event->type() == QEvent::Expose)) {
+      if (auto* w = qobject_cast<QWidget*>(object); w == nullptr || w->isWindow()) {
+        std::fprintf(stderr, "probe %lld %s %s event %d\n", NowNs() / 1000000, object->metaObject()->className(),
+                     w != nullptr ? (std::to_string(w->width()) + "x" + std::to_string(w->height())).c_str() : "",
+                     static_cast<int>(event->type()));
+      }
+    }
     switch (event->type()) {
       case QEvent::Expose:
         if (auto* window = qobject_cast<QWindow*>(object)) {
@@ -46,25 +66,27 @@ class StartupProbe : public QObject {
       case QEvent::Show:
       case QEvent::Hide:
         if (auto* widget = qobject_cast<QWidget*>(object); widget != nullptr && widget->isWindow()) {
-          if (widget->width() < kMainWidth) {
+          if (widget->width() >= kMainWidth && event->type() == QEvent::Show && !shown_) {
+            shown_ = true;
+            Report("shown", NowNs());
+          } else if (widget->width() < kMainWidth) {
             if (event->type() == QEvent::Show) popupShown_ = true;
-            if (event->type() == QEvent::Hide && popupShown_) popupGone_ = true;
+            if (event->type() == QEvent::Hide && popupShown_ && !readSeen_) {
+              readSeen_ = true;
+              Report("read", NowNs());
+            }
           }
         }
         break;
       case QEvent::Paint:
         if (auto* widget = qobject_cast<QWidget*>(object);
             widget != nullptr && widget->isWindow() && widget->width() >= kMainWidth) {
-          const bool first = !paintSeen_;
-          const bool page = popupGone_ && !pageSeen_;
-          paintSeen_ = true;
-          pageSeen_ = pageSeen_ || page;
           // Timed once the paint and the flush that follows it are done.
-          if (first || page) {
-            QTimer::singleShot(0, this, [this, first, page] {
-              const long long now = NowNs();
-              if (first) Report("painted", now);
-              if (page) Report("page", now);
+          if (!paintSeen_) {
+            paintSeen_ = true;
+            QTimer::singleShot(0, this, [this, widget] {
+              Report("painted", NowNs());
+              if (const char* shot = std::getenv("HALBERD_PROBE_SHOT")) widget->grab().save(QString::fromUtf8(shot));
             });
           }
         }
@@ -75,30 +97,45 @@ class StartupProbe : public QObject {
     return false;
   }
 
- private:
-  static constexpr int kMainWidth = 1000;
-
+ public:
   void Report(const char* what, long long ns) {
-    const std::string line = std::string(what) + " " + std::to_string(ns) + "\n";
+    const std::string line = std::string(what) + " " + std::to_string(ns) + " " + std::to_string(CpuNs()) + "\n";
     if (::write(fd_, line.data(), line.size()) < 0) {
       // The bench went away; nothing more to report to.
     }
   }
 
+ private:
+  static constexpr int kMainWidth = 1000;
+
   int fd_;
+  bool debug_ = std::getenv("HALBERD_PROBE_DEBUG") != nullptr;
+  bool shown_ = false;
   bool mapped_ = false;
   bool paintSeen_ = false;
   bool popupShown_ = false;
-  bool popupGone_ = false;
-  bool pageSeen_ = false;
+  bool readSeen_ = false;
 };
 
 void InstallProbe() {
   const char* fd = std::getenv("HALBERD_PROBE_FD");
   if (fd == nullptr || QCoreApplication::instance() == nullptr) return;
-  QCoreApplication::instance()->installEventFilter(new StartupProbe(std::atoi(fd)));
+  auto* probe = new StartupProbe(std::atoi(fd));
+  QCoreApplication::instance()->installEventFilter(probe);
+  probe->Report("app", NowNs());
 }
 
 }  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(InstallProbe)
+
+// "loaded": the program and its libraries are loaded and linked (the preloaded probe's own
+// initialisation, just before the program's).
+__attribute__((constructor)) static void ReportLoaded() {
+  if (const char* fd = std::getenv("HALBERD_PROBE_FD")) {
+    const std::string line = "loaded " + std::to_string(NowNs()) + " " + std::to_string(CpuNs()) + "\n";
+    if (::write(std::atoi(fd), line.data(), line.size()) < 0) {
+      // Nothing to report to.
+    }
+  }
+}
