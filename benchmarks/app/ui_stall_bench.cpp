@@ -7,7 +7,9 @@
 // of each pass's longest stretch. Goal: under one 16 ms frame each. Building the main window
 // itself, before it is first shown, is reported apart.
 //
-//   QT_QPA_PLATFORM=offscreen ui_stall_bench [--gtest_repeat=1] (HALBERD_STALL_PASSES, default 5)
+//   QT_QPA_PLATFORM=offscreen app_bench --gtest_filter='UiStall*'
+// HALBERD_STALL_PASSES sets the passes (default 5); HALBERD_STALL_STEPS=1 prints each recording
+// step's stretch.
 
 #include <algorithm>
 #include <cstdio>

@@ -5,12 +5,14 @@
 //   app       ms to its QApplication made;
 //   shown     ms to the main window shown (its layout with every page built);
 //   mapped    ms to the main window's first expose;
-//   painted   ms to the end of its first paint: the window with its first device page;
-//   read      ms to the end of the start-up read of every device (its progress popup hidden);
+//   painted   ms to the end of its first paint (the window, without a device page yet);
+//   read      ms to the end of the start-up read of every device (its progress popup hidden): the
+//             first device page shown, filled in;
 //   VmRSS / VmHWM of the process once it has come to rest (a second without a wake-up).
 // With --idle S, the last run then counts the wake-ups of every thread of the resting program
 // over S seconds (voluntary and involuntary context switches, from /proc/<pid>/task/*/status).
-// Goals: mapped < 60 ms, first page painted < 120 ms, resident < 45 MB, no wake-up in 20 s.
+// Goals: mapped < 60 ms, first page painted < 120 ms (the read figure; the painted figure without
+// simulated devices), resident < 45 MB, no wake-up in 20 s.
 //
 //   program_bench --program bin/halberd --probe lib/libhalberd_startup_probe.so [--runs 10]
 //                 [--simulate all|none|T402,K27] [--idle 20]
@@ -328,8 +330,9 @@ int main(int argc, char** argv) {
   std::printf("QApplication:    %s ms\n", Range(app, "%.1f").c_str());
   std::printf("window shown:    %s ms\n", Range(shown, "%.1f").c_str());
   std::printf("mapped:          %s ms   (goal < 60 ms)\n", Range(mapped, "%.1f").c_str());
-  std::printf("first page painted: %s ms   (goal < 120 ms)\n", Range(painted, "%.1f").c_str());
-  if (options.simulate != "none") std::printf("start-up read over: %s ms\n", Range(read, "%.1f").c_str());
+  const bool reads = options.simulate != "none";
+  std::printf("window painted:  %s ms%s\n", Range(painted, "%.1f").c_str(), reads ? "" : "   (goal < 120 ms)");
+  if (reads) std::printf("first page shown (start-up read over): %s ms   (goal < 120 ms)\n", Range(read, "%.1f").c_str());
   std::printf("CPU to painted:  %s ms   (every thread of the program, up to its first paint)\n",
               Range(cpuPainted, "%.1f").c_str());
   std::printf("VmRSS at rest:   %s MB   (goal < 45 MB)\n", Range(rss, "%.1f").c_str());
@@ -337,7 +340,7 @@ int main(int argc, char** argv) {
   if (options.idleSeconds > 0) {
     std::printf("idle wake-ups:   %ld in %d s (goal 0)\n%s", idleWakeUps, options.idleSeconds, idleDetail.c_str());
   }
-  const bool met = !failed && MaxOf(mapped) < 60 && MaxOf(painted) < 120 && MaxOf(rss) < 45 &&
+  const bool met = !failed && MaxOf(mapped) < 60 && MaxOf(reads ? read : painted) < 120 && MaxOf(rss) < 45 &&
                    (options.idleSeconds == 0 || idleWakeUps == 0);
   std::printf("goals: %s\n", met ? "met in every run" : "NOT met in every run");
   return failed ? 1 : 0;

@@ -3,13 +3,12 @@
 // writes to the file descriptor named by HALBERD_PROBE_FD the CLOCK_MONOTONIC times, in
 // nanoseconds, of:
 //   mapped   the main window (the first top-level window at least 1000 pixels wide) is exposed;
-//   painted  its first paint is done;
+//   painted  its first paint is done (the window, still without a device page: the devices are
+//            being read behind the progress popup);
 //   read     the start-up read's progress popup (any other top-level widget shown meanwhile) was
-//            hidden again: every device read and its page filled in;
+//            hidden again: every device read, the first device page shown with its settings;
 // and, to show where the time goes: "loaded" (the program and its libraries loaded and linked),
-// "app" (the QApplication made) and "shown" (the main window
-// shown). One line each ("mapped 123456789"), each once. With HALBERD_PROBE_SHOT set to a file
-// name, the main window as first painted is saved there (PNG), to show what that paint was.
+// "app" (the QApplication made) and "shown" (the main window shown).
 
 #include <time.h>
 #include <unistd.h>
@@ -74,6 +73,7 @@ class StartupProbe : public QObject {
             if (event->type() == QEvent::Hide && popupShown_ && !readSeen_) {
               readSeen_ = true;
               Report("read", NowNs());
+              if (main_ != nullptr) Shoot(main_, "read");
             }
           }
         }
@@ -84,9 +84,10 @@ class StartupProbe : public QObject {
           // Timed once the paint and the flush that follows it are done.
           if (!paintSeen_) {
             paintSeen_ = true;
+            main_ = widget;
             QTimer::singleShot(0, this, [this, widget] {
               Report("painted", NowNs());
-              if (const char* shot = std::getenv("HALBERD_PROBE_SHOT")) widget->grab().save(QString::fromUtf8(shot));
+              Shoot(widget, "painted");
             });
           }
         }
@@ -108,8 +109,16 @@ class StartupProbe : public QObject {
  private:
   static constexpr int kMainWidth = 1000;
 
+  // With HALBERD_PROBE_SHOT=<prefix>, saves the main window as it is now to <prefix>-<what>.png.
+  static void Shoot(QWidget* widget, const char* what) {
+    const char* prefix = std::getenv("HALBERD_PROBE_SHOT");
+    if (prefix == nullptr) return;
+    widget->grab().save(QString::fromUtf8(prefix) + "-" + what + ".png");
+  }
+
   int fd_;
   bool debug_ = std::getenv("HALBERD_PROBE_DEBUG") != nullptr;
+  QWidget* main_ = nullptr;
   bool shown_ = false;
   bool mapped_ = false;
   bool paintSeen_ = false;
