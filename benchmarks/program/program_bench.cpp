@@ -340,6 +340,8 @@ int main(int argc, char** argv) {
   if (options.idleSeconds > 0) {
     std::printf("idle wake-ups:   %ld in %d s (goal 0)\n%s", idleWakeUps, options.idleSeconds, idleDetail.c_str());
   }
+  std::error_code ignored;
+  fs::remove(base, ignored);  // empty unless a program that ended left its log there
   const bool met = !failed && MaxOf(mapped) < 60 && MaxOf(reads ? read : painted) < 120 && MaxOf(rss) < 45 &&
                    (options.idleSeconds == 0 || idleWakeUps == 0);
   std::printf("goals: %s\n", met ? "met in every run" : "NOT met in every run");
