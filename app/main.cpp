@@ -8,9 +8,6 @@
 
 #include "uikit/qt/qtbackend.h"
 #endif
-#ifdef HALBERD_HAVE_SIMULATE
-#include "sim/simulate/simulate.h"
-#endif
 
 namespace {
 
@@ -24,10 +21,6 @@ class HalberdSteps : public ProgramSteps {
 #endif
     ProgramSteps::PrepareUiKit();
   }
-
-#ifdef HALBERD_HAVE_SIMULATE
-  void PlugSimulatedDevices(const std::string& list) override { sim::PlugSimulatedDevices(list); }
-#endif
 
   void EndUiKit() override {
     ProgramSteps::EndUiKit();

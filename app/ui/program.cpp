@@ -10,6 +10,7 @@
 #include "app/ui/warrningmessage.h"
 #include "platform/crash.h"
 #include "platform/instance.h"
+#include "platform/library.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 #include "uikit/dialogbuilder.h"
@@ -41,8 +42,20 @@ std::string ProgramSteps::SimulationRequest() {
   return list != nullptr ? std::string(list) : std::string();
 }
 
+int LoadSimulationAndPlug(const std::string& folder, const std::string& list) {
+  const platform::library::Handle library = platform::library::Load(folder + "/" + kSimulationLibrary);
+  using PlugFunction = int (*)(const char*);
+  const auto plug = platform::library::FindFunction<PlugFunction>(library, kSimulationEntry);
+  if (plug == nullptr) {
+    platform::Trace("HALBERD_SIMULATE=" + list + ": the simulation library " + folder + "/" + kSimulationLibrary +
+                    " cannot be loaded; no simulated device is plugged");
+    return -1;
+  }
+  return plug(list.c_str());
+}
+
 void ProgramSteps::PlugSimulatedDevices(const std::string& list) {
-  platform::Trace("HALBERD_SIMULATE=" + list + ": simulated devices are not part of this build");
+  LoadSimulationAndPlug(platform::paths::ProgramFolder(), list);
 }
 
 MainFrame* ProgramSteps::MakeMainFrame() { return new MainFrame(); }

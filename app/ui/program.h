@@ -6,7 +6,9 @@
 //      while this copy holds the single-instance lock), and folders others may write to are traced;
 //   4. the UI kit is prepared: its window system, the program folder as its instance path and
 //      <program folder>/res/Skin/ as its skin folder;
-//   5. with HALBERD_SIMULATE set, the simulated devices it names are plugged in;
+//   5. with HALBERD_SIMULATE set, the simulated devices it names are plugged in: the simulation
+//      library (libhalberd_simulate.so, with the simulated devices it links) is loaded from the
+//      program folder then, and only then, so a run with real devices carries none of it;
 //   6. the main window is created (1310 by 749 pixels at 0,0; it centres and shows itself); when
 //      it cannot be (its layout is missing or broken), the program says why on stderr and ends
 //      with 1;
@@ -31,6 +33,7 @@ class ProgramSteps {
   virtual void PrepareUiKit();
   // The value of HALBERD_SIMULATE, empty when it is not set.
   virtual std::string SimulationRequest();
+  // Loads the simulation library from the program folder and plugs the devices of `list`.
   virtual void PlugSimulatedDevices(const std::string& list);
   // The main frame object, or null when it cannot be made.
   virtual MainFrame* MakeMainFrame();
@@ -43,6 +46,16 @@ class ProgramSteps {
   // Why the program cannot run: one line on stderr.
   virtual void ReportFatal(const std::string& message);
 };
+
+// The file name of the simulation library in the program folder, and its one export:
+// int HalberdPlugSimulatedDevices(const char* list), which plugs the devices `list` names (as
+// HALBERD_SIMULATE spells them) and returns how many it plugged.
+inline constexpr const char* kSimulationLibrary = "libhalberd_simulate.so";
+inline constexpr const char* kSimulationEntry = "HalberdPlugSimulatedDevices";
+
+// Loads the simulation library from `folder` (an absolute path) and plugs the devices of `list`:
+// the number plugged, or -1 (traced) when the library or its export cannot be loaded.
+int LoadSimulationAndPlug(const std::string& folder, const std::string& list);
 
 // Runs the program through `steps`: 0 after a normal end or a second start, 1 when the main
 // window could not be created.

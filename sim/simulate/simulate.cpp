@@ -107,3 +107,9 @@ std::vector<SimulatedPlug> PlugSimulatedDevicesFromEnvironment() {
 }
 
 }  // namespace sim
+
+// The export the program resolves when HALBERD_SIMULATE asks for simulated devices: the program
+// loads this library only then.
+extern "C" __attribute__((visibility("default"))) int HalberdPlugSimulatedDevices(const char* list) {
+  return list != nullptr ? static_cast<int>(sim::PlugSimulatedDevices(list).size()) : 0;
+}

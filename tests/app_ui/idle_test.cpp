@@ -81,7 +81,8 @@ class IdleProgramTest : public ::testing::Test {
     fs::remove_all(folder_);
   }
 
-  void Start() {
+  // Starts the program offscreen; with `simulate` empty, HALBERD_SIMULATE is not set.
+  void Start(const std::string& simulate = "all") {
     std::vector<std::string> env;
     auto replaced = [](const std::string& entry) {
       for (const char* name : {"HALBERD_", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "XDG_RUNTIME_DIR=", "QT_QPA_PLATFORM=",
@@ -93,7 +94,7 @@ class IdleProgramTest : public ::testing::Test {
     for (char** e = environ; *e != nullptr; ++e) {
       if (!replaced(*e)) env.emplace_back(*e);
     }
-    env.push_back("HALBERD_SIMULATE=all");
+    if (!simulate.empty()) env.push_back("HALBERD_SIMULATE=" + simulate);
     env.push_back("HALBERD_TRACE=1");
     env.push_back("QT_QPA_PLATFORM=offscreen");
     env.push_back("XDG_DATA_HOME=" + (folder_ / "data").string());
@@ -149,6 +150,19 @@ TEST_F(IdleProgramTest, WithEverySimulatedDeviceTheIdleProgramMakesNoWakeUpsIn20
   EXPECT_EQ(WakeUps(before, after), 0);
   // Still running: the quiet was not that of a program that had ended.
   EXPECT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0);
+  EXPECT_NE(ReadFile("/proc/" + std::to_string(pid_) + "/maps").find("/libhalberd_simulate.so"), std::string::npos);
+}
+
+// The simulation library and the simulated T402 it brings are loaded only when HALBERD_SIMULATE
+// asks for them: a run for real devices maps neither.
+TEST_F(IdleProgramTest, ARunWithoutSimulationLoadsNoSimulationLibrary) {
+  Start("");
+  ASSERT_TRUE(Settle(std::chrono::seconds(60))) << "the program never came to rest";
+  ASSERT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0);
+  const std::string maps = ReadFile("/proc/" + std::to_string(pid_) + "/maps");
+  EXPECT_NE(maps.find("/libhalberd_platform.so"), std::string::npos);
+  EXPECT_EQ(maps.find("/libhalberd_simulate.so"), std::string::npos);
+  EXPECT_EQ(maps.find("/libhalberd_sim_t402.so"), std::string::npos);
 }
 
 }  // namespace

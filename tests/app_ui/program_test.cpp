@@ -14,6 +14,7 @@
 #include "app/stores/language_text.h"
 #include "platform/instance.h"
 #include "platform/paths.h"
+#include "platform/simbus.h"
 #include "platform/trace.h"
 #include "ui_test_support.h"
 
@@ -178,6 +179,24 @@ TEST_F(ProgramTest, FoldersOthersMayWriteToAreTraced) {
   platform::TraceCapture quiet;
   steps.TidyUserFolders();
   EXPECT_THAT(quiet.Text(), ::testing::Not(::testing::HasSubstr("warning: the folder " + data.string())));
+}
+
+// The simulation library comes from the program folder, and only for HALBERD_SIMULATE: a folder
+// without it plugs nothing and says why; the build's folder plugs the devices named.
+TEST_F(ProgramTest, SimulatedDevicesComeFromTheSimulationLibraryOfTheProgramFolder) {
+  platform::simbus::UnplugAll();
+  {
+    platform::TraceCapture trace;
+    EXPECT_EQ(LoadSimulationAndPlug(root_.string(), "T402"), -1);
+    EXPECT_THAT(trace.Text(), ::testing::HasSubstr("HALBERD_SIMULATE=T402: the simulation library " + root_.string() +
+                                                   "/libhalberd_simulate.so cannot be loaded"));
+    EXPECT_TRUE(platform::simbus::Devices().empty());
+  }
+  EXPECT_EQ(LoadSimulationAndPlug(HALBERD_TEST_BIN_DIR, "T402, k27,T402"), 2);
+  ASSERT_EQ(platform::simbus::Devices().size(), 2u);
+  EXPECT_NE(platform::simbus::Find("T402"), nullptr);
+  EXPECT_NE(platform::simbus::Find("K27"), nullptr);
+  platform::simbus::UnplugAll();
 }
 
 // A macro folder that cannot be created (here its parent is a file) is told once, in a message

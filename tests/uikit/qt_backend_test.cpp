@@ -101,6 +101,10 @@ TEST_F(QtKit, AWidgetShowsAndPaintsTheWindowAndTakesClicks) {
   QImage shot = widget->grab().toImage();
   EXPECT_EQ(shot.pixel(20, 15), qRgb(0x20, 0xA0, 0x40) | 0xFF000000u);
   EXPECT_EQ(shot.pixel(150, 150), qRgb(0x10, 0x20, 0x30) | 0xFF000000u);
+  // The widget paints every pixel itself, so Qt fills no background before it: what it shows is
+  // the kit's own picture of the window, pixel for pixel.
+  EXPECT_TRUE(widget->testAttribute(Qt::WA_OpaquePaintEvent));
+  EXPECT_EQ(shot.convertToFormat(QImage::Format_RGB32), qt::RenderWindow(*w).convertToFormat(QImage::Format_RGB32));
   Click(widget, Center(w->Find(u"btn")));
   ProcessEvents();
   EXPECT_EQ(w->Only({"click"}), (Log{"click:btn"}));

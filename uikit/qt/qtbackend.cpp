@@ -134,7 +134,13 @@ class KitWidget : public QWidget {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     m_layered = (params.exStyle & WS_EX_LAYERED) != 0;
-    if (m_layered) setAttribute(Qt::WA_TranslucentBackground);
+    if (m_layered) {
+      setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+      // paintEvent fills every pixel it is asked for, so Qt need not fill the background first:
+      // that second fill of the whole window was the largest part of the first paint.
+      setAttribute(Qt::WA_OpaquePaintEvent);
+    }
     setWindowTitle(ToQString(params.title));
     if (!params.rect.IsEmpty()) {
       setGeometry(params.rect.left, params.rect.top, params.rect.GetWidth(), params.rect.GetHeight());

@@ -1,0 +1,150 @@
+// Loaded into the program with LD_PRELOAD by program_bench, to time its start-up from inside
+// without changing it. When the program makes its QApplication, the probe watches every event and
+// writes to the file descriptor named by HALBERD_PROBE_FD the CLOCK_MONOTONIC times, in
+// nanoseconds, of:
+//   mapped   the main window (the first top-level window at least 1000 pixels wide) is exposed;
+//   painted  its first paint is done (the window, still without a device page: the devices are
+//            being read behind the progress popup);
+//   read     the start-up read's progress popup (any other top-level widget shown meanwhile) was
+//            hidden again: every device read, the first device page shown with its settings;
+// and, to show where the time goes: "loaded" (the program and its libraries loaded and linked),
+// "app" (the QApplication made) and "shown" (the main window shown).
+
+#include <time.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+long long NowNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// The CPU time of the whole process so far (every thread): less sensitive than the wall clock to
+// the machine's other work.
+long long CpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+class StartupProbe : public QObject {
+ public:
+  explicit StartupProbe(int fd) : fd_(fd) {}
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (debug_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Paint ||
+                   event->type() == QEvent::Expose)) {
+      if (auto* w = qobject_cast<QWidget*>(object); w == nullptr || w->isWindow()) {
+        std::fprintf(stderr, "probe %lld %s %s event %d\n", NowNs() / 1000000, object->metaObject()->className(),
+                     w != nullptr ? (std::to_string(w->width()) + "x" + std::to_string(w->height())).c_str() : "",
+                     static_cast<int>(event->type()));
+      }
+    }
+    switch (event->type()) {
+      case QEvent::Expose:
+        if (auto* window = qobject_cast<QWindow*>(object)) {
+          if (!mapped_ && window->isExposed() && window->width() >= kMainWidth) {
+            mapped_ = true;
+            Report("mapped", NowNs());
+          }
+        }
+        break;
+      case QEvent::Show:
+      case QEvent::Hide:
+        if (auto* widget = qobject_cast<QWidget*>(object); widget != nullptr && widget->isWindow()) {
+          if (widget->width() >= kMainWidth && event->type() == QEvent::Show && !shown_) {
+            shown_ = true;
+            Report("shown", NowNs());
+          } else if (widget->width() < kMainWidth) {
+            if (event->type() == QEvent::Show) popupShown_ = true;
+            if (event->type() == QEvent::Hide && popupShown_ && !readSeen_) {
+              readSeen_ = true;
+              Report("read", NowNs());
+              if (main_ != nullptr) Shoot(main_, "read");
+            }
+          }
+        }
+        break;
+      case QEvent::Paint:
+        if (auto* widget = qobject_cast<QWidget*>(object);
+            widget != nullptr && widget->isWindow() && widget->width() >= kMainWidth) {
+          // Timed once the paint and the flush that follows it are done.
+          if (!paintSeen_) {
+            paintSeen_ = true;
+            main_ = widget;
+            QTimer::singleShot(0, this, [this, widget] {
+              Report("painted", NowNs());
+              Shoot(widget, "painted");
+            });
+          }
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ public:
+  void Report(const char* what, long long ns) {
+    const std::string line = std::string(what) + " " + std::to_string(ns) + " " + std::to_string(CpuNs()) + "\n";
+    if (::write(fd_, line.data(), line.size()) < 0) {
+      // The bench went away; nothing more to report to.
+    }
+  }
+
+ private:
+  static constexpr int kMainWidth = 1000;
+
+  // With HALBERD_PROBE_SHOT=<prefix>, saves the main window as it is now to <prefix>-<what>.png.
+  static void Shoot(QWidget* widget, const char* what) {
+    const char* prefix = std::getenv("HALBERD_PROBE_SHOT");
+    if (prefix == nullptr) return;
+    widget->grab().save(QString::fromUtf8(prefix) + "-" + what + ".png");
+  }
+
+  int fd_;
+  bool debug_ = std::getenv("HALBERD_PROBE_DEBUG") != nullptr;
+  QWidget* main_ = nullptr;
+  bool shown_ = false;
+  bool mapped_ = false;
+  bool paintSeen_ = false;
+  bool popupShown_ = false;
+  bool readSeen_ = false;
+};
+
+void InstallProbe() {
+  const char* fd = std::getenv("HALBERD_PROBE_FD");
+  if (fd == nullptr || QCoreApplication::instance() == nullptr) return;
+  auto* probe = new StartupProbe(std::atoi(fd));
+  QCoreApplication::instance()->installEventFilter(probe);
+  probe->Report("app", NowNs());
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallProbe)
+
+// "loaded": the program and its libraries are loaded and linked (the preloaded probe's own
+// initialisation, just before the program's).
+__attribute__((constructor)) static void ReportLoaded() {
+  if (const char* fd = std::getenv("HALBERD_PROBE_FD")) {
+    const std::string line = "loaded " + std::to_string(NowNs()) + " " + std::to_string(CpuNs()) + "\n";
+    if (::write(std::atoi(fd), line.data(), line.size()) < 0) {
+      // Nothing to report to.
+    }
+  }
+}
