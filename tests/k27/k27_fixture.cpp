@@ -11,6 +11,7 @@
 #include "platform/inputhook.h"
 #include "platform/simbus.h"
 #include "sim/common/call_log.h"
+#include "tests/common/page_harness.h"
 #include "uikit/resources.h"
 
 namespace k27test {
@@ -55,10 +56,7 @@ void KeyboardStoreTest::SetUpTestSuite() {
 }
 
 void KeyboardStoreTest::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  testDir_ = kTmp / (std::string(info->test_suite_name()) + "." + info->name());
-  fs::remove_all(testDir_);
-  fs::create_directories(testDir_);
+  testDir_ = testsupport::FreshTestFolder();
   platform::simbus::UnplugAll();
   sim::ClearCalls();
   DeviceSettings_K27.Set(DeviceSettingsK27{});

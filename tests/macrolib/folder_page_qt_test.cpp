@@ -13,6 +13,7 @@
 #include "app/stores/shared_stores.h"
 #include "macrolib/model_pages.h"
 #include "platform/trace.h"
+#include "tests/common/qt_harness.h"
 #include "uikit/headless.h"
 #include "uikit/qt/qtbackend.h"
 #include "uikit/qt/render.h"
@@ -42,11 +43,7 @@ class PageWindow : public uikit::WindowImplBase {
 class FolderPageQt : public ::testing::Test {
  protected:
   void SetUp() override {
-    uikit::qt::EnsureGuiApplication();
-    static int argc = 1;
-    static char name[] = "macrolib_window_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<uikit::qt::QtApplication>(argc, argv);
+    app_ = testsupport::StartQtApplication("macrolib_window_tests");
     uikit::runtime::ResetQuit();
     uikit::runtime::ClearPostedMessages();
     uikit::SetResourcePath(platform::FromUtf8(std::string(HALBERD_TEST_BIN_DIR) + "/res/Skin/"));
@@ -56,24 +53,13 @@ class FolderPageQt : public ::testing::Test {
       window_->DestroyWindow();
       delete window_;
     }
-    for (int i = 0; i < 4; ++i) {
-      QCoreApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    testsupport::DrainQtEvents();
     app_.reset();
     MacroFolderStore_T417.Set({});
   }
 
   static void MouseAt(QWidget* widget, uikit::CControlUI* control, Qt::MouseButton button) {
-    const uikit::UiPoint c = uikit::HeadlessHost::CenterOf(control);
-    const QPointF at(c.x, c.y);
-    const QPointF global = widget->mapToGlobal(at);
-    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, button, button, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, button, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
+    testsupport::ClickControl(widget, control, button);
     QCoreApplication::processEvents();
   }
   static int VisibleTopLevels() {

@@ -6,33 +6,16 @@
 #include <string>
 
 #include "platform/url.h"
+#include "tests/common/page_harness.h"
 #include "uikit/resources.h"
 #include "uikit/runtime.h"
 
 namespace pagetest {
 
-void T402PageTest::SetUpTestSuite() {
-  // Libraries, factory profiles and the skin come from the program folder.
-  ProgramFolder.Set(kProgramFolder);
-  fs::create_directories(kTmp / "no-hidraw");
-  platform::hid::hidraw::SetDeviceFolder((kTmp / "no-hidraw").string());
-  // Pointer settings and macro files live in folders of this process's own: CTest runs the
-  // tests of this binary as parallel processes, which must not share one settings file.
-  const fs::path own = kTmp / ("process-" + std::to_string(getpid()));
-  setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
-  // Never the tester's own desktop, also when the binary runs outside CTest.
-  setenv("HALBERD_POINTER", "file", 1);
-  fs::create_directories(own / "data" / "Corvane_MacroBin");
-  MacroDataRoot.Set(own / "data" / "Corvane_MacroBin");
-  uikit::SetResourcePath(U((kProgramFolder / "res" / "Skin").string() + "/"));
-  uikit::CResourceManager::GetInstance()->LoadLanguage(u"Languages\\English.xml");
-}
+void T402PageTest::SetUpTestSuite() { testsupport::PrepareTestProcess(); }
 
 void T402PageTest::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  testDir_ = kTmp / (std::string(info->test_suite_name()) + "." + info->name());
-  fs::remove_all(testDir_);
-  fs::create_directories(testDir_);
+  testDir_ = testsupport::FreshTestFolder();
   platform::simbus::UnplugAll();
   DeviceSettings_T402.Set(DeviceSettingsT402{});
   DeviceSettings_R8X.Set(DeviceSettingsR8X{});

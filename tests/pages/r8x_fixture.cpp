@@ -12,6 +12,7 @@
 #include "platform/url.h"
 #include "productline/device_ids.h"
 #include "sim/common/device_return.h"
+#include "tests/common/page_harness.h"
 #include "uikit/resources.h"
 #include "uikit/runtime.h"
 
@@ -29,23 +30,10 @@ uikit::CControlUI* HostWindow::CreateControl(const uikit::CDuiString& className)
   return nullptr;
 }
 
-void R8xFamilyFixtureBase::SetUpFolders() {
-  // Libraries, factory profiles and the skin come from the program folder.
-  ProgramFolder.Set(kProgramFolder);
-  fs::create_directories(kTmp / "no-hidraw");
-  platform::hid::hidraw::SetDeviceFolder((kTmp / "no-hidraw").string());
-  // Pointer settings and the per-user data live in folders of this process's own: CTest runs the
-  // tests of this binary as parallel processes.
-  const fs::path own = kTmp / ("process-" + std::to_string(getpid()));
-  setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
-  uikit::SetResourcePath(U((kProgramFolder / "res" / "Skin").string() + "/"));
-  uikit::CResourceManager::GetInstance()->LoadLanguage(u"Languages\\English.xml");
-}
+void R8xFamilyFixtureBase::SetUpFolders() { testsupport::PrepareTestProcess(); }
 
 void R8xFamilyFixtureBase::SetUpHost() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  testDir_ = kTmp / (std::string(info->test_suite_name()) + "." + info->name());
-  fs::remove_all(testDir_);
+  testDir_ = testsupport::FreshTestFolder();
   fs::create_directories(testDir_ / "data");
   // Each test has its own per-user data folder (the start-up file lives there).
   MacroDataRoot.Set(testDir_ / "data");

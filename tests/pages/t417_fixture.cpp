@@ -10,32 +10,16 @@
 #include "platform/hidraw.h"
 #include "productline/device_ids.h"
 #include "sim/common/device_return.h"
+#include "tests/common/page_harness.h"
 #include "uikit/resources.h"
 #include "uikit/runtime.h"
 
 namespace t417test {
 
-void T417PageTest::SetUpTestSuite() {
-  // The library, the factory profiles and the skin come from the program folder.
-  ProgramFolder.Set(kProgramFolder);
-  fs::create_directories(kTmp / "no-hidraw");
-  platform::hid::hidraw::SetDeviceFolder((kTmp / "no-hidraw").string());
-  // Pointer settings and macro files live in folders of this process's own: CTest runs the tests
-  // of this binary as parallel processes.
-  const fs::path own = kTmp / ("process-" + std::to_string(getpid()));
-  setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
-  setenv("HALBERD_POINTER", "file", 1);
-  fs::create_directories(own / "data" / "Corvane_MacroBin");
-  MacroDataRoot.Set(own / "data" / "Corvane_MacroBin");
-  uikit::SetResourcePath(U((kProgramFolder / "res" / "Skin").string() + "/"));
-  uikit::CResourceManager::GetInstance()->LoadLanguage(u"Languages\\English.xml");
-}
+void T417PageTest::SetUpTestSuite() { testsupport::PrepareTestProcess(); }
 
 void T417PageTest::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  testDir_ = kTmp / (std::string(info->test_suite_name()) + "." + info->name());
-  fs::remove_all(testDir_);
-  fs::create_directories(testDir_);
+  testDir_ = testsupport::FreshTestFolder();
   sim::CancelReturns();
   platform::simbus::UnplugAll();
   DeviceSettings_T417.Set(DeviceSettingsT417{});

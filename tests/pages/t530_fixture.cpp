@@ -13,6 +13,7 @@
 #include "platform/url.h"
 #include "productline/device_ids.h"
 #include "sim/common/device_return.h"
+#include "tests/common/page_harness.h"
 #include "uikit/resources.h"
 #include "uikit/runtime.h"
 
@@ -48,27 +49,10 @@ void SetCombo(sim::t402::Memory& m, int slot, std::array<uint8_t, 4> bytes) {
   for (int i = 0; i < 4; ++i) m[static_cast<size_t>(at + i)] = bytes[static_cast<size_t>(i)];
 }
 
-void T530PageTest::SetUpTestSuite() {
-  // Libraries, factory profiles and the skin come from the program folder.
-  ProgramFolder.Set(kProgramFolder);
-  fs::create_directories(kTmp / "no-hidraw");
-  platform::hid::hidraw::SetDeviceFolder((kTmp / "no-hidraw").string());
-  // Pointer settings and macro files live in folders of this process's own: CTest runs the tests
-  // of this binary as parallel processes.
-  const fs::path own = kTmp / ("process-" + std::to_string(getpid()));
-  setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
-  setenv("HALBERD_POINTER", "file", 1);
-  fs::create_directories(own / "data" / "Corvane_MacroBin");
-  MacroDataRoot.Set(own / "data" / "Corvane_MacroBin");
-  uikit::SetResourcePath(U((kProgramFolder / "res" / "Skin").string() + "/"));
-  uikit::CResourceManager::GetInstance()->LoadLanguage(u"Languages\\English.xml");
-}
+void T530PageTest::SetUpTestSuite() { testsupport::PrepareTestProcess(); }
 
 void T530PageTest::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  testDir_ = kTmp / (std::string(info->test_suite_name()) + "." + info->name());
-  fs::remove_all(testDir_);
-  fs::create_directories(testDir_);
+  testDir_ = testsupport::FreshTestFolder();
   sim::CancelReturns();
   platform::simbus::UnplugAll();
   DeviceSettings_T530.Set(DeviceSettingsT530{});
