@@ -9,14 +9,12 @@
 #include <unistd.h>
 
 #include <QImage>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "app/stores/shared_stores.h"
 #include "app/ui/mainframe.h"
@@ -24,6 +22,8 @@
 #include "platform/hidraw.h"
 #include "platform/simbus.h"
 #include "platform/trace.h"
+#include "tests/common/screenshots.h"
+#include "tests/common/user_actions.h"
 #include "uikit/headless.h"
 #include "uikit/qt/render.h"
 #include "uikit/runtime.h"
@@ -34,25 +34,8 @@ namespace testsupport {
 namespace fs = std::filesystem;
 inline const fs::path kProgramFolder = HALBERD_TEST_BIN_DIR;
 inline const fs::path kTmp = HALBERD_TEST_TMP_DIR;
-inline const fs::path kShots = kProgramFolder.parent_path() / "screenshots";
 
 inline std::string A(const std::u16string& s) { return platform::ToUtf8(s); }
-
-// Saves a picture of `window` as build/test/screenshots/`name` and loads it back into *image;
-// false (with the reason as a test failure) when either fails.
-inline bool SaveShot(uikit::CWindowWnd& window, const std::string& name, QImage* image) {
-  fs::create_directories(kShots);
-  const fs::path file = kShots / name;
-  if (!uikit::qt::SaveWindowPng(window, file.string())) {
-    ADD_FAILURE() << "the picture could not be saved: " << file;
-    return false;
-  }
-  if (!image->load(QString::fromStdString(file.string()))) {
-    ADD_FAILURE() << "the picture could not be loaded: " << file;
-    return false;
-  }
-  return true;
-}
 
 class MainWindowHarness : public ::testing::Test {
  protected:
@@ -98,15 +81,7 @@ class MainWindowHarness : public ::testing::Test {
   }
 
   // Pumps the window in real time until `done` holds (at most 20 seconds).
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-      host_->Pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  }
+  bool PumpUntil(const std::function<bool()>& done) { return testsupport::PumpUntil(*host_, done); }
 
   uikit::CControlUI* Find(const std::string& name) {
     return frame_->GetPaintManager().FindControl(platform::FromUtf8(name));

@@ -15,6 +15,8 @@
 #include "uikit/headless.h"
 #include "uikit/qt/qtbackend.h"
 #include "uikit/qt/render.h"
+#include "uikit/runtime.h"
+#include "uikit/uikit.h"
 
 namespace testsupport {
 
@@ -68,5 +70,26 @@ inline void TypeIntoLineEdit(QWidget* widget, const QString& text) {
     QApplication::sendEvent(line, &release);
   }
 }
+
+// A test with the program's Qt application and skin; the application goes at the end with the
+// events it left.
+class QtAppTest : public ::testing::Test {
+ protected:
+  explicit QtAppTest(const char* program) : program_(program) {}
+
+  void SetUp() override {
+    app_ = StartQtApplication(program_);
+    uikit::runtime::ResetQuit();
+    uikit::runtime::ClearPostedMessages();
+    uikit::SetResourcePath(platform::FromUtf8(std::string(HALBERD_TEST_BIN_DIR) + "/res/Skin/"));
+  }
+  void TearDown() override {
+    DrainQtEvents();
+    app_.reset();
+  }
+
+  const char* program_;
+  std::unique_ptr<uikit::qt::QtApplication> app_;
+};
 
 }  // namespace testsupport

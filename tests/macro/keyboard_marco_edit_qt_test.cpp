@@ -24,18 +24,9 @@
 
 namespace {
 
-class KeyboardMarcoEditQt : public ::testing::Test {
+class KeyboardMarcoEditQt : public testsupport::QtAppTest {
  protected:
-  void SetUp() override {
-    app_ = testsupport::StartQtApplication("keyboard_macro_window_tests");
-    uikit::runtime::ResetQuit();
-    uikit::runtime::ClearPostedMessages();
-    uikit::SetResourcePath(platform::FromUtf8(std::string(HALBERD_TEST_BIN_DIR) + "/res/Skin/"));
-  }
-  void TearDown() override {
-    testsupport::DrainQtEvents();
-    app_.reset();
-  }
+  KeyboardMarcoEditQt() : QtAppTest("keyboard_macro_window_tests") {}
 
   // Runs the dialog in `mode`, types `typed` into the edit `field` and presses OK.
   bool Run(int mode, const char16_t* field, const QString& typed, std::u16string& text, int& value,
@@ -52,7 +43,6 @@ class KeyboardMarcoEditQt : public ::testing::Test {
     return dialog->ShowValueDialog(text, value, second);
   }
 
-  std::unique_ptr<uikit::qt::QtApplication> app_;
   std::u16string shown_;
 };
 

@@ -22,18 +22,9 @@
 
 namespace {
 
-class MarcoEditQt : public ::testing::Test {
+class MarcoEditQt : public testsupport::QtAppTest {
  protected:
-  void SetUp() override {
-    app_ = testsupport::StartQtApplication("macro_window_tests");
-    uikit::runtime::ResetQuit();
-    uikit::runtime::ClearPostedMessages();
-    uikit::SetResourcePath(platform::FromUtf8(std::string(HALBERD_TEST_BIN_DIR) + "/res/Skin/"));
-  }
-  void TearDown() override {
-    testsupport::DrainQtEvents();
-    app_.reset();
-  }
+  MarcoEditQt() : QtAppTest("macro_window_tests") {}
 
   // Runs a dialog of `model` in `mode`, types `typed` into its first edit and presses OK.
   bool Run(DeviceModel model, int mode, const QString& typed, std::u16string& text, int& value) {
@@ -50,7 +41,6 @@ class MarcoEditQt : public ::testing::Test {
     return dialog->ShowValueDialog(text, value, second);
   }
 
-  std::unique_ptr<uikit::qt::QtApplication> app_;
   std::u16string shown_;
 };
 

@@ -65,8 +65,8 @@ std::shared_ptr<T402Mouse> T402PageTest::PlugMouse(Layout layout) {
 }
 
 void T402PageTest::OpenPage() {
-  window_ = new HostWindow();
-  ASSERT_NE(window_->Create(nullptr, u"host", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1099, 700), nullptr);
+  window_ = new HostWindow(u"MousePageT402", u"WRITE_T402DATA");
+  ASSERT_TRUE(window_->Open());
   page_ = window_->page;
   ASSERT_NE(page_, nullptr);
   host_->Pump();
@@ -80,79 +80,15 @@ void T402PageTest::OpenConnected(MouseConfig config) {
 }
 
 bool T402PageTest::ReadOnJobThread() {
-  bool ok = false;
-  std::thread job([&] { ok = page_->ReadAllFromDevice(); });
-  job.join();
-  host_->Pump();
-  return ok;
+  return testsupport::RunOnJobThread(*host_, [this] { return page_->ReadAllFromDevice(); });
 }
 
 bool T402PageTest::WriteOnJobThread(int kind) {
-  bool ok = false;
-  std::thread job([&] { ok = page_->WriteToDevice(kind); });
-  job.join();
-  host_->Pump();
-  return ok;
+  return testsupport::RunOnJobThread(*host_, [this, kind] { return page_->WriteToDevice(kind); });
 }
 
 std::vector<int> T402PageTest::RunWrites() {
-  host_->Pump();
-  std::vector<int> ran;
-  while (!window_->writes.empty()) {
-    const int kind = window_->writes.front();
-    window_->writes.erase(window_->writes.begin());
-    WriteOnJobThread(kind);
-    ran.push_back(kind);
-  }
-  return ran;
-}
-
-bool T402PageTest::WaitUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < end) {
-    host_->Pump();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
-}
-
-void T402PageTest::Click(const char* name) {
-  uikit::CControlUI* control = Find(name);
-  ASSERT_NE(control, nullptr) << name;
-  // Clicks reach the page through its window, wherever the control is shown.
-  window_->GetPaintManager().SendNotify(control, u"click");
-  host_->Pump();
-}
-
-void T402PageTest::Select(const char* name) {
-  auto* option = Find<uikit::COptionUI>(name);
-  ASSERT_NE(option, nullptr) << name;
-  option->Selected(option->GetGroup().empty() ? !option->IsSelected() : true, true);
-  host_->Pump();
-}
-
-void T402PageTest::SetSlider(const char* name, int value) {
-  auto* slider = Find<uikit::CSliderUI>(name);
-  ASSERT_NE(slider, nullptr) << name;
-  slider->SetValue(value);
-  window_->GetPaintManager().SendNotify(slider, u"valuechanging");
-  window_->GetPaintManager().SendNotify(slider, u"valuechanged");
-  host_->Pump();
-}
-
-void T402PageTest::TypeInto(const char* name, const std::u16string& text) {
-  auto* edit = Find<uikit::CEditUI>(name);
-  ASSERT_NE(edit, nullptr) << name;
-  // What typing does: the text changes and the edit tells so once per change.
-  edit->SetText(text);
-  window_->GetPaintManager().SendNotify(edit, u"textchanged");
-  host_->Pump();
-}
-
-void T402PageTest::LeaveEdit(const char* name) {
-  window_->GetPaintManager().SendNotify(Find(name), u"killfocus");
-  host_->Pump();
+  return testsupport::RunRecordedWrites(*host_, *window_, [this](int kind) { return WriteOnJobThread(kind); });
 }
 
 }  // namespace pagetest
