@@ -16,10 +16,6 @@ using uikit::CControlUI;
 
 namespace {
 
-// The weapon buttons of the seven slots.
-constexpr std::array<std::u16string_view, 7> kGunPresets = {
-    u"gun_AKM", u"gun_M16", u"gun_M4", u"gun_UMP9", u"gun_SCAR-L", u"gun_556mm_Fire", u"gun_762mm_Fire"};
-
 constexpr std::u16string_view kX = u"result_fire_X_Value";
 constexpr std::u16string_view kY = u"result_fire_Y_Value";
 constexpr std::u16string_view kXAdjust = u"result_fire_X_Adjustment_Value";
@@ -35,29 +31,11 @@ uint32_t RecordColor(const FireRecordView& r) {
 }  // namespace
 
 TModelFireKeyEdit::TModelFireKeyEdit(const FireKeyEditTraits& traits, uikit::HWND owner)
-    : traits_(traits), owner_(owner) {}
-
-TModelFireKeyEdit::~TModelFireKeyEdit() {
-  if (m_pManager != nullptr) m_pManager->RemoveNotifier(this);
-}
-
-void TModelFireKeyEdit::DoInit() {
-  if (m_pManager == nullptr) return;
-  m_pManager->AddNotifier(this);
-  uikit::CDialogBuilder builder;
-  if (CControlUI* content = builder.Create(traits_.layoutFile, this, m_pManager)) Add(content);
-}
-
-std::vector<int> TModelFireKeyEdit::SlotRecords(bool grouped, int slot) {
-  if (slot < 0 || slot > 6) return {};
-  if (!grouped || slot < 5) return {slot};
-  if (slot == 5) return {5, 6};
-  return {7, 8, 9};
-}
+    : FirePanel(traits.layoutFile, traits.suffix, owner), traits_(traits) {}
 
 std::vector<int> TModelFireKeyEdit::ShownRecords() const {
   const ModelState state = ReadModelState(traits_.model);
-  std::vector<int> records = SlotRecords(GroupedFireSlots(traits_.model, state.newLayout), m_iCurFireKey);
+  std::vector<int> records = GroupedSlotRecords(GroupedFireSlots(traits_.model, state.newLayout), m_iCurFireKey);
   if (static_cast<int>(records.size()) > traits_.guns) records.resize(static_cast<size_t>(traits_.guns));
   return records;
 }
@@ -76,7 +54,7 @@ bool TModelFireKeyEdit::LoadShownRecords(std::vector<int>& records, std::vector<
 int TModelFireKeyEdit::GunCountShown() const {
   const ModelState state = ReadModelState(traits_.model);
   if (state.sevenFireSlots != 0) return 1;
-  return static_cast<int>(SlotRecords(GroupedFireSlots(traits_.model, state.newLayout), m_iCurFireKey).size());
+  return static_cast<int>(GroupedSlotRecords(GroupedFireSlots(traits_.model, state.newLayout), m_iCurFireKey).size());
 }
 
 std::u16string TModelFireKeyEdit::GunName(std::u16string_view base, int gun) const {
@@ -92,11 +70,6 @@ std::u16string TModelFireKeyEdit::GunName(std::u16string_view base, int gun) con
   return name;
 }
 
-CControlUI* TModelFireKeyEdit::FindByName(const std::u16string& name) const {
-  if (m_pManager == nullptr) return nullptr;
-  return m_pManager->FindSubControlByName(const_cast<TModelFireKeyEdit*>(this), name);
-}
-
 CControlUI* TModelFireKeyEdit::GunControl(std::u16string_view base, int gun) const {
   return FindByName(GunName(base, gun));
 }
@@ -110,10 +83,6 @@ void TModelFireKeyEdit::SetEditValue(std::u16string_view base, int gun, int valu
   if (CControlUI* edit = GunControl(base, gun)) edit->SetText(uikit::IntToString(value));
 }
 
-void TModelFireKeyEdit::ShowDefaultFireKey() {
-  if (m_iCurFireKey == -1) ShowFireKey(0);
-}
-
 void TModelFireKeyEdit::ShowFireKey(int slot) {
   const ModelState state = ReadModelState(traits_.model);
   if (auto* keepLeft =
@@ -122,10 +91,7 @@ void TModelFireKeyEdit::ShowFireKey(int slot) {
   }
   m_iCurFireKey = slot;
   // The preset of the shown slot is the highlighted one, whatever was highlighted before.
-  if (slot >= 0 && static_cast<size_t>(slot) < kGunPresets.size()) {
-    const std::u16string preset = std::u16string(kGunPresets[static_cast<size_t>(slot)]) + u"_" + traits_.suffix;
-    if (auto* option = dynamic_cast<uikit::COptionUI*>(FindByName(preset))) option->Selected(true, false);
-  }
+  SelectPreset(slot);
 
   const int shownGuns = GunCountShown();
   for (int gun = 2; gun <= traits_.guns; ++gun) {
@@ -195,9 +161,9 @@ void TModelFireKeyEdit::Notify(uikit::TNotifyUI& msg) {
   const std::u16string sender = msg.pSender != nullptr ? msg.pSender->GetName() : std::u16string();
   if (msg.pSender == nullptr) return;
   if (msg.sType == u"click") {
-    for (size_t slot = 0; slot < kGunPresets.size(); ++slot) {
-      if (sender == std::u16string(kGunPresets[slot]) + u"_" + traits_.suffix) {
-        ShowFireKey(static_cast<int>(slot));
+    for (int slot = 0; slot < kSlots; ++slot) {
+      if (sender == PresetName(slot)) {
+        ShowFireKey(slot);
         return;
       }
     }

@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "keyedit/fire_panel.h"
 #include "keyedit/fire_script.h"
 #include "keyedit/tmodel.h"
-#include "pages/common/subpages.h"
-#include "uikit/container.h"
-#include "uikit/notify.h"
 
 namespace keyedit {
 
@@ -25,40 +23,23 @@ struct FireKeyEditTraits {
   bool keepLeftWritesKeys;     // the keep-left box rewrites the slot's class-11 keys (T530)
 };
 
-class TModelFireKeyEdit : public uikit::CContainerUI,
-                          public uikit::INotifyUI,
-                          public uikit::IDialogBuilderCallback,
-                          public pages::IFireKeyPanel {
+class TModelFireKeyEdit : public FirePanel {
  public:
   TModelFireKeyEdit(const FireKeyEditTraits& traits, uikit::HWND owner);
-  ~TModelFireKeyEdit() override;
 
-  void DoInit() override;
   void Notify(uikit::TNotifyUI& msg) override;
-  uikit::CControlUI* CreateControl(const uikit::CDuiString&) override { return nullptr; }
-
-  // Shows slot 0 when no slot is shown yet (the page's rapid-fire tab was opened).
-  void ShowDefaultFireKey() override;
-  // Shows no slot (after a device read).
-  void ResetCurrentFireKey() override { m_iCurFireKey = -1; }
-  void ShowFireKey(int slot);
+  void ShowFireKey(int slot) override;
   // Writes the shown slot's records from the edits (values held to their ranges).
   void ApplyFireKey();
   void PickGunColor(int gun);
   // T530: the keep-left flag of the shown slot's rapid-fire keys of profile 1 follows the box.
   void ApplyKeepLeft();
 
-  // The slot shown, -1 before any.
-  int m_iCurFireKey = -1;
   // Where the last parse found each gun's operands (gun 1 first).
   std::array<FireOperandPos, 3> m_aOperandPos{};
 
-  // The record indexes that a slot shows, gun 1 first.
-  static std::vector<int> SlotRecords(bool grouped, int slot);
-
  private:
   std::u16string GunName(std::u16string_view base, int gun) const;
-  uikit::CControlUI* FindByName(const std::u16string& name) const;
   uikit::CControlUI* GunControl(std::u16string_view base, int gun) const;
   int EditValue(std::u16string_view base, int gun) const;
   void SetEditValue(std::u16string_view base, int gun, int value);
@@ -75,7 +56,6 @@ class TModelFireKeyEdit : public uikit::CContainerUI,
   void WriteKeyLater(int table, int key);
 
   FireKeyEditTraits traits_;
-  uikit::HWND owner_;
   bool applyingShow_ = false;
 };
 

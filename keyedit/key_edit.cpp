@@ -18,56 +18,19 @@
 namespace keyedit {
 
 using uikit::CControlUI;
-using uikit::CDuiString;
 
 namespace {
 
-// Category options, in the order the apply runs them.
-constexpr std::u16string_view kStandard = u"standard_mouse_keys_setting";
-constexpr std::u16string_view kSpecial = u"special_keys_setting";
-constexpr std::u16string_view kMultimedia = u"multimedia_setting";
-constexpr std::u16string_view kWeb = u"web_setting";
-constexpr std::u16string_view kPc = u"pc_setting";
-constexpr std::u16string_view kUserDefined = u"user_defined_setting";
-constexpr std::u16string_view kBaseMacro = u"base_macro_setting";
-constexpr std::u16string_view kFireMacro = u"fire_macro_setting";
+// The T402's category of its own.
 constexpr std::u16string_view kLedSwitch = u"led_switch_setting";
 
-// Panels, in the column order of the visibility table.
-constexpr std::array<std::u16string_view, 10> kPanels = {u"result_key_value",
-                                                         u"check_layout",
-                                                         u"result_marco_folder_value",
-                                                         u"result_marco_file_value",
-                                                         u"result_standard_mouse_keys_value",
-                                                         u"result_special_keys_value",
-                                                         u"result_multimedia_value",
-                                                         u"result_web_value",
-                                                         u"result_pc_value",
-                                                         u"result_fire_macro_value"};
-
-// Which panel each category shows (index into kPanels); the key capture also shows panel 1.
-struct CategoryPanels {
-  std::u16string_view option;
-  int panel;
-};
-constexpr std::array<CategoryPanels, 8> kCategoryPanels = {{{kUserDefined, 0},
-                                                            {kBaseMacro, -1},
-                                                            {kMultimedia, 6},
-                                                            {kStandard, 4},
-                                                            {kSpecial, 5},
-                                                            {kWeb, 7},
-                                                            {kPc, 8},
-                                                            {kFireMacro, 9}}};
-
-uint32_t ItemValue(const CControlUI* item) { return static_cast<uint32_t>(ParseLeadingNumber(item->GetUserData())); }
-
-// The selected row of a list, or null.
-CControlUI* SelectedItem(CControlUI* control) {
-  auto* list = dynamic_cast<uikit::CListUI*>(control);
-  if (list == nullptr) return nullptr;
-  const int sel = list->GetCurSel();
-  if (sel < 0) return nullptr;
-  return list->GetItemAt(sel);
+// A T-model macro file shows without its ".hex".
+std::u16string FileShownName(const std::u16string& fileName) {
+  std::u16string shown = fileName;
+  if (shown.size() >= 4 && EqualsIgnoringCase(std::u16string_view(shown).substr(shown.size() - 4), u".hex")) {
+    shown.resize(shown.size() - 4);
+  }
+  return shown;
 }
 
 }  // namespace
@@ -81,30 +44,13 @@ struct TModelKeyEdit::Composition {
 };
 
 TModelKeyEdit::TModelKeyEdit(const KeyEditTraits& traits, uikit::HWND owner, int profile, int keyIndex)
-    : traits_(traits), owner_(owner), table_(TableOfProfile(traits.model, profile)), key_(keyIndex) {}
+    : MouseKeyDialog(traits.suffix, traits.model, &FolderStyleMacros),
+      traits_(traits),
+      owner_(owner),
+      table_(TableOfProfile(traits.model, profile)),
+      key_(keyIndex) {}
 
 TModelKeyEdit::~TModelKeyEdit() { RemoveKeyHook(); }
-
-std::u16string TModelKeyEdit::Name(std::u16string_view base) const {
-  std::u16string name(base);
-  name += u'_';
-  name += traits_.suffix;
-  return name;
-}
-
-CControlUI* TModelKeyEdit::Find(std::u16string_view base) const {
-  return const_cast<uikit::CPaintManagerUI&>(m_pm).FindControl(Name(base));
-}
-
-bool TModelKeyEdit::IsOptionSelected(std::u16string_view base) const {
-  auto* option = dynamic_cast<uikit::COptionUI*>(Find(base));
-  return option != nullptr && option->IsSelected();
-}
-
-ModifierBoxes TModelKeyEdit::Boxes() const {
-  return ModifierBoxes{IsOptionSelected(u"ctrl_check"), IsOptionSelected(u"alt_check"),
-                       IsOptionSelected(u"shift_check"), IsOptionSelected(u"win_check")};
-}
 
 bool TModelKeyEdit::ShowKeyDialog(std::function<void(bool ok)> applied) {
   if (Create(owner_, traits_.className, uikit::WS_POPUP, uikit::WS_EX_TOOLWINDOW, 0, 0, uikit::CW_USEDEFAULT,
@@ -124,11 +70,7 @@ void TModelKeyEdit::PlaceWindow() { CenterWindow(); }
 
 void TModelKeyEdit::InitWindow() {
   PlaceWindow();
-  if (auto* sample = dynamic_cast<uikit::CTreeNodeUI*>(Find(u"result_marco_value_sample"))) {
-    treeItemColor_ = sample->GetItemTextColor();
-    treeSelectedColor_ = sample->GetSelItemTextColor();
-    treeHotColor_ = sample->GetItemHotTextColor();
-  }
+  ReadMacroTreeColors();
   ShowCurrentValue();
   FillMacroControl();
   ShowLedModes();
@@ -151,52 +93,12 @@ void TModelKeyEdit::ShowCurrentValue() {
     if (CControlUI* element = m_pm.FindControl(name)) element->SetVisible(element->IsOwnVisible() && secondProfile);
   }
   if (secondProfile && traits_.fireOptionFollowsTab) {
-    if (CControlUI* fire = Find(kFireMacro)) fire->SetVisible(state.fireTabVisible != 0);
+    if (CControlUI* fire = Find(kFireMacroOption)) fire->SetVisible(state.fireTabVisible != 0);
   }
   if (CControlUI* root = m_pm.GetRoot()) root->Invalidate();
 }
 
-void TModelKeyEdit::FillMacroControl() {
-  if (FolderStyleMacros(traits_.model)) {
-    auto* tree = dynamic_cast<uikit::CTreeViewUI*>(Find(u"result_marco_folder_value"));
-    if (tree == nullptr) return;
-    tree->RemoveAll();
-    const CDuiString fileStyle = m_pm.GetDefaultAttributeList(u"filename_folder_style");
-    const CDuiString macroStyle = m_pm.GetDefaultAttributeList(u"macroname_folder_style");
-    auto makeNode = [&](const std::u16string& text, const CDuiString& style) {
-      auto* node = new uikit::CTreeNodeUI();
-      node->SetAttribute(u"folderattr", style);
-      node->SetItemTextColor(treeItemColor_);
-      node->SetSelItemTextColor(treeSelectedColor_);
-      node->SetItemHotTextColor(treeHotColor_);
-      node->SetResourceText(false);
-      node->SetItemText(text);
-      return node;
-    };
-    for (const auto& [fileName, macros] : FolderMacros(traits_.model)) {
-      std::u16string shown = fileName;
-      if (shown.size() >= 4 && EqualsIgnoringCase(std::u16string_view(shown).substr(shown.size() - 4), u".hex")) {
-        shown.resize(shown.size() - 4);
-      }
-      auto* fileNode = makeNode(shown, fileStyle);
-      tree->Add(fileNode);
-      for (const MacroItemPtr& macro : macros) {
-        if (macro) fileNode->AddChildNode(makeNode(MacroShownName(*macro), macroStyle));
-      }
-    }
-    tree->SetItemExpand(false, nullptr);
-  } else {
-    auto* list = dynamic_cast<uikit::CListUI*>(Find(u"result_marco_file_value"));
-    if (list == nullptr) return;
-    for (const MacroItemPtr& macro : FileMacros(traits_.model)) {
-      if (!macro) continue;
-      auto* item = new uikit::CListLabelElementUI();
-      item->SetResourceText(false);
-      item->SetText(MacroShownName(*macro));
-      list->Add(item);
-    }
-  }
-}
+void TModelKeyEdit::FillMacroControl() { FillMacroChoices(&FileShownName, &MacroShownName); }
 
 void TModelKeyEdit::Notify(uikit::TNotifyUI& msg) {
   if (msg.sType != u"click" || msg.pSender == nullptr) return;
@@ -208,18 +110,15 @@ void TModelKeyEdit::Notify(uikit::TNotifyUI& msg) {
   } else if (name == Name(u"btn_reset")) {
     RemoveKeyHook();
     Close(1);
-  } else if (name == Name(u"ctrl_check") || name == Name(u"alt_check") || name == Name(u"shift_check") ||
-             name == Name(u"win_check")) {
-    auto* box = dynamic_cast<uikit::COptionUI*>(msg.pSender);
-    const bool ticked = box != nullptr && box->IsSelected();
-    const std::u16string label = name == Name(u"ctrl_check")    ? u"Ctrl"
-                                 : name == Name(u"alt_check")   ? u"Alt"
-                                 : name == Name(u"shift_check") ? u"Shift"
-                                                                : u"Win";
-    ToggleModifierText(label, ticked);
   } else {
-    for (const CategoryPanels& category : kCategoryPanels) {
-      if (name == Name(category.option)) ShowCategory(category.option);
+    for (const ModifierBox& box : kModifierBoxes) {
+      if (name != Name(box.box)) continue;
+      // The click comes before the box changes its state: this is the state before the click.
+      auto* option = dynamic_cast<uikit::COptionUI*>(msg.pSender);
+      ToggleModifierText(box.name, option != nullptr && option->IsSelected());
+    }
+    for (std::u16string_view option : kMouseOptions) {
+      if (name == Name(option)) ShowCategory(option);
     }
     if (traits_.ledSwitch && name == Name(kLedSwitch)) ShowCategory(kLedSwitch);
   }
@@ -227,31 +126,9 @@ void TModelKeyEdit::Notify(uikit::TNotifyUI& msg) {
 }
 
 void TModelKeyEdit::ShowCategory(std::u16string_view option) {
-  const bool folder = FolderStyleMacros(traits_.model);
-  for (size_t p = 0; p < kPanels.size(); ++p) {
-    CControlUI* panel = Find(kPanels[p]);
-    if (panel == nullptr) continue;
-    bool show = false;
-    if (option == kUserDefined) {
-      show = p == 0 || p == 1;
-    } else if (option == kBaseMacro) {
-      if (p == 2 && !folder) continue;  // the other macro panel keeps its state
-      if (p == 3 && folder) continue;
-      show = p == 2 || p == 3;
-    } else {
-      for (const CategoryPanels& category : kCategoryPanels) {
-        if (category.option == option) show = static_cast<int>(p) == category.panel;
-      }
-    }
-    panel->SetVisible(show);
-  }
+  ShowCategoryPanels(option);
   // The LED switch has a panel of its own: the effect of each LED mode.
   if (CControlUI* modes = Find(u"led_switch_modes")) modes->SetVisible(option == kLedSwitch);
-  if (option == kUserDefined) {
-    InstallKeyHook();
-  } else {
-    RemoveKeyHook();
-  }
 }
 
 void TModelKeyEdit::ShowLedModes() {
@@ -282,21 +159,13 @@ void TModelKeyEdit::PreselectCurrent() {
   };
   // The LED switch first: the special functions list the same record, without the LED modes.
   if (traits_.ledSwitch) {
-    if (CControlUI* led = Find(kLedSwitch); led != nullptr && same(RecordFromValue32(ItemValue(led), key_))) {
+    if (CControlUI* led = Find(kLedSwitch); led != nullptr && same(RecordFromValue32(ItemNumber(led), key_))) {
       choose(kLedSwitch);
       return;
     }
   }
   // A category with a list: the row whose choice makes the record held now.
-  static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 6> kLists = {{
-      {kStandard, u"result_standard_mouse_keys_value"},
-      {kSpecial, u"result_special_keys_value"},
-      {kMultimedia, u"result_multimedia_value"},
-      {kWeb, u"result_web_value"},
-      {kPc, u"result_pc_value"},
-      {kFireMacro, u"result_fire_macro_value"},
-  }};
-  for (const auto& [option, listName] : kLists) {
+  for (const auto& [option, listName] : kCategoryLists) {
     auto* box = dynamic_cast<uikit::COptionUI*>(Find(option));
     auto* list = dynamic_cast<uikit::CListUI*>(Find(listName));
     if (box == nullptr || list == nullptr || !box->IsVisible()) continue;
@@ -312,66 +181,39 @@ void TModelKeyEdit::PreselectCurrent() {
   }
   if (current->Class == 2) {
     // A key: its code and its modifier boxes, as if just captured.
-    if (!choose(kUserDefined)) return;
+    if (!choose(kUserDefinedOption)) return;
     capture_.Seed((current->Code << 8) | current->Value);
     const std::pair<std::u16string_view, uint8_t> boxes[] = {
         {u"ctrl_check", 1}, {u"shift_check", 2}, {u"alt_check", 4}, {u"win_check", 8}};
     for (const auto& [name, bit] : boxes) {
       if (auto* box = dynamic_cast<uikit::COptionUI*>(Find(name))) box->Selected((current->Flags & bit) != 0, false);
     }
-    if (CControlUI* text = Find(u"result_key_value")) {
-      text->SetResourceText(false);
-      text->SetText(WithModifierPrefixes(capture_.KeyText(), Boxes()));
-    }
+    SetResultText(WithModifierPrefixes(capture_.KeyText(), Boxes()));
     return;
   }
-  if (current->Class == 16) choose(kBaseMacro);
-}
-
-void TModelKeyEdit::InstallKeyHook() {
-  RemoveKeyHook();
-  hook_ = platform::inputhook::InstallKeyboardHook(
-      [this](int code, uint32_t message, const platform::inputhook::KeyboardHookData* data) {
-        return KeyHookProc(code, message, data);
-      });
-}
-
-void TModelKeyEdit::RemoveKeyHook() {
-  if (hook_ == 0) return;
-  platform::inputhook::RemoveHook(hook_);
-  hook_ = 0;
+  if (current->Class == 16) choose(kBaseMacroOption);
 }
 
 intptr_t TModelKeyEdit::KeyHookProc(int code, uint32_t message, const platform::inputhook::KeyboardHookData* data) {
-  const platform::inputhook::HookHandle self = hook_;
+  const platform::inputhook::HookHandle self = KeyHook();
   // Keys count only while the dialog takes input (not while a box of its own is open over it).
   if (code >= 0 && data != nullptr && IsWindowEnabled()) {
     if (capture_.OnKeyMessage(message, data->vkCode, static_cast<int64_t>(platform::TickMs()))) {
-      if (CControlUI* text = Find(u"result_key_value")) {
-        text->SetResourceText(false);
-        text->SetText(WithModifierPrefixes(capture_.KeyText(), Boxes()));
-      }
+      SetResultText(WithModifierPrefixes(capture_.KeyText(), Boxes()));
     }
   }
   return platform::inputhook::CallNextHook(self, code, message, data);
 }
 
-void TModelKeyEdit::ToggleModifierText(const std::u16string& name, bool tickedBefore) {
-  CControlUI* text = Find(u"result_key_value");
-  if (text == nullptr) return;
-  text->SetResourceText(false);
-  text->SetText(keyedit::ToggleModifierText(text->GetText(), name, tickedBefore));
-}
-
 bool TModelKeyEdit::CanApply(const ModelState& state) {
-  if (IsOptionSelected(kStandard)) {
+  if (IsOptionSelected(kStandardOption)) {
     auto* list = dynamic_cast<uikit::CListUI*>(Find(u"result_standard_mouse_keys_value"));
     if (list != nullptr && list->GetCurSel() == 0) return true;
   }
   const uint32_t builtin = BuiltinMacroValue(traits_.model, state.newLayout);
-  if (IsOptionSelected(kSpecial) && state.keyMode == 1) {
+  if (IsOptionSelected(kSpecialOption) && state.keyMode == 1) {
     if (CControlUI* item = SelectedItem(Find(u"result_special_keys_value"))) {
-      if (!EqualsIgnoringCase(item->GetUserData(), u"FireKey") && ItemValue(item) == builtin) return true;
+      if (!EqualsIgnoringCase(item->GetUserData(), u"FireKey") && ItemNumber(item) == builtin) return true;
     }
   }
   const int table = TableOfProfile(traits_.model, state.keyMode);
@@ -385,26 +227,6 @@ bool TModelKeyEdit::CanApply(const ModelState& state) {
   return false;
 }
 
-MacroItemPtr TModelKeyEdit::ChosenMacro() const {
-  if (FolderStyleMacros(traits_.model)) {
-    auto* tree = dynamic_cast<uikit::CTreeViewUI*>(Find(u"result_marco_folder_value"));
-    if (tree == nullptr) return nullptr;
-    uikit::CTreeNodeUI* node = tree->GetNodeAt(tree->GetCurSel());
-    if (node == nullptr || node->GetParentNode() == nullptr) return nullptr;  // none, or a file node
-    const std::u16string file = node->GetParentNode()->GetItemText() + u".hex";
-    const MacroFolderStore store = FolderMacros(traits_.model);
-    const auto it = store.find(file);
-    const int index = node->GetNodeIndex();
-    if (it == store.end() || index < 0 || static_cast<size_t>(index) >= it->second.size()) return nullptr;
-    return it->second[static_cast<size_t>(index)];
-  }
-  auto* list = dynamic_cast<uikit::CListUI*>(Find(u"result_marco_file_value"));
-  if (list == nullptr || list->GetCurSel() < 0) return nullptr;
-  const MacroList macros = FileMacros(traits_.model);
-  const size_t index = static_cast<size_t>(list->GetCurSel());
-  return index < macros.size() ? macros[index] : nullptr;
-}
-
 TModelKeyEdit::Composition TModelKeyEdit::Compose(const ModelState& state, const KeyRecord& current) {
   Composition c;
   c.record = current;
@@ -415,15 +237,15 @@ TModelKeyEdit::Composition TModelKeyEdit::Compose(const ModelState& state, const
     c.changed = true;
   };
   auto listValue32 = [&](std::u16string_view list) {
-    if (CControlUI* item = SelectedItem(Find(list))) set(RecordFromValue32(ItemValue(item), key_));
+    if (CControlUI* item = SelectedItem(Find(list))) set(RecordFromValue32(ItemNumber(item), key_));
   };
 
-  if (IsOptionSelected(kStandard)) {
+  if (IsOptionSelected(kStandardOption)) {
     if (CControlUI* item = SelectedItem(Find(u"result_standard_mouse_keys_value"))) {
-      set(RecordFromValue16(1, ItemValue(item), key_));
+      set(RecordFromValue16(1, ItemNumber(item), key_));
     }
   }
-  if (IsOptionSelected(kSpecial)) {
+  if (IsOptionSelected(kSpecialOption)) {
     if (CControlUI* item = SelectedItem(Find(u"result_special_keys_value"))) {
       if (EqualsIgnoringCase(item->GetUserData(), u"FireKey")) {
         const std::u16string text = LanguageText(item->GetText());
@@ -439,24 +261,24 @@ TModelKeyEdit::Composition TModelKeyEdit::Compose(const ModelState& state, const
         }
         set(KeyRecord{6, flags, static_cast<uint8_t>(entry.Time >> 8), static_cast<uint8_t>(entry.Time), key_});
       } else {
-        set(RecordFromValue32(ItemValue(item), key_));
+        set(RecordFromValue32(ItemNumber(item), key_));
       }
     }
   }
-  if (IsOptionSelected(kMultimedia)) listValue32(u"result_multimedia_value");
-  if (IsOptionSelected(kWeb)) listValue32(u"result_web_value");
-  if (IsOptionSelected(kPc)) listValue32(u"result_pc_value");
-  if (IsOptionSelected(kUserDefined)) {
+  if (IsOptionSelected(kMultimediaOption)) listValue32(u"result_multimedia_value");
+  if (IsOptionSelected(kWebOption)) listValue32(u"result_web_value");
+  if (IsOptionSelected(kPcOption)) listValue32(u"result_pc_value");
+  if (IsOptionSelected(kUserDefinedOption)) {
     const int code = capture_.Code();
     set(KeyRecord{2, ModifierBits(Boxes()), static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code), key_});
   }
-  if (IsOptionSelected(kBaseMacro)) {
+  if (IsOptionSelected(kBaseMacroOption)) {
     if (MacroItemPtr macro = ChosenMacro()) {
       c.changed = true;
       c.macro = macro;
     }
   }
-  if (IsOptionSelected(kFireMacro)) {
+  if (IsOptionSelected(kFireMacroOption)) {
     auto* list = dynamic_cast<uikit::CListUI*>(Find(u"result_fire_macro_value"));
     const int slot = list != nullptr ? list->GetCurSel() : -1;
     if (slot >= 0 && slot <= 6) {
@@ -466,7 +288,7 @@ TModelKeyEdit::Composition TModelKeyEdit::Compose(const ModelState& state, const
     }
   }
   if (traits_.ledSwitch && IsOptionSelected(kLedSwitch)) {
-    set(RecordFromValue32(ItemValue(Find(kLedSwitch)), key_));
+    set(RecordFromValue32(ItemNumber(Find(kLedSwitch)), key_));
     if (state.newLayout) {
       c.ledModes = true;
       for (size_t i = 0; i < c.ledModeData.size(); ++i) {

@@ -19,9 +19,8 @@
 #include <string>
 
 #include "keyedit/key_capture.h"
+#include "keyedit/key_dialog.h"
 #include "keyedit/tmodel.h"
-#include "platform/inputhook.h"
-#include "uikit/window.h"
 
 namespace uikit {
 class CControlUI;
@@ -40,7 +39,7 @@ struct KeyEditTraits {
   bool fireOptionFollowsTab;  // in profile 1 the rapid-fire option follows the page's rapid-fire tab
 };
 
-class TModelKeyEdit : public uikit::WindowImplBase {
+class TModelKeyEdit : public MouseKeyDialog {
  public:
   // `owner` is the page's window; `profile` the page's current profile (its KeyMode) and `keyIndex`
   // the button's 0-based index.
@@ -59,7 +58,6 @@ class TModelKeyEdit : public uikit::WindowImplBase {
   int Table() const { return table_; }
   int KeyIndex() const { return key_; }
   const KeyCapture& Capture() const { return capture_; }
-  bool IsKeyHookInstalled() const { return hook_ != 0; }
 
   // Window.
   uikit::LPCTSTR GetWindowClassName() const override { return traits_.className; }
@@ -70,32 +68,23 @@ class TModelKeyEdit : public uikit::WindowImplBase {
   // Steps of the dialog, public for the page and for tests.
   void ShowCurrentValue();
   void FillMacroControl();
-  void InstallKeyHook();
-  void RemoveKeyHook();
-  void ToggleModifierText(const std::u16string& name, bool tickedBefore);
   // Applies the selected category to the edited record (after OK); see ShowKeyDialog.
   void Apply(std::function<void(bool ok)> applied = nullptr);
   bool CanApply(const ModelState& state);
 
  protected:
-  uikit::CDuiString GetSkinFolder() override { return u"res\\Skin\\"; }
   uikit::CDuiString GetSkinFile() override { return traits_.skinFile; }
 
  private:
   struct Composition;
 
-  std::u16string Name(std::u16string_view base) const;
-  uikit::CControlUI* Find(std::u16string_view base) const;
-  bool IsOptionSelected(std::u16string_view base) const;
-  ModifierBoxes Boxes() const;
   void ShowCategory(std::u16string_view option);
   // Shows the button's current function: its category and list row, or the key with its boxes.
   void PreselectCurrent();
   // The LED switch's boxes show the effect each LED mode plays now.
   void ShowLedModes();
-  intptr_t KeyHookProc(int code, uint32_t message, const platform::inputhook::KeyboardHookData* data);
+  intptr_t KeyHookProc(int code, uint32_t message, const platform::inputhook::KeyboardHookData* data) override;
   Composition Compose(const ModelState& state, const KeyRecord& current);
-  MacroItemPtr ChosenMacro() const;
   void PlaceWindow();
 
   KeyEditTraits traits_;
@@ -103,10 +92,6 @@ class TModelKeyEdit : public uikit::WindowImplBase {
   int table_;
   int key_;
   KeyCapture capture_;
-  platform::inputhook::HookHandle hook_ = 0;
-  uint32_t treeItemColor_ = 0;
-  uint32_t treeSelectedColor_ = 0;
-  uint32_t treeHotColor_ = 0;
 };
 
 class KeyEdit_T402 : public TModelKeyEdit {

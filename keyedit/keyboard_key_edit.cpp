@@ -39,38 +39,19 @@ constexpr char16_t kCurrentText[] = u"*825";
 constexpr char16_t kMacroText[] = u"*826";
 constexpr char16_t kNoSlotText[] = u"*080";
 
-struct ModifierBox {
-  const char16_t* control;
-  const char16_t* name;
-};
-constexpr ModifierBox kModifierBoxes[] = {
-    {u"ctrl_check", u"Ctrl"}, {u"alt_check", u"Alt"}, {u"shift_check", u"Shift"}, {u"win_check", u"Win"}};
-
 bool Is(std::u16string_view a, std::u16string_view b) { return uikit::EqualsNoCase(a, b); }
 
 }  // namespace
 
 KeyEdit* KeyEdit::s_pInstance = nullptr;
 
-KeyEdit::KeyEdit(uikit::HWND owner, KeyboardKeyRef key) : owner_(owner), key_(std::move(key)) { s_pInstance = this; }
+KeyEdit::KeyEdit(uikit::HWND owner, KeyboardKeyRef key) : KeyDialogWindow(u""), owner_(owner), key_(std::move(key)) {
+  s_pInstance = this;
+}
 
 KeyEdit::~KeyEdit() {
   RemoveKeyHook();
   if (s_pInstance == this) s_pInstance = nullptr;
-}
-
-CControlUI* KeyEdit::Find(std::u16string_view name) const {
-  return const_cast<uikit::CPaintManagerUI&>(m_pm).FindControl(uikit::CDuiString(name));
-}
-
-bool KeyEdit::IsTicked(std::u16string_view name) const {
-  auto* box = dynamic_cast<uikit::COptionUI*>(Find(name));
-  return box != nullptr && box->IsSelected();
-}
-
-ModifierBoxes KeyEdit::Boxes() const {
-  return ModifierBoxes{IsTicked(u"ctrl_check"), IsTicked(u"alt_check"), IsTicked(u"shift_check"),
-                       IsTicked(u"win_check")};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -176,7 +157,7 @@ void KeyEdit::Notify(uikit::TNotifyUI& msg) {
     ShowCategory(kPendingSpecial);
   } else {
     for (const ModifierBox& box : kModifierBoxes) {
-      if (!Is(sender, box.control)) continue;
+      if (!Is(sender, box.box)) continue;
       // The click comes before the box changes: its state is the one before the click.
       auto* option = dynamic_cast<uikit::COptionUI*>(msg.pSender);
       ToggleModifier(box.name, option != nullptr && option->IsSelected());
@@ -219,22 +200,8 @@ void KeyEdit::ShowCategory(int kind) {
 // ---------------------------------------------------------------------------------------------
 // Key capture
 
-void KeyEdit::InstallKeyHook() {
-  RemoveKeyHook();
-  hook_ = platform::inputhook::InstallKeyboardHook(
-      [this](int code, uint32_t message, const platform::inputhook::KeyboardHookData* data) {
-        return KeyHookProc(code, message, data);
-      });
-}
-
-void KeyEdit::RemoveKeyHook() {
-  if (hook_ == 0) return;
-  platform::inputhook::RemoveHook(hook_);
-  hook_ = 0;
-}
-
 intptr_t KeyEdit::KeyHookProc(int code, uint32_t message, const platform::inputhook::KeyboardHookData* data) {
-  const platform::inputhook::HookHandle self = hook_;
+  const platform::inputhook::HookHandle self = KeyHook();
   // Keys count only while the dialog takes input (not while a message box is open over it).
   if (code >= 0 && data != nullptr && IsWindowEnabled()) {
     if (capture_.OnKeyMessage(message, data->vkCode, static_cast<int64_t>(platform::TickMs()))) OnKeyCaptured();
@@ -257,18 +224,9 @@ void KeyEdit::OnKeyCaptured() {
   SetResultText(capture_.KeyText());
 }
 
-void KeyEdit::SetResultText(const std::u16string& text) {
-  if (CControlUI* label = Find(kKeyText)) {
-    label->SetResourceText(false);
-    label->SetText(text);
-  }
-}
-
 void KeyEdit::ToggleModifier(const std::u16string& name, bool tickedBefore) {
-  CControlUI* label = Find(kKeyText);
-  const std::u16string text = label != nullptr ? label->GetText() : std::u16string();
   if (tickedBefore) {
-    SetResultText(keyedit::ToggleModifierText(text, name, true));
+    ToggleModifierText(name, true);
     return;
   }
   if (pending_ == kPendingTwoKeys) {
@@ -283,7 +241,7 @@ void KeyEdit::ToggleModifier(const std::u16string& name, bool tickedBefore) {
     if (name == u"Win") boxes.win = true;
     SetResultText(WithModifierPrefixes(GetKeyName(captured_), boxes));
   } else {
-    SetResultText(keyedit::ToggleModifierText(text, name, false));
+    ToggleModifierText(name, false);
   }
   pending_ = kPendingModifier;
 }

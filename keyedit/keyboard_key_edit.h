@@ -19,13 +19,12 @@
 #include <string>
 
 #include "keyedit/key_capture.h"
+#include "keyedit/key_dialog.h"
 #include "pages/k27/keyboard_keys.h"
-#include "platform/inputhook.h"
-#include "uikit/window.h"
 
 namespace keyedit {
 
-class KeyEdit : public uikit::WindowImplBase {
+class KeyEdit : public KeyDialogWindow {
  public:
   // What the confirmation stores.
   enum PendingKind {
@@ -62,28 +61,20 @@ class KeyEdit : public uikit::WindowImplBase {
   int PendingKind() const { return pending_; }
   int CapturedKey() const { return captured_; }
   const pages::k27::KeyboardKeyRef& Key() const { return key_; }
-  bool IsKeyHookInstalled() const { return hook_ != 0; }
 
   // The text "current_value" shows for a record.
   static std::u16string CurrentValueText(const KeyData& record);
 
  protected:
-  uikit::CDuiString GetSkinFolder() override { return u"res\\Skin\\"; }
   uikit::CDuiString GetSkinFile() override { return u"XML\\KeyEdit.xml"; }
 
  private:
   bool Run(bool fnVariant);
-  uikit::CControlUI* Find(std::u16string_view name) const;
-  bool IsTicked(std::u16string_view name) const;
-  ModifierBoxes Boxes() const;
   void ShowCategory(int kind);
   void FillMacroList();
-  void InstallKeyHook();
-  void RemoveKeyHook();
-  intptr_t KeyHookProc(int code, uint32_t message, const platform::inputhook::KeyboardHookData* data);
+  intptr_t KeyHookProc(int code, uint32_t message, const platform::inputhook::KeyboardHookData* data) override;
   void OnKeyCaptured();
   void ToggleModifier(const std::u16string& name, bool tickedBefore);
-  void SetResultText(const std::u16string& text);
   void ChooseFnKey(int index);
   // Applies a combination; the text id of a message to show, or empty.
   std::u16string ApplyCombination(KeyData& record);
@@ -93,7 +84,6 @@ class KeyEdit : public uikit::WindowImplBase {
   int pending_ = kPendingNothing;
   int captured_ = 0;
   KeyCapture capture_;
-  platform::inputhook::HookHandle hook_ = 0;
 };
 
 // Runs the dialog (the FN variant for a key of the FN layer) for the keyboard page.

@@ -21,10 +21,6 @@ using uikit::CControlUI;
 
 namespace {
 
-// The weapon buttons of the seven slots.
-constexpr std::array<std::u16string_view, 7> kGunPresets = {
-    u"gun_AKM", u"gun_M16", u"gun_M4", u"gun_UMP9", u"gun_SCAR-L", u"gun_556mm_Fire", u"gun_762mm_Fire"};
-
 // Stage controls: the kind and the number of the stage make the name ("result_fire_count" + "2").
 constexpr std::u16string_view kStop = u"fire_stop_check_";
 constexpr std::u16string_view kCount = u"result_fire_count";
@@ -74,30 +70,12 @@ bool WriteFireRecords(const std::vector<int>& indexes) {
 
 FireKeyEdit_R8X* FireKeyEdit_R8X::s_pInstance = nullptr;
 
-FireKeyEdit_R8X::FireKeyEdit_R8X(uikit::HWND owner) : owner_(owner) { s_pInstance = this; }
+FireKeyEdit_R8X::FireKeyEdit_R8X(uikit::HWND owner) : FirePanel(u"XML\\FireKeyEdit_R8X.xml", u"R8X", owner) {
+  s_pInstance = this;
+}
 
 FireKeyEdit_R8X::~FireKeyEdit_R8X() {
-  if (m_pManager != nullptr) m_pManager->RemoveNotifier(this);
   if (s_pInstance == this) s_pInstance = nullptr;
-}
-
-void FireKeyEdit_R8X::DoInit() {
-  if (m_pManager == nullptr) return;
-  m_pManager->AddNotifier(this);
-  uikit::CDialogBuilder builder;
-  if (CControlUI* content = builder.Create(u"XML\\FireKeyEdit_R8X.xml", this, m_pManager)) Add(content);
-}
-
-std::vector<int> FireKeyEdit_R8X::SlotRecords(int slot) {
-  if (slot < 0 || slot > 6) return {};
-  if (slot < 5) return {slot};
-  if (slot == 5) return {5, 6};
-  return {7, 8, 9};
-}
-
-CControlUI* FireKeyEdit_R8X::FindByName(const std::u16string& name) const {
-  if (m_pManager == nullptr) return nullptr;
-  return m_pManager->FindSubControlByName(const_cast<FireKeyEdit_R8X*>(this), name);
 }
 
 CControlUI* FireKeyEdit_R8X::StageControl(std::u16string_view kind, int stage) const {
@@ -127,17 +105,9 @@ int FireKeyEdit_R8X::StageOf(const std::u16string& name, std::u16string_view* ki
   return 0;
 }
 
-void FireKeyEdit_R8X::ShowDefaultFireKey() {
-  if (m_iCurFireKey == -1) ShowFireKey(0);
-}
-
 void FireKeyEdit_R8X::ShowFireKey(int slot) {
   m_iCurFireKey = slot;
-  if (slot >= 0 && slot < static_cast<int>(kGunPresets.size())) {
-    if (auto* gun = dynamic_cast<uikit::COptionUI*>(FindByName(std::u16string(kGunPresets[slot]) + u"_R8X"))) {
-      gun->Selected(true, false);
-    }
-  }
+  SelectPreset(slot);
   const int stages = static_cast<int>(SlotRecords(slot).size());
   for (int stage = 2; stage <= 3; ++stage) {
     const bool shown = stage <= stages;
@@ -245,9 +215,9 @@ void FireKeyEdit_R8X::Notify(uikit::TNotifyUI& msg) {
   std::u16string_view kind;
   const int stage = StageOf(sender, &kind);
   if (EqualsIgnoringCase(msg.sType, u"click")) {
-    for (size_t slot = 0; slot < kGunPresets.size(); ++slot) {
-      if (EqualsIgnoringCase(sender, std::u16string(kGunPresets[slot]) + u"_R8X")) {
-        ShowFireKey(static_cast<int>(slot));
+    for (int slot = 0; slot < kSlots; ++slot) {
+      if (EqualsIgnoringCase(sender, PresetName(slot))) {
+        ShowFireKey(slot);
         return;
       }
     }

@@ -13,53 +13,35 @@
 #include <array>
 #include <vector>
 
+#include "keyedit/fire_panel.h"
 #include "keyedit/r8x_fire_script.h"
-#include "pages/common/subpages.h"
-#include "uikit/container.h"
-#include "uikit/notify.h"
 
 namespace keyedit {
 
-class FireKeyEdit_R8X : public uikit::CContainerUI,
-                        public uikit::INotifyUI,
-                        public uikit::IDialogBuilderCallback,
-                        public pages::IFireKeyPanel {
+class FireKeyEdit_R8X : public FirePanel {
  public:
   explicit FireKeyEdit_R8X(uikit::HWND owner);
   ~FireKeyEdit_R8X() override;
 
-  void DoInit() override;
   void Notify(uikit::TNotifyUI& msg) override;
-  uikit::CControlUI* CreateControl(const uikit::CDuiString&) override { return nullptr; }
-
-  // Shows slot 0 when no slot is shown yet (the page's rapid-fire tab was opened).
-  void ShowDefaultFireKey() override;
-  // Shows no slot.
-  void ResetCurrentFireKey() override { m_iCurFireKey = -1; }
-  void ShowFireKey(int slot);
+  void ShowFireKey(int slot) override;
   // Stores the shown slot's stages from the controls and sends them to the library.
   void ApplyFireKey();
   void PickStageColor(int stage);
 
   // The records a slot shows, stage 1 first; empty for other slots.
-  static std::vector<int> SlotRecords(int slot);
-
-  // The slot shown, -1 before any.
-  int m_iCurFireKey = -1;
+  static std::vector<int> SlotRecords(int slot) { return GroupedSlotRecords(true, slot); }
 
   // The panel most recently constructed (null once it is gone).
   static FireKeyEdit_R8X* s_pInstance;
 
  private:
-  uikit::CControlUI* FindByName(const std::u16string& name) const;
   uikit::CControlUI* StageControl(std::u16string_view kind, int stage) const;
   int EditNumber(std::u16string_view kind, int stage) const;
   // The stage (1 to 3) and kind of a stage control's name; 0 when it is none.
   int StageOf(const std::u16string& name, std::u16string_view* kind) const;
   // Holds the edit's number to its range; the edit shows the held number.
   void HoldEdit(std::u16string_view kind, int stage);
-
-  uikit::HWND owner_;
 };
 
 }  // namespace keyedit

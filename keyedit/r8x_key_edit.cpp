@@ -18,61 +18,16 @@ using uikit::CControlUI;
 
 namespace {
 
-// Category options, in the order the confirmation looks at them.
-constexpr std::u16string_view kStandard = u"standard_mouse_keys_setting";
-constexpr std::u16string_view kSpecial = u"special_keys_setting";
-constexpr std::u16string_view kMultimedia = u"multimedia_setting";
-constexpr std::u16string_view kWeb = u"web_setting";
-constexpr std::u16string_view kPc = u"pc_setting";
-constexpr std::u16string_view kUserDefined = u"user_defined_setting";
-constexpr std::u16string_view kBaseMacro = u"base_macro_setting";
-constexpr std::u16string_view kFireMacro = u"fire_macro_setting";
-
-constexpr std::array<std::u16string_view, 8> kCategories = {kUserDefined, kBaseMacro, kStandard, kSpecial,
-                                                            kMultimedia,  kWeb,       kPc,       kFireMacro};
-
-// The value controls; indexes into this table name them below.
-constexpr std::array<std::u16string_view, 10> kPanels = {u"result_key_value",
-                                                         u"check_layout",
-                                                         u"result_marco_folder_value",
-                                                         u"result_marco_file_value",
-                                                         u"result_standard_mouse_keys_value",
-                                                         u"result_special_keys_value",
-                                                         u"result_multimedia_value",
-                                                         u"result_web_value",
-                                                         u"result_pc_value",
-                                                         u"result_fire_macro_value"};
-constexpr int kKeyLabel = 0;
-constexpr int kModifierPanel = 1;
-constexpr int kFolderMacros = 2;
-constexpr int kFileMacros = 3;
-
-// The list each list category shows.
-struct CategoryList {
-  std::u16string_view option;
-  int panel;
-};
-constexpr std::array<CategoryList, 6> kCategoryLists = {
-    {{kStandard, 4}, {kSpecial, 5}, {kMultimedia, 6}, {kWeb, 7}, {kPc, 8}, {kFireMacro, 9}}};
-
-// The modifier boxes with the names their toggles put into the key text.
-struct ModifierBox {
-  std::u16string_view box;
-  const char16_t* name;
-};
-constexpr std::array<ModifierBox, 4> kModifierBoxes = {
-    {{u"ctrl_check", u"Ctrl"}, {u"alt_check", u"Alt"}, {u"shift_check", u"Shift"}, {u"win_check", u"Win"}}};
-
-// The selected row of a list, or null.
-CControlUI* SelectedItem(CControlUI* control) {
-  auto* list = dynamic_cast<uikit::CListUI*>(control);
-  if (list == nullptr) return nullptr;
-  const int sel = list->GetCurSel();
-  return sel < 0 ? nullptr : list->GetItemAt(sel);
+// Every ".hex" of a macro file's name goes: "a.hex.hex" shows as "a".
+std::u16string FileShownName(const std::u16string& fileName) {
+  std::u16string shown = fileName;
+  for (size_t at = shown.find(u".hex"); at != std::u16string::npos; at = shown.find(u".hex", at)) {
+    shown.erase(at, 4);
+  }
+  return shown;
 }
 
-// A list item's number: its user data as a decimal number, low 32 bits.
-uint32_t ItemNumber(const CControlUI* item) { return static_cast<uint32_t>(ParseLeadingNumber(item->GetUserData())); }
+std::u16string MacroName(const MacroItem& macro) { return macro.name; }
 
 }  // namespace
 
@@ -86,7 +41,11 @@ struct R8xKeyEdit<T>::Pending {
 
 template <R8xFamilyTraits T>
 R8xKeyEdit<T>::R8xKeyEdit(uikit::HWND owner, int profile, int buttonIndex)
-    : owner_(owner), profile_(profile), button_(buttonIndex), pending_(std::make_shared<Pending>()) {
+    : MouseKeyDialog(std::u16string(T::kSuffix), T::kModel, &FolderStyleMacrosOf),
+      owner_(owner),
+      profile_(profile),
+      button_(buttonIndex),
+      pending_(std::make_shared<Pending>()) {
   pending_->dialog = this;
 }
 
@@ -94,31 +53,6 @@ template <R8xFamilyTraits T>
 R8xKeyEdit<T>::~R8xKeyEdit() {
   pending_->dialog = nullptr;
   RemoveKeyHook();
-}
-
-template <R8xFamilyTraits T>
-std::u16string R8xKeyEdit<T>::Name(std::u16string_view base) const {
-  std::u16string name(base);
-  name += u'_';
-  name += T::kSuffix;
-  return name;
-}
-
-template <R8xFamilyTraits T>
-CControlUI* R8xKeyEdit<T>::Find(std::u16string_view base) const {
-  return const_cast<uikit::CPaintManagerUI&>(m_pm).FindControl(Name(base));
-}
-
-template <R8xFamilyTraits T>
-bool R8xKeyEdit<T>::IsOptionSelected(std::u16string_view base) const {
-  auto* option = dynamic_cast<uikit::COptionUI*>(Find(base));
-  return option != nullptr && option->IsSelected();
-}
-
-template <R8xFamilyTraits T>
-ModifierBoxes R8xKeyEdit<T>::Boxes() const {
-  return ModifierBoxes{IsOptionSelected(u"ctrl_check"), IsOptionSelected(u"alt_check"),
-                       IsOptionSelected(u"shift_check"), IsOptionSelected(u"win_check")};
 }
 
 template <R8xFamilyTraits T>
@@ -137,11 +71,7 @@ bool R8xKeyEdit<T>::ShowKeyDialog() {
 template <R8xFamilyTraits T>
 void R8xKeyEdit<T>::InitWindow() {
   CenterWindow();
-  if (auto* sample = dynamic_cast<uikit::CTreeNodeUI*>(Find(u"result_marco_value_sample"))) {
-    treeItemColor_ = sample->GetItemTextColor();
-    treeSelectedColor_ = sample->GetSelItemTextColor();
-    treeHotColor_ = sample->GetItemHotTextColor();
-  }
+  ReadMacroTreeColors();
   ShowCurrentValue();
   FillMacroControl();
   if (uikit::GetFullScreenWidth() > 2560) {
@@ -161,46 +91,7 @@ void R8xKeyEdit<T>::ShowCurrentValue() {
 
 template <R8xFamilyTraits T>
 void R8xKeyEdit<T>::FillMacroControl() {
-  if (FolderStyleMacrosOf(T::kModel)) {
-    auto* tree = dynamic_cast<uikit::CTreeViewUI*>(Find(u"result_marco_folder_value"));
-    if (tree == nullptr) return;
-    tree->RemoveAll();
-    const uikit::CDuiString fileStyle = m_pm.GetDefaultAttributeList(u"filename_folder_style");
-    const uikit::CDuiString macroStyle = m_pm.GetDefaultAttributeList(u"macroname_folder_style");
-    auto makeNode = [&](const std::u16string& text, const uikit::CDuiString& style) {
-      auto* node = new uikit::CTreeNodeUI();
-      node->SetAttribute(u"folderattr", style);
-      node->SetItemTextColor(treeItemColor_);
-      node->SetSelItemTextColor(treeSelectedColor_);
-      node->SetItemHotTextColor(treeHotColor_);
-      node->SetResourceText(false);
-      node->SetItemText(text);
-      return node;
-    };
-    for (const auto& [fileName, macros] : FolderMacrosOf(T::kModel)) {
-      // Every ".hex" goes: "a.hex.hex" shows as "a".
-      std::u16string shown = fileName;
-      for (size_t at = shown.find(u".hex"); at != std::u16string::npos; at = shown.find(u".hex", at)) {
-        shown.erase(at, 4);
-      }
-      auto* fileNode = makeNode(shown, fileStyle);
-      tree->Add(fileNode);
-      for (const MacroItemPtr& macro : macros) {
-        if (macro) fileNode->AddChildNode(makeNode(macro->name, macroStyle));
-      }
-    }
-    tree->SetItemExpand(false, nullptr);
-  } else {
-    auto* list = dynamic_cast<uikit::CListUI*>(Find(u"result_marco_file_value"));
-    if (list == nullptr) return;
-    for (const MacroItemPtr& macro : FileMacrosOf(T::kModel)) {
-      if (!macro) continue;
-      auto* item = new uikit::CListLabelElementUI();
-      item->SetResourceText(false);
-      item->SetText(macro->name);
-      list->Add(item);
-    }
-  }
+  FillMacroChoices(&FileShownName, &MacroName);
 }
 
 template <R8xFamilyTraits T>
@@ -215,12 +106,10 @@ void R8xKeyEdit<T>::Notify(uikit::TNotifyUI& msg) {
   } else if (is(u"btn_reset")) {
     RemoveKeyHook();
     Confirm();
-  } else if (is(kUserDefined) || is(kBaseMacro) || is(kStandard) || is(kSpecial) || is(kMultimedia) || is(kWeb) ||
-             is(kPc) || is(kFireMacro)) {
-    for (std::u16string_view option : kCategories) {
-      if (is(option)) ShowCategory(option);
-    }
   } else {
+    for (std::u16string_view option : kMouseOptions) {
+      if (is(option)) ShowCategoryPanels(option);
+    }
     for (const ModifierBox& box : kModifierBoxes) {
       if (!is(box.box)) continue;
       // The click comes before the box changes its state: this is the state before the click.
@@ -232,77 +121,22 @@ void R8xKeyEdit<T>::Notify(uikit::TNotifyUI& msg) {
 }
 
 template <R8xFamilyTraits T>
-void R8xKeyEdit<T>::ShowCategory(std::u16string_view option) {
-  const bool folder = FolderStyleMacrosOf(T::kModel);
-  for (size_t p = 0; p < kPanels.size(); ++p) {
-    CControlUI* panel = Find(kPanels[p]);
-    if (panel == nullptr) continue;
-    const int index = static_cast<int>(p);
-    bool show = false;
-    if (option == kUserDefined) {
-      show = index == kKeyLabel || index == kModifierPanel;
-    } else if (option == kBaseMacro) {
-      // The macro control of the other style keeps its state.
-      if ((index == kFolderMacros && !folder) || (index == kFileMacros && folder)) continue;
-      show = index == kFolderMacros || index == kFileMacros;
-    } else {
-      for (const CategoryList& category : kCategoryLists) {
-        if (category.option == option) show = index == category.panel;
-      }
-    }
-    panel->SetVisible(show);
-  }
-  if (option == kUserDefined) {
-    InstallKeyHook();
-  } else {
-    RemoveKeyHook();
-  }
-}
-
-template <R8xFamilyTraits T>
-void R8xKeyEdit<T>::InstallKeyHook() {
-  RemoveKeyHook();
-  hook_ = platform::inputhook::InstallKeyboardHook(
-      [this](int code, uint32_t message, const platform::inputhook::KeyboardHookData* data) {
-        return KeyHookProc(code, message, data);
-      });
-}
-
-template <R8xFamilyTraits T>
-void R8xKeyEdit<T>::RemoveKeyHook() {
-  if (hook_ == 0) return;
-  platform::inputhook::RemoveHook(hook_);
-  hook_ = 0;
-}
-
-template <R8xFamilyTraits T>
 intptr_t R8xKeyEdit<T>::KeyHookProc(int code, uint32_t message, const platform::inputhook::KeyboardHookData* data) {
   namespace in = platform::input;
-  const platform::inputhook::HookHandle self = hook_;
+  const platform::inputhook::HookHandle self = KeyHook();
   // Keys count only while the dialog takes input (not while a box of its own is open over it).
   if (code >= 0 && data != nullptr && (message == in::WM_KEYDOWN || message == in::WM_SYSKEYDOWN) &&
       !IsModifierKey(data->vkCode) && IsWindowEnabled()) {
     capturedKey_ = VirtualKeyToKeyCode(static_cast<int>(data->vkCode));
-    if (CControlUI* text = Find(u"result_key_value")) {
-      text->SetResourceText(false);
-      text->SetText(WithModifierPrefixes(GetKeyName(capturedKey_), Boxes()));
-    }
+    SetResultText(WithModifierPrefixes(GetKeyName(capturedKey_), Boxes()));
   }
   // Every key goes on: the window with the focus still gets it.
   return platform::inputhook::CallNextHook(self, code, message, data);
 }
 
 template <R8xFamilyTraits T>
-void R8xKeyEdit<T>::ToggleModifierText(const std::u16string& name, bool tickedBefore) {
-  CControlUI* text = Find(u"result_key_value");
-  if (text == nullptr) return;
-  text->SetResourceText(false);
-  text->SetText(keyedit::ToggleModifierText(text->GetText(), name, tickedBefore));
-}
-
-template <R8xFamilyTraits T>
 bool R8xKeyEdit<T>::CanApply(const R8xKeyLists& keys) const {
-  if (IsOptionSelected(kStandard)) {
+  if (IsOptionSelected(kStandardOption)) {
     auto* list = dynamic_cast<uikit::CListUI*>(Find(u"result_standard_mouse_keys_value"));
     if (list != nullptr && list->GetCurSel() == 0) return true;
   }
@@ -316,26 +150,6 @@ bool R8xKeyEdit<T>::CanApply(const R8xKeyLists& keys) const {
 }
 
 template <R8xFamilyTraits T>
-MacroItemPtr R8xKeyEdit<T>::ChosenMacro() const {
-  if (FolderStyleMacrosOf(T::kModel)) {
-    auto* tree = dynamic_cast<uikit::CTreeViewUI*>(Find(u"result_marco_folder_value"));
-    if (tree == nullptr) return nullptr;
-    uikit::CTreeNodeUI* node = tree->GetNodeAt(tree->GetCurSel());
-    if (node == nullptr || node->GetParentNode() == nullptr) return nullptr;  // none, or a file node
-    const MacroFolderStore store = FolderMacrosOf(T::kModel);
-    const auto file = store.find(node->GetParentNode()->GetItemText() + u".hex");
-    const int index = node->GetNodeIndex();
-    if (file == store.end() || index < 0 || static_cast<size_t>(index) >= file->second.size()) return nullptr;
-    return file->second[static_cast<size_t>(index)];
-  }
-  auto* list = dynamic_cast<uikit::CListUI*>(Find(u"result_marco_file_value"));
-  if (list == nullptr || list->GetCurSel() < 0) return nullptr;
-  const MacroList macros = FileMacrosOf(T::kModel);
-  const size_t index = static_cast<size_t>(list->GetCurSel());
-  return index < macros.size() ? macros[index] : nullptr;
-}
-
-template <R8xFamilyTraits T>
 R8xChoice R8xKeyEdit<T>::Compose(const R8xRecord& current) {
   R8xChoice choice;
   R8xRecord& r = choice.record;
@@ -344,39 +158,39 @@ R8xChoice R8xKeyEdit<T>::Compose(const R8xRecord& current) {
     r.Flags = static_cast<uint8_t>(flags);
     r.Value = static_cast<uint8_t>(value);
   };
-  if (IsOptionSelected(kStandard)) {
+  if (IsOptionSelected(kStandardOption)) {
     r.Class = 1;
     if (CControlUI* item = SelectedItem(Find(u"result_standard_mouse_keys_value"))) {
       const uint32_t n = ItemNumber(item);
       setBytes(n >> 8, n);
     }
   }
-  for (std::u16string_view option : {kSpecial, kPc, kFireMacro}) {
+  for (std::u16string_view option : {kSpecialOption, kPcOption, kFireMacroOption}) {
     if (!IsOptionSelected(option)) continue;
-    const std::u16string_view list = option == kSpecial ? u"result_special_keys_value"
-                                     : option == kPc    ? u"result_pc_value"
-                                                        : u"result_fire_macro_value";
+    const std::u16string_view list = option == kSpecialOption ? u"result_special_keys_value"
+                                     : option == kPcOption    ? u"result_pc_value"
+                                                              : u"result_fire_macro_value";
     if (CControlUI* item = SelectedItem(Find(list))) {
       const uint32_t n = ItemNumber(item);
       r.Class = static_cast<uint8_t>(n >> 16);
       setBytes(n >> 8, n);
     }
   }
-  for (std::u16string_view option : {kMultimedia, kWeb}) {
+  for (std::u16string_view option : {kMultimediaOption, kWebOption}) {
     if (!IsOptionSelected(option)) continue;
     if (CControlUI* item =
-            SelectedItem(Find(option == kMultimedia ? u"result_multimedia_value" : u"result_web_value"))) {
+            SelectedItem(Find(option == kMultimediaOption ? u"result_multimedia_value" : u"result_web_value"))) {
       const uint32_t n = ItemNumber(item);
       r.Class = 3;
       setBytes(n >> 8, n);
     }
   }
-  if (IsOptionSelected(kUserDefined)) {
+  if (IsOptionSelected(kUserDefinedOption)) {
     const uint32_t key = static_cast<uint32_t>(capturedKey_) + ModifierBits(Boxes()) * 256u;
     r.Class = 2;
     setBytes(key >> 8, key);
   }
-  if (IsOptionSelected(kBaseMacro)) choice.macro = ChosenMacro();
+  if (IsOptionSelected(kBaseMacroOption)) choice.macro = ChosenMacro();
   return choice;
 }
 

@@ -20,15 +20,13 @@
 #include <optional>
 #include <string>
 
-#include "keyedit/key_capture.h"
+#include "keyedit/key_dialog.h"
 #include "keyedit/r8x_model.h"
-#include "platform/inputhook.h"
-#include "uikit/window.h"
 
 namespace keyedit {
 
 template <R8xFamilyTraits T>
-class R8xKeyEdit : public uikit::WindowImplBase {
+class R8xKeyEdit : public MouseKeyDialog {
  public:
   R8xKeyEdit(uikit::HWND owner, int profile, int buttonIndex);
   ~R8xKeyEdit() override;
@@ -42,7 +40,6 @@ class R8xKeyEdit : public uikit::WindowImplBase {
   R8xButton At() const { return R8xButton{profile_, button_}; }
   // The key code captured last (0 before any key).
   int CapturedKey() const { return capturedKey_; }
-  bool IsKeyHookInstalled() const { return hook_ != 0; }
   // A device task of this dialog is running; the dialog takes no input meanwhile.
   bool IsWorking() const { return working_; }
 
@@ -55,31 +52,21 @@ class R8xKeyEdit : public uikit::WindowImplBase {
   // Steps of the dialog, public for tests.
   void ShowCurrentValue();
   void FillMacroControl();
-  void InstallKeyHook();
-  void RemoveKeyHook();
-  void ToggleModifierText(const std::u16string& name, bool tickedBefore);
   // Confirms the choice (OK or Apply).
   void Confirm();
 
  protected:
-  uikit::CDuiString GetSkinFolder() override { return u"res\\Skin\\"; }
   uikit::CDuiString GetSkinFile() override { return uikit::CDuiString(T::kSkinFile); }
 
  private:
   struct Pending;
   static inline const std::u16string kClassName{T::kWindowClass};
 
-  std::u16string Name(std::u16string_view base) const;
-  uikit::CControlUI* Find(std::u16string_view base) const;
-  bool IsOptionSelected(std::u16string_view base) const;
-  ModifierBoxes Boxes() const;
-  void ShowCategory(std::u16string_view option);
-  intptr_t KeyHookProc(int code, uint32_t message, const platform::inputhook::KeyboardHookData* data);
+  intptr_t KeyHookProc(int code, uint32_t message, const platform::inputhook::KeyboardHookData* data) override;
   bool CanApply(const R8xKeyLists& keys) const;
   // The choice the selected category makes of the current record (the record as it was when the
   // category chooses nothing).
   R8xChoice Compose(const R8xRecord& current);
-  MacroItemPtr ChosenMacro() const;
   void SetWorking(bool working);
   // Ends the dialog: the result ShowKeyDialog returns and the message to show after it closed.
   void Finish(bool taken, std::u16string_view warning = {});
@@ -88,10 +75,6 @@ class R8xKeyEdit : public uikit::WindowImplBase {
   int profile_;
   int button_;
   int capturedKey_ = 0;
-  platform::inputhook::HookHandle hook_ = 0;
-  uint32_t treeItemColor_ = 0;
-  uint32_t treeSelectedColor_ = 0;
-  uint32_t treeHotColor_ = 0;
   bool working_ = false;
   bool finished_ = false;
   bool taken_ = false;

@@ -13,8 +13,6 @@ Guarded<MacroBufferMap>& R8xTraits::Buffers() { return DeviceMacroBuffers_R8X; }
 Guarded<DeviceSettingsR8XDriver>& R8xDriverTraits::Settings() { return DeviceSettings_R8X_Driver; }
 Guarded<MacroBufferMap>& R8xDriverTraits::Buffers() { return DeviceMacroBuffers_R8X_Driver; }
 
-MacroList FileMacrosOf(DeviceModel model) { return MacroFileListOf(model).Copy(); }
-MacroFolderStore FolderMacrosOf(DeviceModel model) { return MacroFolderStoreOf(model).Copy(); }
 bool FolderStyleMacrosOf(DeviceModel model) { return MacroFolderPageFlagOf(model).load() != 0; }
 
 template <R8xFamilyTraits T>

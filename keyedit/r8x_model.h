@@ -105,9 +105,8 @@ bool StoreRecord(R8xButton at, const R8xRecord& bytes) {
 template <R8xFamilyTraits T>
 std::u16string CurrentValueText(const R8xRecord& record);
 
-// The macros the model's macro page offers (file style or folder style).
-MacroList FileMacrosOf(DeviceModel model);
-MacroFolderStore FolderMacrosOf(DeviceModel model);
+// Whether the model's macro page offers its macros as the tree of macro files (any page flag but
+// 0; the macros themselves: FileMacros and FolderMacros of keyedit/tmodel.h).
 bool FolderStyleMacrosOf(DeviceModel model);
 
 // How an assignment that needs the device ended.

@@ -560,14 +560,9 @@ void MarcoManger::InsertDialogStep(int type) {
   if (type == kKbDelay) mode = kModeNumber;
   if (type == kKbMove) mode = kModeMoveXY;
   if (mode < 0) return;
-  MarcoEditDialog* dialog = NewDialog(mode);
-  uikit::CControlUI* container = Find(u"marco_edit_container");
-  if (container != nullptr) container->SetVisible(false);
   std::u16string text, second;
   int value = 0;
-  const bool ok = dialog->ShowValueDialog(text, value, second);
-  if (container != nullptr) container->SetVisible(true);
-  if (!ok) return;
+  if (!NewDialog(mode)->ShowValueDialogOver(Find(u"marco_edit_container"), text, value, second)) return;
 
   const int at = InsertionPoint();
   auto place = [&](int i) { return at < 0 ? -1 : at + i; };

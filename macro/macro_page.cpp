@@ -470,14 +470,9 @@ void MacroPage::InsertDialogStep(int type) {
   if (type == kDelay) mode = kModeNumber;
   if ((!r8x && type == kMoveXY) || (r8x && type == kMoveX)) mode = kModeMoveXY;
   if (mode < 0) return;
-  MarcoEditDialog* dialog = NewDialog(mode);
-  uikit::CControlUI* container = Find(u"marco_edit_container");
-  if (container != nullptr) container->SetVisible(false);
   std::u16string text, second;
   int value = 0;
-  const bool ok = dialog->ShowValueDialog(text, value, second);
-  if (container != nullptr) container->SetVisible(true);
-  if (!ok) return;
+  if (!NewDialog(mode)->ShowValueDialogOver(Find(u"marco_edit_container"), text, value, second)) return;
 
   std::vector<MacroStep> rows;
   if (type == kKeyPress || type == kKeyRelease) {

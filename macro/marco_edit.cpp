@@ -125,6 +125,14 @@ bool MarcoEditDialog::ShowValueDialog(std::u16string& text, int& value, std::u16
   return ok;
 }
 
+bool MarcoEditDialog::ShowValueDialogOver(uikit::CControlUI* editor, std::u16string& text, int& value,
+                                          std::u16string& second) {
+  if (editor != nullptr) editor->SetVisible(false);
+  const bool ok = ShowValueDialog(text, value, second);  // the dialog is gone now
+  if (editor != nullptr) editor->SetVisible(true);
+  return ok;
+}
+
 void MarcoEditDialog::InitWindow() {
   CenterWindow();
   SetUpForMode();

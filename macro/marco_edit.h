@@ -48,6 +48,8 @@ class MarcoEditDialog : public uikit::WindowImplBase {
   // Both texts, and the value by the mode: 3 the captured key, 5 and 7 the number of the first
   // text, 8 the number of the second; left alone in the other modes.
   bool ShowValueDialog(std::u16string& text, int& value, std::u16string& second);
+  // ShowValueDialog with `editor` (a page's step editor; may be null) hidden while the dialog shows.
+  bool ShowValueDialogOver(uikit::CControlUI* editor, std::u16string& text, int& value, std::u16string& second);
 
   int Mode() const { return mode_; }
   const MacroModelTraits& Traits() const { return traits_; }

@@ -24,22 +24,21 @@ constexpr std::u16string_view kUnreadableText = u"*874";
 constexpr std::u16string_view kTooLargeText = u"*875";
 constexpr std::u16string_view kUnusableNameText = u"*877";
 
-enum class ChosenFile { kRead, kUnreadable, kTooLarge };
-
-// Reads at most kMacroFileReadBytes of the file the user chose.
-ChosenFile ReadChosenFile(std::u16string_view path, std::vector<uint8_t>& bytes) {
+// Reads at most kMacroFileReadBytes of the file the user chose. Empty when it was read, else the
+// text that tells the user why not (too large, unreadable).
+std::u16string_view ReadChosenFile(std::u16string_view path, std::vector<uint8_t>& bytes) {
   bytes.assign(kMacroFileReadBytes, 0);
   const std::string file = app::ToPath(path).string();
   const platform::files::ReadResult result = platform::files::ReadFileInto(file, bytes);
   switch (result.status) {
     case platform::files::ReadStatus::Ok:
       bytes.resize(result.size);
-      return ChosenFile::kRead;
+      return {};
     case platform::files::ReadStatus::Truncated:
       platform::Trace("macro import: " + file + " is larger than " + std::to_string(kMacroFileReadBytes) +
                       " bytes; not imported");
       bytes.clear();
-      return ChosenFile::kTooLarge;
+      return kTooLargeText;
     case platform::files::ReadStatus::NotFound:
     case platform::files::ReadStatus::NotRegularFile:
     case platform::files::ReadStatus::Failed:
@@ -47,7 +46,7 @@ ChosenFile ReadChosenFile(std::u16string_view path, std::vector<uint8_t>& bytes)
   }
   platform::Trace("macro import: cannot read " + file);
   bytes.clear();
-  return ChosenFile::kUnreadable;
+  return kUnreadableText;
 }
 
 }  // namespace
@@ -80,15 +79,9 @@ void MacroFolderPage::OnImportFile() {
     key = stem + u".hex";
   }
   std::vector<uint8_t> bytes;
-  switch (ReadChosenFile(path, bytes)) {
-    case ChosenFile::kRead:
-      break;
-    case ChosenFile::kTooLarge:
-      ShowText(kTooLargeText);
-      return;
-    case ChosenFile::kUnreadable:
-      ShowText(kUnreadableText);
-      return;
+  if (const std::u16string_view failure = ReadChosenFile(path, bytes); !failure.empty()) {
+    ShowText(failure);
+    return;
   }
   const MacroList macros = DecodeMacroRecords(bytes, MacroFormatOf(folderTraits_.model));
   {
@@ -119,15 +112,9 @@ void MacroFolderPage::OnImportMacro() {
   const std::optional<TreeSelection> sel = Selection();
   if (!sel) return;
   std::vector<uint8_t> bytes;
-  switch (ReadChosenFile(path, bytes)) {
-    case ChosenFile::kRead:
-      break;
-    case ChosenFile::kTooLarge:
-      ShowText(kTooLargeText);
-      return;
-    case ChosenFile::kUnreadable:
-      ShowText(kUnreadableText);
-      return;
+  if (const std::u16string_view failure = ReadChosenFile(path, bytes); !failure.empty()) {
+    ShowText(failure);
+    return;
   }
   {
     auto store = Store().Lock();

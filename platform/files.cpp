@@ -23,6 +23,7 @@ class Fd {
  public:
   explicit Fd(int fd = -1) : fd_(fd) {}
   ~Fd() { Reset(); }
+  Fd(Fd&& other) noexcept : fd_(other.Release()) {}
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
@@ -148,22 +149,33 @@ bool IsRegularEntry(DIR* dir, const dirent* entry) {
 
 bool IsControl(uint32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
+// Opens `path` for reading when it is a regular file, with `st` its status. On failure the file
+// is not valid and `status` says why (NotFound, NotRegularFile or Failed).
+Fd OpenRegularForReading(const std::string& path, struct stat& st, ReadStatus& status) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.valid()) {
+    status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::NotFound : ReadStatus::Failed;
+    return fd;
+  }
+  if (::fstat(fd.get(), &st) != 0) {
+    status = ReadStatus::Failed;
+    return Fd();
+  }
+  if (!S_ISREG(st.st_mode)) {
+    status = ReadStatus::NotRegularFile;
+    return Fd();
+  }
+  return fd;
+}
+
 }  // namespace
 
 ReadResult ReadFileInto(const std::string& path, std::span<uint8_t> buffer) {
   std::fill(buffer.begin(), buffer.end(), 0);
   ReadResult result;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!fd.valid()) {
-    result.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::NotFound : ReadStatus::Failed;
-    return result;
-  }
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) return result;
-  if (!S_ISREG(st.st_mode)) {
-    result.status = ReadStatus::NotRegularFile;
-    return result;
-  }
+  Fd fd = OpenRegularForReading(path, st, result.status);
+  if (!fd.valid()) return result;
   const ssize_t n = ReadUpTo(fd.get(), buffer.data(), buffer.size());
   if (n < 0) {
     std::fill(buffer.begin(), buffer.end(), 0);
@@ -181,17 +193,9 @@ ReadResult ReadFileInto(const std::string& path, std::span<uint8_t> buffer) {
 ReadResult ReadFileUpTo(const std::string& path, size_t limit, std::vector<uint8_t>& data) {
   data.clear();
   ReadResult result;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!fd.valid()) {
-    result.status = (errno == ENOENT || errno == ENOTDIR) ? ReadStatus::NotFound : ReadStatus::Failed;
-    return result;
-  }
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) return result;
-  if (!S_ISREG(st.st_mode)) {
-    result.status = ReadStatus::NotRegularFile;
-    return result;
-  }
+  Fd fd = OpenRegularForReading(path, st, result.status);
+  if (!fd.valid()) return result;
   // The size is only a first guess: the file may grow or shrink while it is read.
   size_t chunk = std::min(limit, st.st_size > 0 ? static_cast<size_t>(st.st_size) : size_t{4096});
   for (;;) {
@@ -225,10 +229,10 @@ ReadResult ReadFileUpTo(const std::string& path, size_t limit, std::vector<uint8
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data) {
   data.clear();
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!fd.valid()) return false;
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  ReadStatus status = ReadStatus::Failed;
+  Fd fd = OpenRegularForReading(path, st, status);
+  if (!fd.valid()) return false;
   // The size is only a first guess: the file may grow or shrink while it is read.
   size_t chunk = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096;
   for (;;) {

@@ -1,6 +1,5 @@
 #include "platform/pointer.h"
 
-#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -11,23 +10,17 @@ namespace {
 
 constexpr char kSystemKey[] = "System";
 
-bool WriteAtomically(const std::filesystem::path& file, const std::string& text) {
+bool Plain(std::string_view text) { return text.find_first_of("\t\r\n") == std::string_view::npos; }
+
+std::optional<int> ToInt(const std::optional<std::string>& text) { return ParseWholeNumber<int>(text); }
+
+}  // namespace
+
+bool WriteTextFileAtomically(const std::filesystem::path& file, const std::string& text) {
   if (!files::CreateFolders(file.parent_path().string(), 0700)) return false;
   return files::WriteFileAtomic(file.string(),
                                 std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
-
-bool Plain(std::string_view text) { return text.find_first_of("\t\r\n") == std::string_view::npos; }
-
-std::optional<int> ToInt(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  int value = 0;
-  auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
-  return value;
-}
-
-}  // namespace
 
 PointerValueStore::PointerValueStore(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -70,7 +63,7 @@ bool PointerValueStore::Write(std::string_view key, const std::vector<std::pair<
   for (const auto& [name, value] : entries) values[{std::string(key), name}] = value;
   std::ostringstream out;
   for (const auto& [where, value] : values) out << where.first << '\t' << where.second << '\t' << value << '\n';
-  return WriteAtomically(file_, out.str());
+  return WriteTextFileAtomically(file_, out.str());
 }
 
 std::optional<std::array<int, 3>> StoredPointerSystem::GetMouse() {

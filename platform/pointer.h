@@ -9,6 +9,7 @@
 // runs and the program shows what it last applied.
 
 #include <array>
+#include <charconv>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -19,6 +20,20 @@
 #include <vector>
 
 namespace platform {
+
+// A text that is one whole number (int or double, as std::from_chars reads it) as that number;
+// nullopt when there is no text or anything else stands in it.
+template <class Number>
+std::optional<Number> ParseWholeNumber(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  Number value{};
+  auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+  return value;
+}
+
+// Writes `text` as the whole file `file`, atomically, creating its folder (0700) when missing.
+bool WriteTextFileAtomically(const std::filesystem::path& file, const std::string& text);
 
 // A small per-user file of "key\tname\tvalue" lines, rewritten atomically on every change.
 class PointerValueStore {

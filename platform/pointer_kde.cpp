@@ -154,22 +154,6 @@ constexpr std::string_view kGlobalsGroup = "[KDE]";
 constexpr int kFlatProfile = 1;
 constexpr int kAdaptiveProfile = 2;
 
-std::optional<double> ToDouble(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  double value = 0;
-  auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
-  return value;
-}
-
-std::optional<int> ToInt(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  int value = 0;
-  auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-  if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
-  return value;
-}
-
 std::string DoubleText(double value) {
   char buffer[32];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -231,9 +215,7 @@ bool KdePointerSystem::Write(const char* file, const std::vector<std::array<std:
     }
     text = std::move(*changed);
   }
-  if (!files::CreateFolders(folder_.string(), 0700) ||
-      !files::WriteFileAtomic(path.string(),
-                              std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()))) {
+  if (!WriteTextFileAtomically(path, text)) {
     Trace("pointer settings: " + path.string() + " could not be written");
     return false;
   }
@@ -247,7 +229,7 @@ bool KdePointerSystem::Write(const char* file, const std::vector<std::array<std:
 std::optional<std::array<int, 3>> KdePointerSystem::GetMouse() {
   std::lock_guard<std::mutex> lock(mutex_);
   bool flat = false;
-  if (auto profile = ToInt(Read(kInputFile, kWaylandGroup, "PointerAccelerationProfile"))) {
+  if (auto profile = ParseWholeNumber<int>(Read(kInputFile, kWaylandGroup, "PointerAccelerationProfile"))) {
     flat = *profile == kFlatProfile;
   } else if (auto x11 = Read(kInputFile, kX11Group, "X11LibInputXAccelProfileFlat")) {
     flat = *x11 == "true";
@@ -257,19 +239,19 @@ std::optional<std::array<int, 3>> KdePointerSystem::GetMouse() {
 
 std::optional<int> KdePointerSystem::GetMouseSpeed() {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::optional<double> accel = ToDouble(Read(kInputFile, kWaylandGroup, "PointerAcceleration"));
-  if (!accel) accel = ToDouble(Read(kInputFile, kX11Group, "XLbInptPointerAcceleration"));
+  std::optional<double> accel = ParseWholeNumber<double>(Read(kInputFile, kWaylandGroup, "PointerAcceleration"));
+  if (!accel) accel = ParseWholeNumber<double>(Read(kInputFile, kX11Group, "XLbInptPointerAcceleration"));
   return pointer_levels::PointerSpeedForAccelSpeed(accel.value_or(0.0));
 }
 
 std::optional<int> KdePointerSystem::GetDoubleClickTime() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return ToInt(Read(kGlobalsFile, kGlobalsGroup, "DoubleClickInterval")).value_or(400);
+  return ParseWholeNumber<int>(Read(kGlobalsFile, kGlobalsGroup, "DoubleClickInterval")).value_or(400);
 }
 
 std::optional<int> KdePointerSystem::GetWheelScrollLines() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return ToInt(Read(kGlobalsFile, kGlobalsGroup, "WheelScrollLines")).value_or(3);
+  return ParseWholeNumber<int>(Read(kGlobalsFile, kGlobalsGroup, "WheelScrollLines")).value_or(3);
 }
 
 bool KdePointerSystem::SetMouseSpeed(int speed) {

@@ -12,6 +12,7 @@
 #include "app/ui/menuwndex.h"
 #include "app/ui/warrningmessage.h"
 #include "sim/simulate/simulate.h"
+#include "tests/common/screenshots.h"
 #include "ui_test_support.h"
 #include "uikit/qt/render.h"
 
@@ -20,16 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kShots = HALBERD_SCREENSHOT_DIR;
-
-QImage Shoot(uikit::CWindowWnd& window, const std::string& name) {
-  fs::create_directories(kShots);
-  const fs::path file = kShots / name;
-  EXPECT_TRUE(uikit::qt::SaveWindowPng(window, file.string())) << file;
-  QImage image;
-  EXPECT_TRUE(image.load(QString::fromStdString(file.string()))) << file;
-  return image;
-}
+using testsupport::kShots;
+using testsupport::Shoot;
 
 class ScreenshotTest : public UiTest {};
 

@@ -11,33 +11,10 @@
 #include "platform/inputhook.h"
 #include "platform/simbus.h"
 #include "sim/common/call_log.h"
+#include "tests/common/page_harness.h"
 #include "uikit/resources.h"
 
 namespace k27test {
-
-uikit::CDuiString HostWindow::GetSkinFile() {
-  // The page area of the main window, with the main window's fonts.
-  return u"<Window size=\"1099,700\">"
-         u"<Font id=\"0\" name=\"DejaVu Sans\" size=\"13\" default=\"true\"/>"
-         u"<Font id=\"1\" name=\"DejaVu Sans\" size=\"15\" bold=\"true\"/>"
-         u"<Font id=\"2\" name=\"DejaVu Sans\" size=\"11\" bold=\"true\"/>"
-         u"<Font id=\"3\" name=\"DejaVu Sans\" size=\"18\"/>"
-         u"<Font id=\"4\" name=\"DejaVu Sans\" size=\"20\" bold=\"true\"/>"
-         u"<Font id=\"5\" name=\"DejaVu Sans\" size=\"14\"/>"
-         u"<VerticalLayout><KeyboardPage/></VerticalLayout></Window>";
-}
-
-uikit::CControlUI* HostWindow::CreateControl(const uikit::CDuiString& className) {
-  if (className == u"KeyboardPage") {
-    page = new CDialogKeySetting(nullptr);
-    return page;
-  }
-  return nullptr;
-}
-
-void HostWindow::Notify(uikit::TNotifyUI& msg) {
-  if (msg.pSender == nullptr && msg.sType == u"WRITE_K27DATA") ++writeRequests;
-}
 
 // ---- the stores and the key dialog ----
 
@@ -55,11 +32,7 @@ void KeyboardStoreTest::SetUpTestSuite() {
 }
 
 void KeyboardStoreTest::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  // Outside a test (the transfer benchmark drives the fixture) the folder is the program's own.
-  testDir_ = kTmp / (info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "benchmark");
-  fs::remove_all(testDir_);
-  fs::create_directories(testDir_);
+  testDir_ = testsupport::FreshTestFolder();
   platform::simbus::UnplugAll();
   sim::ClearCalls();
   DeviceSettings_K27.Set(DeviceSettingsK27{});
@@ -165,8 +138,8 @@ std::shared_ptr<sim::K27Device> KeyboardPageTest::PlugKeyboard() {
 }
 
 void KeyboardPageTest::OpenPage() {
-  window_ = new HostWindow();
-  ASSERT_NE(window_->Create(nullptr, u"host", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1099, 700), nullptr);
+  window_ = new HostWindow(u"KeyboardPage", u"WRITE_K27DATA");
+  ASSERT_TRUE(window_->Open());
   page_ = window_->page;
   ASSERT_NE(page_, nullptr);
   host_->Pump();
@@ -180,11 +153,7 @@ void KeyboardPageTest::OpenConnected() {
 }
 
 bool KeyboardPageTest::ReadOnJobThread() {
-  bool ok = false;
-  std::thread job([&] { ok = page_->ReadAllFromDevice(); });
-  job.join();
-  host_->Pump();
-  return ok;
+  return testsupport::RunOnJobThread(*host_, [this] { return page_->ReadAllFromDevice(); });
 }
 
 bool KeyboardPageTest::WriteOnJobThread() {
@@ -209,29 +178,6 @@ int KeyboardPageTest::RunTasks() {
     ++ran;
   }
   return ran;
-}
-
-void KeyboardPageTest::Click(const std::string& name) {
-  uikit::CControlUI* control = Find(name);
-  ASSERT_NE(control, nullptr) << name;
-  window_->GetPaintManager().SendNotify(control, u"click");
-  host_->Pump();
-}
-
-void KeyboardPageTest::Select(const std::string& name) {
-  auto* option = Find<uikit::COptionUI>(name);
-  ASSERT_NE(option, nullptr) << name;
-  option->Selected(option->GetGroup().empty() ? !option->IsSelected() : true, true);
-  host_->Pump();
-}
-
-void KeyboardPageTest::SetSlider(const std::string& name, int value) {
-  auto* slider = Find<uikit::CSliderUI>(name);
-  ASSERT_NE(slider, nullptr) << name;
-  slider->SetValue(value);
-  window_->GetPaintManager().SendNotify(slider, u"valuechanging");
-  window_->GetPaintManager().SendNotify(slider, u"valuechanged");
-  host_->Pump();
 }
 
 std::string KeyboardPageTest::Image(int key) {

@@ -26,6 +26,8 @@
 #include "platform/trace.h"
 #include "sim/k27/k27_device.h"
 #include "sim/k27/k27_layout.h"
+#include "tests/common/page_host.h"
+#include "tests/common/user_actions.h"
 #include "uikit/headless.h"
 #include "uikit/uikit.h"
 
@@ -41,17 +43,7 @@ inline std::u16string U(const std::string& s) { return platform::FromUtf8(s); }
 inline std::string A(const std::u16string& s) { return platform::ToUtf8(s); }
 
 // The window the page lives in during a test.
-class HostWindow : public uikit::WindowImplBase {
- public:
-  uikit::LPCTSTR GetWindowClassName() const override { return u"PageHost"; }
-  uikit::CDuiString GetSkinFolder() override { return u""; }
-  uikit::CDuiString GetSkinFile() override;
-  uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override;
-  void Notify(uikit::TNotifyUI& msg) override;
-
-  CDialogKeySetting* page = nullptr;
-  int writeRequests = 0;
-};
+using HostWindow = testsupport::PageHostWindow<CDialogKeySetting>;
 
 // What a key dialog run does: the script gets the dialog once it is shown.
 using DialogScript = std::function<void(keyedit::KeyEdit& dialog)>;
@@ -105,10 +97,11 @@ class KeyboardPageTest : public KeyboardStoreTest {
     return dynamic_cast<T*>(window_->GetPaintManager().FindControl(U(name)));
   }
   // A click as the window delivers it to the page.
-  void Click(const std::string& name);
+  testsupport::UserActions User() { return {*host_, window_->GetPaintManager()}; }
+  void Click(const std::string& name) { User().Click(name); }
   // An option chosen by the user (notifications inside the call).
-  void Select(const std::string& name);
-  void SetSlider(const std::string& name, int value);
+  void Select(const std::string& name) { User().Select(name); }
+  void SetSlider(const std::string& name, int value) { User().SetSlider(name, value); }
   // The image file a key button draws (its normal image's "file").
   std::string Image(int key);
   std::vector<std::string> CallNames();

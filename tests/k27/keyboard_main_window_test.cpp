@@ -3,52 +3,33 @@
 // window's notice and a write job, the image commands run as the main window's device tasks, and
 // the keyboard's removal and arrival reach the page.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "app/stores/shared_stores.h"
-#include "app/ui/mainframe.h"
 #include "keyedit/keyboard_key_edit.h"
 #include "pages/k27/keyboard_page.h"
-#include "platform/hidraw.h"
-#include "platform/simbus.h"
-#include "platform/trace.h"
 #include "sim/k27/k27_device.h"
 #include "sim/k27/k27_layout.h"
-#include "uikit/headless.h"
-#include "uikit/qt/render.h"
-#include "uikit/runtime.h"
-#include "uikit/uikit.h"
+#include "tests/common/main_window_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace layout = sim::k27;
-const fs::path kProgramFolder = HALBERD_TEST_BIN_DIR;
-const fs::path kTmp = HALBERD_TEST_TMP_DIR;
+using testsupport::A;
+using testsupport::kProgramFolder;
 
-std::string A(const std::u16string& s) { return platform::ToUtf8(s); }
-
-class KeyboardMainWindowTest : public ::testing::Test {
+class KeyboardMainWindowTest : public testsupport::MainWindowHarness {
  protected:
+  KeyboardMainWindowTest() : MainWindowHarness(/*realTime=*/false, /*settleRounds=*/6) {}
+
   void SetUp() override {
-    fs::create_directories(kTmp / "no-hidraw");
-    platform::hid::hidraw::SetDeviceFolder((kTmp / "no-hidraw").string());
-    // Folders of this process's own: CTest runs these tests as parallel processes.
-    own_ = kTmp / ("main-window-" + std::to_string(getpid()));
-    setenv("XDG_DATA_HOME", (own_ / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (own_ / "config").c_str(), 1);
-    platform::simbus::UnplugAll();
+    StartProgram("main-window", false);
     DeviceSettings_K27.Set(DeviceSettingsK27{});
-    host_ = std::make_unique<uikit::HeadlessHost>();
-    uikit::SetInstancePath(platform::FromUtf8(kProgramFolder.string() + "/"));
-    uikit::SetResourcePath(platform::FromUtf8(kProgramFolder.string() + "/res/Skin/"));
-    ProgramFolder.Set(kProgramFolder);
     keyboard_ = sim::MakeK27Device();
     keyboard_->Plug();
     // Message boxes: their texts are kept and they are answered with OK. The key dialog runs the
@@ -66,51 +47,25 @@ class KeyboardMainWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (frame_ != nullptr && uikit::IsWindow(window_)) {
-      frame_->WaitForJobs();
-      host_->Pump();
-      frame_->Close(1);
-      host_->Pump();
-    }
+    CloseWindow();
     platform::simbus::UnplugAll();
-    host_->Pump();
-    uikit::runtime::ClearPostedMessages();
-    uikit::runtime::ResetQuit();
-    host_.reset();
+    EndProgram();
   }
 
   void Open() {
-    MainFrame::Services services;
-    services.watchKernelDevices = false;
-    frame_ = new MainFrame(services);
-    window_ = frame_->CreateMainWindow();
-    ASSERT_NE(window_, nullptr);
-    Settle();
+    OpenWindow();
     page_ = dynamic_cast<CDialogKeySetting*>(frame_->Page(DeviceModel::K27));
     ASSERT_NE(page_, nullptr);
   }
-  // Lets the running jobs end and the window handle what they posted.
-  void Settle() {
-    for (int round = 0; round < 6; ++round) {
-      host_->Pump();
-      frame_->WaitForJobs();
-    }
-    host_->Pump();
-  }
-  uikit::CControlUI* Find(const char* name) { return frame_->GetPaintManager().FindControl(platform::FromUtf8(name)); }
   void Click(const char* name) {
     frame_->GetPaintManager().SendNotify(Find(name), u"click");
     Settle();
   }
 
-  std::unique_ptr<uikit::HeadlessHost> host_;
-  MainFrame* frame_ = nullptr;
-  uikit::HWND window_ = nullptr;
   CDialogKeySetting* page_ = nullptr;
   std::shared_ptr<sim::K27Device> keyboard_;
   std::vector<std::string> boxes_;
   std::function<void(keyedit::KeyEdit&)> dialogScript_;
-  fs::path own_;
 };
 
 TEST_F(KeyboardMainWindowTest, StartUpReadShowsTheKeyboard) {

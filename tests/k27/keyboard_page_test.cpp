@@ -199,7 +199,7 @@ TEST_F(KeyboardLightingTest, ChangesGoToTheShownProfilesBlockAndNeverToTheKeyboa
   EXPECT_EQ(DeviceSettings_K27.Copy().LedBlock1[3], 0);
 
   EXPECT_TRUE(CallNames().empty());
-  EXPECT_EQ(window_->writeRequests, 0);
+  EXPECT_EQ(window_->writes.size(), 0u);
 }
 
 // ---- the full write ----
@@ -228,7 +228,7 @@ TEST_F(KeyboardWriteTest, TheWriteButtonSendsTheWholeConfigurationInOrder) {
     s->LedBlock1 = {4, 0, 1, 1};
   }
   Click("write_data_K27");
-  EXPECT_EQ(window_->writeRequests, 1);
+  EXPECT_EQ(window_->writes.size(), 1u);
   EXPECT_TRUE(CallNames().empty());  // the main window runs the write job
 
   ASSERT_TRUE(WriteOnJobThread());
@@ -275,7 +275,7 @@ TEST_F(KeyboardWriteTest, AWriteWithoutTheKeyboardSendsNothingAndSaysNothing) {
   OpenConnected();
   keyboard_->Unplug();
   Click("write_data_K27");
-  EXPECT_EQ(window_->writeRequests, 1);
+  EXPECT_EQ(window_->writes.size(), 1u);
   EXPECT_FALSE(WriteOnJobThread());
   EXPECT_EQ(CallNames(), Names{"InitMCUDevice"});
   EXPECT_TRUE(messages_.empty());
@@ -349,7 +349,7 @@ TEST_F(KeyboardWriteTest, TheWriteIsRefusedUntilTheKeyboardWasRead) {
     messages_.clear();
     Click("write_data_K27");
     EXPECT_EQ(messages_, std::vector<std::u16string>{notRead});
-    EXPECT_EQ(window_->writeRequests, 0);
+    EXPECT_EQ(window_->writes.size(), 0u);
     // A write job that runs anyway refuses too, and says so.
     EXPECT_FALSE(WriteOnJobThread());
     EXPECT_TRUE(CallNames().empty());

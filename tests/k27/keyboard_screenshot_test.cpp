@@ -6,6 +6,7 @@
 
 #include "k27_fixture.h"
 #include "sim/k27/k27_layout.h"
+#include "tests/common/screenshots.h"
 #include "uikit/qt/render.h"
 #include "uikit/resources.h"
 
@@ -16,16 +17,7 @@ namespace layout = sim::k27;
 
 constexpr uint32_t kAccent = 0xFFE8A33Du;
 
-const fs::path kShots = fs::path(HALBERD_TEST_BIN_DIR).parent_path() / "screenshots";
-
-QImage Shoot(uikit::CWindowWnd& window, const std::string& name) {
-  fs::create_directories(kShots);
-  const fs::path file = kShots / name;
-  EXPECT_TRUE(uikit::qt::SaveWindowPng(window, file.string())) << file;
-  QImage image;
-  EXPECT_TRUE(image.load(QString::fromStdString(file.string()))) << file;
-  return image;
-}
+using testsupport::Shoot;
 
 class KeyboardScreenshotTest : public KeyboardPageTest {
  protected:

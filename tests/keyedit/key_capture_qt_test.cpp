@@ -13,6 +13,7 @@
 #include "keyedit/key_edit.h"
 #include "keyedit_fixture.h"
 #include "platform/inputhook.h"
+#include "tests/common/qt_harness.h"
 #include "uikit/button.h"
 #include "uikit/headless.h"
 #include "uikit/qt/qtbackend.h"
@@ -27,11 +28,7 @@ class KeyCaptureInTheRealWindow : public T402Test {
  protected:
   void SetUp() override {
     T402Test::SetUp();
-    uikit::qt::EnsureGuiApplication();
-    static int argc = 1;
-    static char name[] = "keyedit_qt_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<uikit::qt::QtApplication>(argc, argv);
+    app_ = testsupport::StartQtApplication("keyedit_qt_tests");
   }
   void TearDown() override {
     QCoreApplication::processEvents();

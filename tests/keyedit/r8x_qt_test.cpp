@@ -14,6 +14,7 @@
 #include "keyedit/r8x_fire_key_edit.h"
 #include "panel_host.h"
 #include "r8x_fixture.h"
+#include "tests/common/qt_harness.h"
 #include "uikit/qt/qtbackend.h"
 #include "uikit/qt/render.h"
 #include "uikit/runtime.h"
@@ -25,11 +26,7 @@ class R8xQt : public R8xDevices {
  protected:
   void SetUp() override {
     R8xDevices::SetUp();
-    uikit::qt::EnsureGuiApplication();
-    static int argc = 1;
-    static char name[] = "keyedit_r8x_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<uikit::qt::QtApplication>(argc, argv);
+    app_ = testsupport::StartQtApplication("keyedit_r8x_tests");
     uikit::runtime::ResetQuit();
     uikit::runtime::ClearPostedMessages();
   }
@@ -38,12 +35,7 @@ class R8xQt : public R8xDevices {
     app_.reset();
     R8xDevices::TearDown();
   }
-  static void ProcessEvents() {
-    for (int i = 0; i < 4; ++i) {
-      QCoreApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-  }
+  static void ProcessEvents() { testsupport::DrainQtEvents(); }
   QWidget* WidgetOf(uikit::CWindowWnd& w) { return app_->Backend().WidgetOf(w.GetHWND()); }
   static QPoint Center(uikit::CControlUI* control) {
     const uikit::UiPoint p = uikit::HeadlessHost::CenterOf(control);

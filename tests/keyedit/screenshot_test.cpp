@@ -17,6 +17,7 @@
 #include "pages/lightstrip/uart_led_edit.h"
 #include "platform/inputcodes.h"
 #include "platform/inputhook.h"
+#include "tests/common/screenshots.h"
 #include "uikit/button.h"
 #include "uikit/qt/render.h"
 
@@ -25,16 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kShots = fs::path(HALBERD_TEST_BIN_DIR).parent_path() / "screenshots";
-
-QImage Shoot(uikit::CWindowWnd& window, const std::string& name) {
-  fs::create_directories(kShots);
-  const fs::path file = kShots / name;
-  EXPECT_TRUE(uikit::qt::SaveWindowPng(window, file.string())) << file;
-  QImage image;
-  EXPECT_TRUE(image.load(QString::fromStdString(file.string()))) << file;
-  return image;
-}
+using testsupport::Shoot;
 
 // The centre of a control in the picture.
 QRgb PixelOf(const QImage& image, uikit::CControlUI* control, int dx = 0, int dy = 0) {

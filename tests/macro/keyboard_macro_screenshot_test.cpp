@@ -6,23 +6,16 @@
 
 #include "app/stores/language_text.h"
 #include "keyboard_manager_fixture.h"
+#include "tests/common/screenshots.h"
 #include "uikit/qt/render.h"
 #include "uikit/resources.h"
 
 namespace kbmacrotest {
 namespace {
 
-const fs::path kShots = fs::path(HALBERD_TEST_BIN_DIR).parent_path() / "screenshots";
 constexpr uint32_t kAccent = 0xFFE8A33Du;
 
-QImage Shoot(uikit::CWindowWnd& window, const std::string& name) {
-  fs::create_directories(kShots);
-  const fs::path file = kShots / name;
-  EXPECT_TRUE(uikit::qt::SaveWindowPng(window, file.string())) << file;
-  QImage image;
-  EXPECT_TRUE(image.load(QString::fromStdString(file.string()))) << file;
-  return image;
-}
+using testsupport::Shoot;
 
 // Whether the picture holds `colour` somewhere inside the control.
 bool Shows(const QImage& image, uikit::CControlUI* control, uint32_t colour) {

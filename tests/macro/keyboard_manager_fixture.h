@@ -19,6 +19,7 @@
 #include "platform/inputcodes.h"
 #include "platform/inputhook.h"
 #include "platform/trace.h"
+#include "scripted_dialogs.h"
 #include "uikit/combo.h"
 #include "uikit/edit.h"
 #include "uikit/headless.h"
@@ -44,78 +45,12 @@ class OwnerWindow : public uikit::WindowImplBase {
   }
 };
 
-// What a script can do in the manager's value dialog.
-class DialogDriver {
- public:
-  DialogDriver(uikit::HeadlessHost& host, macro::MarcoEditDialog& dialog) : host_(host), dialog_(dialog) {}
-  macro::MarcoEditDialog& Dialog() { return dialog_; }
-  uikit::CControlUI* Find(std::u16string_view name) { return dialog_.Find(name); }
-  bool Visible(std::u16string_view name) {
-    uikit::CControlUI* c = Find(name);
-    return c != nullptr && c->IsVisible();
-  }
-  // Sets an edit's text as typing does (the dialog hears "textchanged").
-  void Set(std::u16string_view name, const std::u16string& text) {
-    uikit::CControlUI* edit = Find(name);
-    ASSERT_NE(edit, nullptr);
-    edit->SetText(text);
-    dialog_.GetPaintManager().SendNotify(edit, u"textchanged");
-  }
-  std::u16string Text(std::u16string_view name) {
-    uikit::CControlUI* c = Find(name);
-    return c != nullptr ? c->GetText() : u"<missing>";
-  }
-  // A key pressed and released while the dialog is open, through the input hook chain.
-  void Key(uint32_t vk) {
-    platform::inputhook::FeedKey(in::WM_KEYDOWN, vk);
-    platform::inputhook::FeedKey(in::WM_KEYUP, vk);
-  }
-  void ChooseButton(int index) {
-    auto* combo = dynamic_cast<uikit::CComboUI*>(Find(u"result_mouse_combo"));
-    ASSERT_NE(combo, nullptr);
-    combo->SelectItem(index);
-  }
-  void Ok() { host_.Click(Find(u"btn_ok")); }
-  void Cancel() { host_.Click(Find(u"btn_cancel")); }
+using macrotest::DialogDriver;
 
- private:
-  uikit::HeadlessHost& host_;
-  macro::MarcoEditDialog& dialog_;
-};
-
-class KeyboardManagerTest : public apptest::AppTest {
+class KeyboardManagerTest : public macrotest::ScriptedDialogTest {
  protected:
-  using Script = std::function<void(DialogDriver&)>;
-
   void SetUp() override {
-    apptest::AppTest::SetUp();
-    uikit::CPaintManagerUI::SetResourcePath(platform::FromUtf8(std::string(HALBERD_TEST_BIN_DIR) + "/res/Skin/"));
-    host_ = std::make_unique<uikit::HeadlessHost>();
-    host_->SetModalHandler([this](uikit::CWindowWnd& window) {
-      ++modalRuns_;
-      if (auto* dialog = dynamic_cast<macro::MarcoEditDialog*>(&window)) {
-        dialogModes_.push_back(dialog->Mode());
-        if (scripts_.empty()) {
-          ADD_FAILURE() << "a value dialog nobody expected, mode " << dialog->Mode();
-          return;
-        }
-        Script script = std::move(scripts_.front());
-        scripts_.pop_front();
-        DialogDriver driver(*host_, *dialog);
-        script(driver);
-        return;
-      }
-      // The program's message box: its text is kept and the box closed.
-      if (uikit::CControlUI* label = window.GetPaintManager()->FindControl(u"label_display")) {
-        messages_.push_back(label->GetText());
-      } else {
-        messages_.push_back(u"<box>");
-      }
-    });
-    host_->SetFileDialogHandler([this](const uikit::FileDialogRequest& request) {
-      fileRequests_.push_back(request);
-      return fileAnswer_;
-    });
+    ScriptedDialogTest::SetUp();
     owner_ = new OwnerWindow();
     ASSERT_NE(owner_->Create(nullptr, u"owner", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 100, 50, 1300, 820), nullptr);
     host_->Pump();
@@ -129,9 +64,7 @@ class KeyboardManagerTest : public apptest::AppTest {
     }
     host_->Pump();
     EXPECT_EQ(macro::MarcoManger::s_pInstance, nullptr);
-    host_.reset();
-    EXPECT_TRUE(scripts_.empty()) << scripts_.size() << " dialog scripts left unused";
-    apptest::AppTest::TearDown();
+    ScriptedDialogTest::TearDown();
   }
 
   // Opens the manager over the given macros.
@@ -150,7 +83,6 @@ class KeyboardManagerTest : public apptest::AppTest {
   uikit::CListUI* Names() { return manager_->NameList(); }
   macro::MarcoListUI* StepList() { return manager_->StepList(); }
 
-  void Expect(Script script) { scripts_.push_back(std::move(script)); }
   // Queues a dialog script that checks the mode, sets the first text and presses OK.
   void Answer(int mode, const std::u16string& text) {
     Expect([mode, text](DialogDriver& d) {
@@ -264,15 +196,8 @@ class KeyboardManagerTest : public apptest::AppTest {
     Click(u"recordButton");
   }
 
-  std::unique_ptr<uikit::HeadlessHost> host_;
   OwnerWindow* owner_ = nullptr;
   macro::MarcoManger* manager_ = nullptr;
-  std::deque<Script> scripts_;
-  std::vector<int> dialogModes_;
-  std::vector<std::u16string> messages_;
-  int modalRuns_ = 0;
-  std::u16string fileAnswer_;
-  std::vector<uikit::FileDialogRequest> fileRequests_;
 };
 
 }  // namespace kbmacrotest

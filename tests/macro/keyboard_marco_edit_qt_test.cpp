@@ -15,6 +15,7 @@
 
 #include "macro/keyboard_macro_manager.h"
 #include "platform/trace.h"
+#include "tests/common/qt_harness.h"
 #include "uikit/headless.h"
 #include "uikit/qt/qtbackend.h"
 #include "uikit/qt/render.h"
@@ -23,54 +24,9 @@
 
 namespace {
 
-class KeyboardMarcoEditQt : public ::testing::Test {
+class KeyboardMarcoEditQt : public testsupport::QtAppTest {
  protected:
-  void SetUp() override {
-    uikit::qt::EnsureGuiApplication();
-    static int argc = 1;
-    static char name[] = "keyboard_macro_window_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<uikit::qt::QtApplication>(argc, argv);
-    uikit::runtime::ResetQuit();
-    uikit::runtime::ClearPostedMessages();
-    uikit::SetResourcePath(platform::FromUtf8(std::string(HALBERD_TEST_BIN_DIR) + "/res/Skin/"));
-  }
-  void TearDown() override {
-    for (int i = 0; i < 4; ++i) {
-      QCoreApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    app_.reset();
-  }
-
-  static void Click(QWidget* widget, uikit::CControlUI* control) {
-    const uikit::UiPoint c = uikit::HeadlessHost::CenterOf(control);
-    const QPointF at(c.x, c.y);
-    const QPointF global = widget->mapToGlobal(at);
-    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-  }
-  // Types `text` into the native line edit of the focused kit edit, character by character.
-  static void Type(QWidget* widget, const QString& text) {
-    auto* line = widget->findChild<QLineEdit*>();
-    ASSERT_NE(line, nullptr);
-    for (int i = 0; i < text.size(); ++i) {
-      // A pair of surrogates is one character: one key event.
-      const int length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-      const QString ch = text.mid(i, length);
-      i += length - 1;
-      const QChar c = ch.at(0);
-      const int key = c == u'-' ? Qt::Key_Minus : (c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A);
-      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, ch);
-      QApplication::sendEvent(line, &press);
-      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, ch);
-      QApplication::sendEvent(line, &release);
-    }
-  }
+  KeyboardMarcoEditQt() : QtAppTest("keyboard_macro_window_tests") {}
 
   // Runs the dialog in `mode`, types `typed` into the edit `field` and presses OK.
   bool Run(int mode, const char16_t* field, const QString& typed, std::u16string& text, int& value,
@@ -79,15 +35,14 @@ class KeyboardMarcoEditQt : public ::testing::Test {
     QTimer::singleShot(0, [&, dialog, field] {
       QWidget* widget = app_->Backend().WidgetOf(dialog->GetHWND());
       ASSERT_NE(widget, nullptr);
-      Click(widget, dialog->Find(field));
-      Type(widget, typed);
+      testsupport::ClickControl(widget, dialog->Find(field));
+      testsupport::TypeIntoLineEdit(widget, typed);
       shown_ = dialog->Find(field)->GetText();
-      Click(widget, dialog->Find(u"btn_ok"));
+      testsupport::ClickControl(widget, dialog->Find(u"btn_ok"));
     });
     return dialog->ShowValueDialog(text, value, second);
   }
 
-  std::unique_ptr<uikit::qt::QtApplication> app_;
   std::u16string shown_;
 };
 

@@ -17,9 +17,11 @@
 #include "app/stores/shared_stores.h"
 #include "macro/file_page.h"
 #include "macro/marco_edit.h"
+#include "page_area_window.h"
 #include "platform/inputcodes.h"
 #include "platform/inputhook.h"
 #include "platform/trace.h"
+#include "scripted_dialogs.h"
 #include "uikit/combo.h"
 #include "uikit/edit.h"
 #include "uikit/headless.h"
@@ -35,119 +37,25 @@ using Bytes = std::vector<uint8_t>;
 inline std::string A(const std::u16string& s) { return platform::ToUtf8(s); }
 
 // The window the page lives in: the page area of the main window, with its fonts.
-class PageHost : public uikit::WindowImplBase {
- public:
-  explicit PageHost(DeviceModel model) : model_(model) {}
-  uikit::LPCTSTR GetWindowClassName() const override { return u"MacroPageHost"; }
-  uikit::CDuiString GetSkinFolder() override { return u""; }
-  uikit::CDuiString GetSkinFile() override {
-    return u"<Window size=\"1099,640\">"
-           u"<Font id=\"0\" name=\"DejaVu Sans\" size=\"13\" default=\"true\"/>"
-           u"<Font id=\"1\" name=\"DejaVu Sans\" size=\"15\" bold=\"true\"/>"
-           u"<VerticalLayout bkcolor=\"#FF1B1F27\" inset=\"16,12,16,12\"><MacroPage/></VerticalLayout></Window>";
-  }
-  uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override {
-    if (className != u"MacroPage") return nullptr;
-    page = macro::CreateMacroFilePage(model_, nullptr);
-    return page;
-  }
-  macro::MacroFilePage* page = nullptr;
+using PageHost = PageAreaWindow<macro::MacroFilePage>;
 
- private:
-  DeviceModel model_;
-};
-
-// What a script can do in a value dialog.
-class DialogDriver {
- public:
-  DialogDriver(uikit::HeadlessHost& host, macro::MarcoEditDialog& dialog) : host_(host), dialog_(dialog) {}
-  macro::MarcoEditDialog& Dialog() { return dialog_; }
-  uikit::CControlUI* Find(std::u16string_view base) { return dialog_.Find(base); }
-  bool Visible(std::u16string_view base) {
-    uikit::CControlUI* c = Find(base);
-    return c != nullptr && c->IsVisible();
-  }
-  // Sets an edit's text as typing does (the dialog hears "textchanged").
-  void Set(std::u16string_view base, const std::u16string& text) {
-    uikit::CControlUI* edit = Find(base);
-    ASSERT_NE(edit, nullptr);
-    edit->SetText(text);
-    dialog_.GetPaintManager().SendNotify(edit, u"textchanged");
-  }
-  std::u16string Text(std::u16string_view base) {
-    uikit::CControlUI* c = Find(base);
-    return c != nullptr ? c->GetText() : u"<missing>";
-  }
-  // A key pressed and released while the dialog is open, through the input hook chain.
-  void Key(uint32_t vk) {
-    platform::inputhook::FeedKey(in::WM_KEYDOWN, vk);
-    platform::inputhook::FeedKey(in::WM_KEYUP, vk);
-  }
-  void ChooseButton(int index) {
-    auto* combo = dynamic_cast<uikit::CComboUI*>(Find(u"result_mouse_combo"));
-    ASSERT_NE(combo, nullptr);
-    combo->SelectItem(index);
-  }
-  void Ok() { host_.Click(Find(u"btn_ok")); }
-  void Cancel() { host_.Click(Find(u"btn_cancel")); }
-
- private:
-  uikit::HeadlessHost& host_;
-  macro::MarcoEditDialog& dialog_;
-};
-
-class MacroPageTest : public apptest::AppTest {
+class MacroPageTest : public ScriptedDialogTest {
  protected:
-  using Script = std::function<void(DialogDriver&)>;
-
-  void SetUp() override {
-    apptest::AppTest::SetUp();
-    uikit::CPaintManagerUI::SetResourcePath(platform::FromUtf8(std::string(HALBERD_TEST_BIN_DIR) + "/res/Skin/"));
-    host_ = std::make_unique<uikit::HeadlessHost>();
-    host_->SetModalHandler([this](uikit::CWindowWnd& window) {
-      ++modalRuns_;
-      if (auto* dialog = dynamic_cast<macro::MarcoEditDialog*>(&window)) {
-        dialogModes_.push_back(dialog->Mode());
-        if (scripts_.empty()) {
-          ADD_FAILURE() << "a value dialog nobody expected, mode " << dialog->Mode();
-          return;
-        }
-        Script script = std::move(scripts_.front());
-        scripts_.pop_front();
-        DialogDriver driver(*host_, *dialog);
-        script(driver);
-        return;
-      }
-      // The program's message box: its text is kept and the box closed.
-      if (uikit::CControlUI* label = window.GetPaintManager()->FindControl(u"label_display")) {
-        messages_.push_back(label->GetText());
-      } else {
-        messages_.push_back(u"<box>");
-      }
-    });
-    host_->SetFileDialogHandler([this](const uikit::FileDialogRequest& request) {
-      fileRequests_.push_back(request);
-      return fileAnswer_;
-    });
-  }
-
   void TearDown() override {
     if (window_ != nullptr) {
       window_->DestroyWindow();
       delete window_;
       window_ = nullptr;
     }
-    host_->Pump();
-    host_.reset();
-    EXPECT_TRUE(scripts_.empty()) << scripts_.size() << " dialog scripts left unused";
-    apptest::AppTest::TearDown();
+    ScriptedDialogTest::TearDown();
   }
 
   // Opens the model's page over the given macros.
   void Open(DeviceModel model, MacroList macros = {}) {
     model_ = model;
     MacroFileListOf(model).Set(std::move(macros));
-    window_ = new PageHost(model);
+    window_ = new PageHost(
+        u"MacroPageHost", u"MacroPage", [model] { return macro::CreateMacroFilePage(model, nullptr); }, 640);
     ASSERT_NE(window_->Create(nullptr, u"host", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1099, 640), nullptr);
     page_ = window_->page;
     ASSERT_NE(page_, nullptr);
@@ -164,7 +72,6 @@ class MacroPageTest : public apptest::AppTest {
   uikit::CListUI* Names() { return FindAs<uikit::CListUI>(u"Marco_Info_list"); }
   macro::MarcoListUI* StepList() { return FindAs<macro::MarcoListUI>(u"Marco_Content_list"); }
 
-  void Expect(Script script) { scripts_.push_back(std::move(script)); }
   // A notification as the user's action raises it, delivered at once.
   void Send(std::u16string_view base, const std::u16string& type) {
     uikit::CControlUI* control = Find(base);
@@ -248,16 +155,9 @@ class MacroPageTest : public apptest::AppTest {
   // Moves the pointer off the record button after the click that started a recording.
   void LeaveRecordButton() { Send(u"recordButton", u"mouseleave"); }
 
-  std::unique_ptr<uikit::HeadlessHost> host_;
   PageHost* window_ = nullptr;
   macro::MacroFilePage* page_ = nullptr;
   DeviceModel model_ = DeviceModel::T402;
-  std::deque<Script> scripts_;
-  std::vector<int> dialogModes_;
-  std::vector<std::u16string> messages_;
-  int modalRuns_ = 0;
-  std::u16string fileAnswer_;
-  std::vector<uikit::FileDialogRequest> fileRequests_;
 };
 
 }  // namespace macrotest

@@ -13,6 +13,7 @@
 
 #include "macro/marco_edit.h"
 #include "platform/trace.h"
+#include "tests/common/qt_harness.h"
 #include "uikit/headless.h"
 #include "uikit/qt/qtbackend.h"
 #include "uikit/qt/render.h"
@@ -21,49 +22,9 @@
 
 namespace {
 
-class MarcoEditQt : public ::testing::Test {
+class MarcoEditQt : public testsupport::QtAppTest {
  protected:
-  void SetUp() override {
-    uikit::qt::EnsureGuiApplication();
-    static int argc = 1;
-    static char name[] = "macro_window_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<uikit::qt::QtApplication>(argc, argv);
-    uikit::runtime::ResetQuit();
-    uikit::runtime::ClearPostedMessages();
-    uikit::SetResourcePath(platform::FromUtf8(std::string(HALBERD_TEST_BIN_DIR) + "/res/Skin/"));
-  }
-  void TearDown() override {
-    for (int i = 0; i < 4; ++i) {
-      QCoreApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    app_.reset();
-  }
-
-  static void Click(QWidget* widget, uikit::CControlUI* control) {
-    const uikit::UiPoint c = uikit::HeadlessHost::CenterOf(control);
-    const QPointF at(c.x, c.y);
-    const QPointF global = widget->mapToGlobal(at);
-    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-  }
-  // Types `text` into the native line edit of the focused kit edit, key by key.
-  static void Type(QWidget* widget, const QString& text) {
-    auto* line = widget->findChild<QLineEdit*>();
-    ASSERT_NE(line, nullptr);
-    for (QChar ch : text) {
-      const int key = ch == u'-' ? Qt::Key_Minus : (ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_A);
-      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
-      QApplication::sendEvent(line, &press);
-      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
-      QApplication::sendEvent(line, &release);
-    }
-  }
+  MarcoEditQt() : QtAppTest("macro_window_tests") {}
 
   // Runs a dialog of `model` in `mode`, types `typed` into its first edit and presses OK.
   bool Run(DeviceModel model, int mode, const QString& typed, std::u16string& text, int& value) {
@@ -71,16 +32,15 @@ class MarcoEditQt : public ::testing::Test {
     QTimer::singleShot(0, [&, dialog] {
       QWidget* widget = app_->Backend().WidgetOf(dialog->GetHWND());
       ASSERT_NE(widget, nullptr);
-      Click(widget, dialog->Find(u"result_value"));
-      Type(widget, typed);
+      testsupport::ClickControl(widget, dialog->Find(u"result_value"));
+      testsupport::TypeIntoLineEdit(widget, typed);
       shown_ = dialog->Find(u"result_value")->GetText();
-      Click(widget, dialog->Find(u"btn_ok"));
+      testsupport::ClickControl(widget, dialog->Find(u"btn_ok"));
     });
     std::u16string second;
     return dialog->ShowValueDialog(text, value, second);
   }
 
-  std::unique_ptr<uikit::qt::QtApplication> app_;
   std::u16string shown_;
 };
 

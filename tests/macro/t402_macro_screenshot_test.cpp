@@ -3,39 +3,25 @@
 // texts, and of the value dialog: build/test/screenshots/t402_macro_*.png.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QImage>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/binding/dll_function_manager.h"
-#include "app/stores/shared_stores.h"
-#include "app/ui/mainframe.h"
 #include "macro/file_page.h"
 #include "macro/marco_edit.h"
 #include "macro/registration.h"
-#include "platform/hidraw.h"
 #include "platform/inputcodes.h"
 #include "platform/inputhook.h"
-#include "platform/simbus.h"
-#include "platform/trace.h"
 #include "productline/device_ids.h"
 #include "sim/simulate/simulate.h"
-#include "uikit/headless.h"
-#include "uikit/qt/render.h"
-#include "uikit/runtime.h"
-#include "uikit/uikit.h"
+#include "tests/common/main_window_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kProgramFolder = HALBERD_TEST_BIN_DIR;
-const fs::path kTmp = HALBERD_TEST_TMP_DIR;
-const fs::path kShots = kProgramFolder.parent_path() / "screenshots";
 
 // A macro file record of the T402: 16-byte big-endian name, 224-byte data.
 std::vector<uint8_t> Record(const std::u16string& name, std::vector<uint8_t> data) {
@@ -45,23 +31,13 @@ std::vector<uint8_t> Record(const std::u16string& name, std::vector<uint8_t> dat
   return record;
 }
 
-class T402MacroScreenshotTest : public ::testing::Test {
+class T402MacroScreenshotTest : public testsupport::MainWindowHarness {
  protected:
   void SetUp() override {
     uikit::qt::EnsureGuiApplication();
-    fs::create_directories(kTmp / "no-hidraw");
-    platform::hid::hidraw::SetDeviceFolder((kTmp / "no-hidraw").string());
-    const fs::path own = kTmp / ("screenshots-" + std::to_string(getpid()));
-    fs::remove_all(own);
-    setenv("XDG_DATA_HOME", (own / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
-    platform::simbus::UnplugAll();
+    StartProgram("screenshots");
     DeviceSettings_T402.Set(DeviceSettingsT402{});
     DeviceResetPending_T402 = 0;
-    host_ = std::make_unique<uikit::HeadlessHost>();
-    uikit::SetInstancePath(platform::FromUtf8(kProgramFolder.string() + "/"));
-    uikit::SetResourcePath(platform::FromUtf8(kProgramFolder.string() + "/res/Skin/"));
-    ProgramFolder.Set(kProgramFolder);
     macro::RegisterMacroFilePages();
     ASSERT_EQ(sim::PlugSimulatedDevices("T402").size(), 1u);
     // The macros the page shows: a recorded one and a short one.
@@ -72,54 +48,27 @@ class T402MacroScreenshotTest : public ::testing::Test {
     const std::vector<uint8_t> jump =
         Record(u"Jump", {0xFD, 0x00, 0x82, 0x2C, 0xFE, 0x01, 0xF4, 0x02, 0x2C, 0xFC, 0x00});
     file.insert(file.end(), jump.begin(), jump.end());
-    fs::create_directories(own / "data" / "Corvane_MacroBin");
-    std::ofstream(own / "data" / "Corvane_MacroBin" / "MacroMouseT402Data.hex", std::ios::binary)
+    fs::create_directories(own_ / "data" / "Corvane_MacroBin");
+    std::ofstream(own_ / "data" / "Corvane_MacroBin" / "MacroMouseT402Data.hex", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   }
 
   void TearDown() override {
-    if (frame_ != nullptr && uikit::IsWindow(window_)) {
-      frame_->WaitForJobs();
-      host_->Pump();
-      frame_->Close(1);
-      host_->Pump();
-    }
+    CloseWindow();
     platform::simbus::UnplugAll();
     DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
     dll.Device_SetCallBack_T402(nullptr, nullptr);
     dll.InitMCUDevice_T402(productline::kMakerVendorId, productline::kT402ProductId, 0);
-    host_->Pump();
-    uikit::runtime::ClearPostedMessages();
-    uikit::runtime::ResetQuit();
-    host_.reset();
+    EndProgram();
   }
 
-  void Open() {
-    MainFrame::Services services;
-    services.watchKernelDevices = false;
-    frame_ = new MainFrame(services);
-    window_ = frame_->CreateMainWindow();
-    ASSERT_NE(window_, nullptr);
-    for (int round = 0; round < 4; ++round) {
-      host_->Pump();
-      frame_->WaitForJobs();
-    }
-    host_->Pump();
-  }
-  uikit::CControlUI* Find(const char16_t* name) { return frame_->GetPaintManager().FindControl(name); }
+  void Open() { OpenWindow(); }
   void Shoot(uikit::CWindowWnd& window, const std::string& name) {
     host_->Pump();
-    fs::create_directories(kShots);
-    const fs::path file = kShots / name;
-    ASSERT_TRUE(uikit::qt::SaveWindowPng(window, file.string())) << file;
     QImage image;
-    ASSERT_TRUE(image.load(QString::fromStdString(file.string())));
+    ASSERT_TRUE(testsupport::SaveShot(window, name, &image));
     EXPECT_EQ(image.size(), QSize(window.GetClientRect().GetWidth(), window.GetClientRect().GetHeight()));
   }
-
-  std::unique_ptr<uikit::HeadlessHost> host_;
-  MainFrame* frame_ = nullptr;
-  uikit::HWND window_ = nullptr;
 };
 
 TEST_F(T402MacroScreenshotTest, TheMacroTabInFourLanguages) {

@@ -2,42 +2,9 @@
 
 namespace foldertest {
 
-void FolderPageTest::SetUp() {
-  apptest::AppTest::SetUp();
-  uikit::CPaintManagerUI::SetResourcePath(platform::FromUtf8(std::string(HALBERD_TEST_BIN_DIR) + "/res/Skin/"));
-  host_ = std::make_unique<uikit::HeadlessHost>();
-  host_->SetModalHandler([this](uikit::CWindowWnd& window) {
-    if (auto* dialog = dynamic_cast<macro::MarcoEditDialog*>(&window)) {
-      dialogModes_.push_back(dialog->Mode());
-      if (scripts_.empty()) {
-        ADD_FAILURE() << "a value dialog nobody expected, mode " << dialog->Mode();
-        return;
-      }
-      Script script = std::move(scripts_.front());
-      scripts_.pop_front();
-      DialogDriver driver(*host_, *dialog);
-      script(driver);
-      return;
-    }
-    // The program's message box: its text is kept and the box closed.
-    if (uikit::CControlUI* label = window.GetPaintManager()->FindControl(u"label_display")) {
-      messages_.push_back(label->GetText());
-    } else {
-      messages_.push_back(u"<box>");
-    }
-  });
-  host_->SetFileDialogHandler([this](const uikit::FileDialogRequest& request) {
-    fileRequests_.push_back(request);
-    return fileAnswer_;
-  });
-}
-
 void FolderPageTest::TearDown() {
   Close();
-  host_->Pump();
-  host_.reset();
-  EXPECT_TRUE(scripts_.empty()) << scripts_.size() << " dialog scripts left unused";
-  apptest::AppTest::TearDown();
+  ScriptedDialogTest::TearDown();
 }
 
 void FolderPageTest::Close() {

@@ -65,11 +65,8 @@ class FolderHost : public uikit::WindowImplBase {
   std::vector<DeviceModel> models_;
 };
 
-class FolderPageTest : public apptest::AppTest {
+class FolderPageTest : public macrotest::ScriptedDialogTest {
  protected:
-  using Script = std::function<void(DialogDriver&)>;
-
-  void SetUp() override;
   void TearDown() override;
 
   // Opens the page of `model` over the given library (store key -> macros).
@@ -88,7 +85,6 @@ class FolderPageTest : public apptest::AppTest {
   uikit::CTreeViewUI* Tree() { return FindAs<uikit::CTreeViewUI>(u"Marco_Info_list"); }
   macro::MarcoListUI* StepList() { return FindAs<macro::MarcoListUI>(u"Marco_Content_list"); }
 
-  void Expect(Script script) { scripts_.push_back(std::move(script)); }
   // The name dialog answered with `name` and OK (or cancelled).
   void NameDialog(const std::u16string& name, int mode);
   void CancelDialog(int mode);
@@ -119,15 +115,9 @@ class FolderPageTest : public apptest::AppTest {
   // The file chooser answers `path` (empty: cancelled).
   void ChooseFile(const fs::path& path) { fileAnswer_ = path.empty() ? u"" : apptest::U16(path); }
 
-  std::unique_ptr<uikit::HeadlessHost> host_;
   FolderHost* window_ = nullptr;
   macrolib::MacroFolderPage* page_ = nullptr;
   DeviceModel model_ = DeviceModel::T402;
-  std::deque<Script> scripts_;
-  std::vector<int> dialogModes_;
-  std::vector<std::u16string> messages_;
-  std::u16string fileAnswer_;
-  std::vector<uikit::FileDialogRequest> fileRequests_;
 };
 
 }  // namespace foldertest

@@ -10,9 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "../macro/page_area_window.h"
 #include "app/stores/shared_stores.h"
 #include "macrolib/model_pages.h"
 #include "platform/trace.h"
+#include "tests/common/qt_harness.h"
 #include "uikit/headless.h"
 #include "uikit/qt/qtbackend.h"
 #include "uikit/qt/render.h"
@@ -21,59 +23,22 @@
 
 namespace {
 
-class PageWindow : public uikit::WindowImplBase {
- public:
-  uikit::LPCTSTR GetWindowClassName() const override { return u"FolderPageWindow"; }
-  uikit::CDuiString GetSkinFolder() override { return u""; }
-  uikit::CDuiString GetSkinFile() override {
-    return u"<Window size=\"1099,646\">"
-           u"<Font id=\"0\" name=\"DejaVu Sans\" size=\"13\" default=\"true\"/>"
-           u"<Font id=\"1\" name=\"DejaVu Sans\" size=\"15\" bold=\"true\"/>"
-           u"<VerticalLayout bkcolor=\"#FF1B1F27\" inset=\"16,12,16,12\"><FolderPage/></VerticalLayout></Window>";
-  }
-  uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override {
-    if (className != u"FolderPage") return nullptr;
-    page = macrolib::CreateMacroFolderPage(DeviceModel::T417, nullptr);
-    return page;
-  }
-  macrolib::MacroFolderPage* page = nullptr;
-};
+using PageWindow = macrotest::PageAreaWindow<macrolib::MacroFolderPage>;
 
-class FolderPageQt : public ::testing::Test {
+class FolderPageQt : public testsupport::QtAppTest {
  protected:
-  void SetUp() override {
-    uikit::qt::EnsureGuiApplication();
-    static int argc = 1;
-    static char name[] = "macrolib_window_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<uikit::qt::QtApplication>(argc, argv);
-    uikit::runtime::ResetQuit();
-    uikit::runtime::ClearPostedMessages();
-    uikit::SetResourcePath(platform::FromUtf8(std::string(HALBERD_TEST_BIN_DIR) + "/res/Skin/"));
-  }
+  FolderPageQt() : QtAppTest("macrolib_window_tests") {}
   void TearDown() override {
     if (window_ != nullptr) {
       window_->DestroyWindow();
       delete window_;
     }
-    for (int i = 0; i < 4; ++i) {
-      QCoreApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    app_.reset();
+    QtAppTest::TearDown();
     MacroFolderStore_T417.Set({});
   }
 
   static void MouseAt(QWidget* widget, uikit::CControlUI* control, Qt::MouseButton button) {
-    const uikit::UiPoint c = uikit::HeadlessHost::CenterOf(control);
-    const QPointF at(c.x, c.y);
-    const QPointF global = widget->mapToGlobal(at);
-    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, button, button, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, button, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
+    testsupport::ClickControl(widget, control, button);
     QCoreApplication::processEvents();
   }
   static int VisibleTopLevels() {
@@ -82,7 +47,6 @@ class FolderPageQt : public ::testing::Test {
     return n;
   }
 
-  std::unique_ptr<uikit::qt::QtApplication> app_;
   PageWindow* window_ = nullptr;
 };
 
@@ -90,7 +54,8 @@ TEST_F(FolderPageQt, ExpandersRowsAndTheMenuThroughTheMouse) {
   const std::vector<uint8_t> steps = {0x82, 0x04, 0x02, 0x04, 0xFC, 0x00};
   MacroFolderStore_T417.Set({{u"A.hex", {MakeMacroItem(u"a1", steps)}},
                              {u"B.hex", {MakeMacroItem(u"b1", {0x00}), MakeMacroItem(u"b2", steps)}}});
-  window_ = new PageWindow();
+  window_ = new PageWindow(u"FolderPageWindow", u"FolderPage",
+                           [] { return macrolib::CreateMacroFolderPage(DeviceModel::T417, nullptr); });
   ASSERT_NE(window_->Create(nullptr, u"page", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1099, 646), nullptr);
   window_->ShowWindow(true);
   QCoreApplication::processEvents();

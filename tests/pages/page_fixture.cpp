@@ -6,34 +6,16 @@
 #include <string>
 
 #include "platform/url.h"
+#include "tests/common/page_harness.h"
 #include "uikit/resources.h"
 #include "uikit/runtime.h"
 
 namespace pagetest {
 
-void T402PageTest::SetUpTestSuite() {
-  // Libraries, factory profiles and the skin come from the program folder.
-  ProgramFolder.Set(kProgramFolder);
-  fs::create_directories(kTmp / "no-hidraw");
-  platform::hid::hidraw::SetDeviceFolder((kTmp / "no-hidraw").string());
-  // Pointer settings and macro files live in folders of this process's own: CTest runs the
-  // tests of this binary as parallel processes, which must not share one settings file.
-  const fs::path own = kTmp / ("process-" + std::to_string(getpid()));
-  setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
-  // Never the tester's own desktop, also when the binary runs outside CTest.
-  setenv("HALBERD_POINTER", "file", 1);
-  fs::create_directories(own / "data" / "Corvane_MacroBin");
-  MacroDataRoot.Set(own / "data" / "Corvane_MacroBin");
-  uikit::SetResourcePath(U((kProgramFolder / "res" / "Skin").string() + "/"));
-  uikit::CResourceManager::GetInstance()->LoadLanguage(u"Languages\\English.xml");
-}
+void T402PageTest::SetUpTestSuite() { testsupport::PrepareTestProcess(); }
 
 void T402PageTest::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  // Outside a test (the transfer benchmark drives the fixture) the folder is the program's own.
-  testDir_ = kTmp / (info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "benchmark");
-  fs::remove_all(testDir_);
-  fs::create_directories(testDir_);
+  testDir_ = testsupport::FreshTestFolder();
   platform::simbus::UnplugAll();
   DeviceSettings_T402.Set(DeviceSettingsT402{});
   DeviceSettings_R8X.Set(DeviceSettingsR8X{});
@@ -83,8 +65,8 @@ std::shared_ptr<T402Mouse> T402PageTest::PlugMouse(Layout layout) {
 }
 
 void T402PageTest::OpenPage() {
-  window_ = new HostWindow();
-  ASSERT_NE(window_->Create(nullptr, u"host", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1099, 700), nullptr);
+  window_ = new HostWindow(u"MousePageT402", u"WRITE_T402DATA");
+  ASSERT_TRUE(window_->Open());
   page_ = window_->page;
   ASSERT_NE(page_, nullptr);
   host_->Pump();
@@ -98,79 +80,15 @@ void T402PageTest::OpenConnected(MouseConfig config) {
 }
 
 bool T402PageTest::ReadOnJobThread() {
-  bool ok = false;
-  std::thread job([&] { ok = page_->ReadAllFromDevice(); });
-  job.join();
-  host_->Pump();
-  return ok;
+  return testsupport::RunOnJobThread(*host_, [this] { return page_->ReadAllFromDevice(); });
 }
 
 bool T402PageTest::WriteOnJobThread(int kind) {
-  bool ok = false;
-  std::thread job([&] { ok = page_->WriteToDevice(kind); });
-  job.join();
-  host_->Pump();
-  return ok;
+  return testsupport::RunOnJobThread(*host_, [this, kind] { return page_->WriteToDevice(kind); });
 }
 
 std::vector<int> T402PageTest::RunWrites() {
-  host_->Pump();
-  std::vector<int> ran;
-  while (!window_->writes.empty()) {
-    const int kind = window_->writes.front();
-    window_->writes.erase(window_->writes.begin());
-    WriteOnJobThread(kind);
-    ran.push_back(kind);
-  }
-  return ran;
-}
-
-bool T402PageTest::WaitUntil(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < end) {
-    host_->Pump();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
-}
-
-void T402PageTest::Click(const char* name) {
-  uikit::CControlUI* control = Find(name);
-  ASSERT_NE(control, nullptr) << name;
-  // Clicks reach the page through its window, wherever the control is shown.
-  window_->GetPaintManager().SendNotify(control, u"click");
-  host_->Pump();
-}
-
-void T402PageTest::Select(const char* name) {
-  auto* option = Find<uikit::COptionUI>(name);
-  ASSERT_NE(option, nullptr) << name;
-  option->Selected(option->GetGroup().empty() ? !option->IsSelected() : true, true);
-  host_->Pump();
-}
-
-void T402PageTest::SetSlider(const char* name, int value) {
-  auto* slider = Find<uikit::CSliderUI>(name);
-  ASSERT_NE(slider, nullptr) << name;
-  slider->SetValue(value);
-  window_->GetPaintManager().SendNotify(slider, u"valuechanging");
-  window_->GetPaintManager().SendNotify(slider, u"valuechanged");
-  host_->Pump();
-}
-
-void T402PageTest::TypeInto(const char* name, const std::u16string& text) {
-  auto* edit = Find<uikit::CEditUI>(name);
-  ASSERT_NE(edit, nullptr) << name;
-  // What typing does: the text changes and the edit tells so once per change.
-  edit->SetText(text);
-  window_->GetPaintManager().SendNotify(edit, u"textchanged");
-  host_->Pump();
-}
-
-void T402PageTest::LeaveEdit(const char* name) {
-  window_->GetPaintManager().SendNotify(Find(name), u"killfocus");
-  host_->Pump();
+  return testsupport::RunRecordedWrites(*host_, *window_, [this](int kind) { return WriteOnJobThread(kind); });
 }
 
 }  // namespace pagetest

@@ -30,6 +30,8 @@
 #include "productline/device_ids.h"
 #include "sim/t402/default_image.h"
 #include "sim/t402/mouse.h"
+#include "tests/common/page_host.h"
+#include "tests/common/user_actions.h"
 #include "uikit/headless.h"
 #include "uikit/uikit.h"
 
@@ -48,34 +50,7 @@ inline std::u16string U(const std::string& s) { return platform::FromUtf8(s); }
 inline std::string A(const std::u16string& s) { return platform::ToUtf8(s); }
 
 // The window the page lives in during a test.
-class HostWindow : public uikit::WindowImplBase {
- public:
-  uikit::LPCTSTR GetWindowClassName() const override { return u"PageHost"; }
-  uikit::CDuiString GetSkinFolder() override { return u""; }
-  uikit::CDuiString GetSkinFile() override {
-    // The page area of the main window, with the main window's fonts.
-    return u"<Window size=\"1099,700\">"
-           u"<Font id=\"0\" name=\"DejaVu Sans\" size=\"13\" default=\"true\"/>"
-           u"<Font id=\"1\" name=\"DejaVu Sans\" size=\"15\" bold=\"true\"/>"
-           u"<Font id=\"2\" name=\"DejaVu Sans\" size=\"11\" bold=\"true\"/>"
-           u"<Font id=\"3\" name=\"DejaVu Sans\" size=\"18\"/>"
-           u"<Font id=\"4\" name=\"DejaVu Sans\" size=\"20\" bold=\"true\"/>"
-           u"<VerticalLayout><MousePageT402/></VerticalLayout></Window>";
-  }
-  uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override {
-    if (className == u"MousePageT402") {
-      page = new CDialogMouseT402Setting(nullptr);
-      return page;
-    }
-    return nullptr;
-  }
-  void Notify(uikit::TNotifyUI& msg) override {
-    if (msg.pSender == nullptr && msg.sType == u"WRITE_T402DATA") writes.push_back(static_cast<int>(msg.lParam));
-  }
-
-  CDialogMouseT402Setting* page = nullptr;
-  std::vector<int> writes;
-};
+using HostWindow = testsupport::PageHostWindow<CDialogMouseT402Setting>;
 
 class T402PageTest : public ::testing::Test {
  protected:
@@ -99,7 +74,7 @@ class T402PageTest : public ::testing::Test {
   bool WriteOnJobThread(int kind);
   void Pump() { host_->Pump(); }
   // Waits (real time, as a safety net) until `done` holds, pumping the UI meanwhile.
-  bool WaitUntil(const std::function<bool()>& done);
+  bool WaitUntil(const std::function<bool()>& done) { return testsupport::PumpUntil(*host_, done); }
 
   template <class T = uikit::CControlUI>
   T* Find(const std::u16string& name) {
@@ -113,11 +88,12 @@ class T402PageTest : public ::testing::Test {
   T* Find(const char* name) {
     return Find<T>(U(name));
   }
-  void Click(const char* name);
-  void Select(const char* name);  // an option chosen by the user (notifications inside the call)
-  void SetSlider(const char* name, int value);
-  void TypeInto(const char* name, const std::u16string& text);
-  void LeaveEdit(const char* name);
+  testsupport::UserActions User() { return {*host_, window_->GetPaintManager()}; }
+  void Click(const std::string& name) { User().Click(name); }
+  void Select(const std::string& name) { User().Select(name); }
+  void SetSlider(const std::string& name, int value) { User().SetSlider(name, value); }
+  void TypeInto(const std::string& name, const std::u16string& text) { User().TypeInto(name, text); }
+  void LeaveEdit(const std::string& name) { User().LeaveEdit(name); }
   std::string Text(const std::string& name) { return A(Find(name)->GetText()); }
   bool Selected(const std::string& name) { return Find<uikit::COptionUI>(name)->IsSelected(); }
   bool PanelEnabled() { return Find("device_Mouse_T402_page")->IsEnabled(); }

@@ -12,41 +12,16 @@
 #include "platform/url.h"
 #include "productline/device_ids.h"
 #include "sim/common/device_return.h"
+#include "tests/common/page_harness.h"
 #include "uikit/resources.h"
 #include "uikit/runtime.h"
 
 namespace r8xtest {
 
-uikit::CControlUI* HostWindow::CreateControl(const uikit::CDuiString& className) {
-  if (className == className_) {
-    if (className_ == u"MousePageR8X") {
-      page = new CDialogMouseR8XSetting(nullptr);
-    } else {
-      page = new CDialogMouseR8XDriverSetting(nullptr);
-    }
-    return page;
-  }
-  return nullptr;
-}
-
-void R8xFamilyFixtureBase::SetUpFolders() {
-  // Libraries, factory profiles and the skin come from the program folder.
-  ProgramFolder.Set(kProgramFolder);
-  fs::create_directories(kTmp / "no-hidraw");
-  platform::hid::hidraw::SetDeviceFolder((kTmp / "no-hidraw").string());
-  // Pointer settings and the per-user data live in folders of this process's own: CTest runs the
-  // tests of this binary as parallel processes.
-  const fs::path own = kTmp / ("process-" + std::to_string(getpid()));
-  setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
-  uikit::SetResourcePath(U((kProgramFolder / "res" / "Skin").string() + "/"));
-  uikit::CResourceManager::GetInstance()->LoadLanguage(u"Languages\\English.xml");
-}
+void R8xFamilyFixtureBase::SetUpFolders() { testsupport::PrepareTestProcess(); }
 
 void R8xFamilyFixtureBase::SetUpHost() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  // Outside a test (the transfer benchmark drives the fixture) the folder is the program's own.
-  testDir_ = kTmp / (info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "benchmark");
-  fs::remove_all(testDir_);
+  testDir_ = testsupport::FreshTestFolder();
   fs::create_directories(testDir_ / "data");
   // Each test has its own per-user data folder (the start-up file lives there).
   MacroDataRoot.Set(testDir_ / "data");
@@ -101,67 +76,13 @@ void R8xFamilyFixtureBase::TearDownHost(DeviceModel model) {
 }
 
 std::vector<int> R8xFamilyFixtureBase::RunWrites() {
-  host_->Pump();
-  std::vector<int> ran;
-  while (!window_->writes.empty()) {
-    const int kind = window_->writes.front();
-    window_->writes.erase(window_->writes.begin());
-    RunOnJobThread([this, kind] { return window_->page->WriteToDevice(kind); });
-    ran.push_back(kind);
-  }
-  return ran;
+  return testsupport::RunRecordedWrites(*host_, *window_, [this](int kind) {
+    return RunOnJobThread([this, kind] { return window_->page->WriteToDevice(kind); });
+  });
 }
 
 bool R8xFamilyFixtureBase::RunOnJobThread(const std::function<bool()>& work) {
-  bool ok = false;
-  std::thread job([&] { ok = work(); });
-  job.join();
-  host_->Pump();
-  return ok;
-}
-
-void R8xFamilyFixtureBase::Click(const std::string& name) {
-  uikit::CControlUI* control = Find(name);
-  ASSERT_NE(control, nullptr) << name;
-  window_->GetPaintManager().SendNotify(control, u"click");
-  host_->Pump();
-}
-
-void R8xFamilyFixtureBase::Select(const std::string& name) {
-  auto* option = Find<uikit::COptionUI>(name);
-  ASSERT_NE(option, nullptr) << name;
-  option->Selected(option->GetGroup().empty() ? !option->IsSelected() : true, true);
-  host_->Pump();
-}
-
-void R8xFamilyFixtureBase::SetSlider(const std::string& name, int value) {
-  auto* slider = Find<uikit::CSliderUI>(name);
-  ASSERT_NE(slider, nullptr) << name;
-  slider->SetValue(value);
-  window_->GetPaintManager().SendNotify(slider, u"valuechanging");
-  window_->GetPaintManager().SendNotify(slider, u"valuechanged");
-  host_->Pump();
-}
-
-void R8xFamilyFixtureBase::TypeInto(const std::string& name, const std::string& text) {
-  auto* edit = Find<uikit::CEditUI>(name);
-  ASSERT_NE(edit, nullptr) << name;
-  // What typing does: the text changes and the edit tells so.
-  edit->SetText(U(text));
-  window_->GetPaintManager().SendNotify(edit, u"textchanged");
-  host_->Pump();
-}
-
-void R8xFamilyFixtureBase::LeaveEdit(const std::string& name) {
-  window_->GetPaintManager().SendNotify(Find(name), u"killfocus");
-  host_->Pump();
-}
-
-void R8xFamilyFixtureBase::ChooseItem(const std::string& combo, int item) {
-  auto* box = Find<uikit::CComboUI>(combo);
-  ASSERT_NE(box, nullptr) << combo;
-  box->SelectItem(item, true);
-  host_->Pump();
+  return testsupport::RunOnJobThread(*host_, work);
 }
 
 void R8xFamilyFixtureBase::UseTaskQueue() {

@@ -27,6 +27,8 @@
 #include "sim/r8x/r8x_device.h"
 #include "sim/r8x/r8x_layout.h"
 #include "sim/r8x_driver/r8x_driver_device.h"
+#include "tests/common/page_host.h"
+#include "tests/common/user_actions.h"
 #include "uikit/headless.h"
 #include "uikit/uikit.h"
 
@@ -66,35 +68,7 @@ struct R8xDriverModel {
 };
 
 // The window the page lives in during a test.
-class HostWindow : public uikit::WindowImplBase {
- public:
-  HostWindow(std::string className, std::string writeNotification)
-      : className_(U(className)), write_(U(writeNotification)) {}
-  uikit::LPCTSTR GetWindowClassName() const override { return u"PageHost"; }
-  uikit::CDuiString GetSkinFolder() override { return u""; }
-  uikit::CDuiString GetSkinFile() override {
-    // The page area of the main window, with the main window's fonts.
-    return u"<Window size=\"1099,700\">"
-           u"<Font id=\"0\" name=\"DejaVu Sans\" size=\"13\" default=\"true\"/>"
-           u"<Font id=\"1\" name=\"DejaVu Sans\" size=\"15\" bold=\"true\"/>"
-           u"<Font id=\"2\" name=\"DejaVu Sans\" size=\"11\" bold=\"true\"/>"
-           u"<Font id=\"3\" name=\"DejaVu Sans\" size=\"18\"/>"
-           u"<Font id=\"4\" name=\"DejaVu Sans\" size=\"20\" bold=\"true\"/>"
-           u"<VerticalLayout><" +
-           className_ + u"/></VerticalLayout></Window>";
-  }
-  uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override;
-  void Notify(uikit::TNotifyUI& msg) override {
-    if (msg.pSender == nullptr && msg.sType == write_) writes.push_back(static_cast<int>(msg.lParam));
-  }
-
-  DevicePage* page = nullptr;
-  std::vector<int> writes;
-
- private:
-  std::u16string className_;
-  std::u16string write_;
-};
+using HostWindow = testsupport::PageHostWindow<DevicePage>;
 
 class R8xFamilyFixtureBase : public ::testing::Test {
  public:
@@ -112,13 +86,14 @@ class R8xFamilyFixtureBase : public ::testing::Test {
   T* Find(const std::string& name) {
     return dynamic_cast<T*>(window_->GetPaintManager().FindControl(U(name)));
   }
-  void Click(const std::string& name);
+  testsupport::UserActions User() { return {*host_, window_->GetPaintManager()}; }
+  void Click(const std::string& name) { User().Click(name); }
   // An option chosen by the user: an option of a group becomes selected, a check box toggles.
-  void Select(const std::string& name);
-  void SetSlider(const std::string& name, int value);
-  void TypeInto(const std::string& name, const std::string& text);
-  void LeaveEdit(const std::string& name);
-  void ChooseItem(const std::string& combo, int item);
+  void Select(const std::string& name) { User().Select(name); }
+  void SetSlider(const std::string& name, int value) { User().SetSlider(name, value); }
+  void TypeInto(const std::string& name, const std::string& text) { User().TypeInto(name, U(text)); }
+  void LeaveEdit(const std::string& name) { User().LeaveEdit(name); }
+  void ChooseItem(const std::string& combo, int item) { User().ChooseItem(combo, item); }
   std::string Text(const std::string& name) { return A(Find(name)->GetText()); }
   bool Selected(const std::string& name) { return Find<uikit::COptionUI>(name)->IsSelected(); }
   bool Enabled(const std::string& name) { return Find(name)->IsEnabled(); }
@@ -159,8 +134,9 @@ class R8xFamilyFixture : public R8xFamilyFixtureBase {
   }
   // Opens the host window with the page (reads nothing).
   void OpenPage() {
-    window_ = new HostWindow(Model::kClass, Model::kWrite);
-    ASSERT_NE(window_->Create(nullptr, u"host", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1099, 700), nullptr);
+    window_ = new HostWindow(U(Model::kClass), U(Model::kWrite),
+                             [](const std::u16string&) -> DevicePage* { return new Page(nullptr); });
+    ASSERT_TRUE(window_->Open());
     page_ = dynamic_cast<Page*>(window_->page);
     ASSERT_NE(page_, nullptr);
     host_->Pump();

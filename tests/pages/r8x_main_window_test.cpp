@@ -4,97 +4,52 @@
 // run as device tasks and the commit as a write job. Pictures of both pages are saved under
 // build/test/screenshots/.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QImage>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "app/stores/shared_stores.h"
-#include "app/ui/mainframe.h"
 #include "pages/r8x/r8x_driver_page.h"
 #include "pages/r8x/r8x_page.h"
-#include "platform/hidraw.h"
-#include "platform/simbus.h"
-#include "platform/trace.h"
 #include "productline/device_ids.h"
 #include "sim/common/device_return.h"
 #include "sim/common/sim_device.h"
 #include "sim/r8x/r8x_layout.h"
 #include "sim/simulate/simulate.h"
-#include "uikit/headless.h"
-#include "uikit/qt/render.h"
-#include "uikit/runtime.h"
-#include "uikit/uikit.h"
+#include "tests/common/main_window_harness.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-const fs::path kProgramFolder = HALBERD_TEST_BIN_DIR;
-const fs::path kTmp = HALBERD_TEST_TMP_DIR;
-const fs::path kShots = kProgramFolder.parent_path() / "screenshots";
+using testsupport::A;
 
-std::string A(const std::u16string& s) { return platform::ToUtf8(s); }
-
-class R8xMainWindowTest : public ::testing::Test {
+class R8xMainWindowTest : public testsupport::MainWindowHarness {
  protected:
+  R8xMainWindowTest() : MainWindowHarness(/*realTime=*/false, /*settleRounds=*/6) {}
+
   void SetUp() override {
-    fs::create_directories(kTmp / "no-hidraw");
-    platform::hid::hidraw::SetDeviceFolder((kTmp / "no-hidraw").string());
-    const fs::path own = kTmp / ("main-window-" + std::to_string(getpid()));
-    fs::remove_all(own);
-    setenv("XDG_DATA_HOME", (own / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
-    platform::simbus::UnplugAll();
+    StartProgram();
     DeviceSettings_R8X.Set(DeviceSettingsR8X{});
     DeviceSettings_R8X_Driver.Set(DeviceSettingsR8XDriver{});
     DriverTempData.Set({0x01, 0x02, 0xFF, 0x04});
-    host_ = std::make_unique<uikit::HeadlessHost>();
-    uikit::SetInstancePath(platform::FromUtf8(kProgramFolder.string() + "/"));
-    uikit::SetResourcePath(platform::FromUtf8(kProgramFolder.string() + "/res/Skin/"));
-    ProgramFolder.Set(kProgramFolder);
   }
 
   void TearDown() override {
-    if (frame_ != nullptr && uikit::IsWindow(window_)) {
-      frame_->WaitForJobs();
-      host_->Pump();
-      frame_->Close(1);
-      host_->Pump();
-    }
+    CloseWindow();
     sim::CancelReturns();
     platform::simbus::UnplugAll();
     DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
     dll.Device_SetCallBack_R8X(nullptr, nullptr);
     dll.InitMCUDevice_R8X(productline::kMakerVendorId, productline::kR8xProductId);
-    host_->Pump();
-    uikit::runtime::ClearPostedMessages();
-    uikit::runtime::ResetQuit();
-    host_.reset();
+    EndProgram();
   }
 
   void Open() {
-    MainFrame::Services services;
-    services.watchKernelDevices = false;
-    frame_ = new MainFrame(services);
-    window_ = frame_->CreateMainWindow();
-    ASSERT_NE(window_, nullptr);
-    Settle();
+    OpenWindow();
     r8x_ = dynamic_cast<CDialogMouseR8XSetting*>(frame_->Page(DeviceModel::R8X));
     driver_ = dynamic_cast<CDialogMouseR8XDriverSetting*>(frame_->Page(DeviceModel::R8X_Driver));
     ASSERT_NE(r8x_, nullptr);
     ASSERT_NE(driver_, nullptr);
   }
-  void Settle() {
-    for (int round = 0; round < 6; ++round) {
-      host_->Pump();
-      frame_->WaitForJobs();
-    }
-    host_->Pump();
-  }
-  uikit::CControlUI* Find(const char* name) { return frame_->GetPaintManager().FindControl(platform::FromUtf8(name)); }
   void Notify(const char* name, const char16_t* type) {
     frame_->GetPaintManager().SendNotify(Find(name), type);
     Settle();
@@ -106,17 +61,11 @@ class R8xMainWindowTest : public ::testing::Test {
   void Shoot(const std::string& name) {
     uikit::qt::EnsureGuiApplication();
     host_->Pump();
-    fs::create_directories(kShots);
-    const fs::path file = kShots / name;
-    ASSERT_TRUE(uikit::qt::SaveWindowPng(*frame_, file.string())) << file;
     QImage image;
-    ASSERT_TRUE(image.load(QString::fromStdString(file.string())));
+    ASSERT_TRUE(testsupport::SaveShot(*frame_, name, &image));
     EXPECT_EQ(image.size(), QSize(1310, 749));
   }
 
-  std::unique_ptr<uikit::HeadlessHost> host_;
-  MainFrame* frame_ = nullptr;
-  uikit::HWND window_ = nullptr;
   CDialogMouseR8XSetting* r8x_ = nullptr;
   CDialogMouseR8XDriverSetting* driver_ = nullptr;
 };

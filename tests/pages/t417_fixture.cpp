@@ -10,33 +10,16 @@
 #include "platform/hidraw.h"
 #include "productline/device_ids.h"
 #include "sim/common/device_return.h"
+#include "tests/common/page_harness.h"
 #include "uikit/resources.h"
 #include "uikit/runtime.h"
 
 namespace t417test {
 
-void T417PageTest::SetUpTestSuite() {
-  // The library, the factory profiles and the skin come from the program folder.
-  ProgramFolder.Set(kProgramFolder);
-  fs::create_directories(kTmp / "no-hidraw");
-  platform::hid::hidraw::SetDeviceFolder((kTmp / "no-hidraw").string());
-  // Pointer settings and macro files live in folders of this process's own: CTest runs the tests
-  // of this binary as parallel processes.
-  const fs::path own = kTmp / ("process-" + std::to_string(getpid()));
-  setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
-  setenv("HALBERD_POINTER", "file", 1);
-  fs::create_directories(own / "data" / "Corvane_MacroBin");
-  MacroDataRoot.Set(own / "data" / "Corvane_MacroBin");
-  uikit::SetResourcePath(U((kProgramFolder / "res" / "Skin").string() + "/"));
-  uikit::CResourceManager::GetInstance()->LoadLanguage(u"Languages\\English.xml");
-}
+void T417PageTest::SetUpTestSuite() { testsupport::PrepareTestProcess(); }
 
 void T417PageTest::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  // Outside a test (the transfer benchmark drives the fixture) the folder is the program's own.
-  testDir_ = kTmp / (info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "benchmark");
-  fs::remove_all(testDir_);
-  fs::create_directories(testDir_);
+  testDir_ = testsupport::FreshTestFolder();
   sim::CancelReturns();
   platform::simbus::UnplugAll();
   DeviceSettings_T417.Set(DeviceSettingsT417{});
@@ -87,8 +70,8 @@ std::shared_ptr<sim::T417Mouse> T417PageTest::PlugMouse() {
 }
 
 void T417PageTest::OpenPage() {
-  window_ = new HostWindow();
-  ASSERT_NE(window_->Create(nullptr, u"host", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1099, 700), nullptr);
+  window_ = new HostWindow(u"MousePageT417", u"WRITE_T417DATA");
+  ASSERT_TRUE(window_->Open());
   page_ = window_->page;
   ASSERT_NE(page_, nullptr);
   host_->Pump();
@@ -103,11 +86,7 @@ void T417PageTest::OpenConnected() {
 }
 
 bool T417PageTest::ReadOnJobThread() {
-  bool ok = false;
-  std::thread job([&] { ok = page_->ReadAllFromDevice(); });
-  job.join();
-  host_->Pump();
-  return ok;
+  return testsupport::RunOnJobThread(*host_, [this] { return page_->ReadAllFromDevice(); });
 }
 
 bool T417PageTest::WriteOnJobThread(int kind) {
@@ -131,62 +110,11 @@ bool T417PageTest::WriteOnJobThread(int kind) {
 }
 
 std::vector<int> T417PageTest::RunWrites() {
-  host_->Pump();
-  std::vector<int> ran;
-  while (!window_->writes.empty()) {
-    const int kind = window_->writes.front();
-    window_->writes.erase(window_->writes.begin());
-    WriteOnJobThread(kind);
-    ran.push_back(kind);
-  }
-  return ran;
+  return testsupport::RunRecordedWrites(*host_, *window_, [this](int kind) { return WriteOnJobThread(kind); });
 }
 
 void T417PageTest::TellMouseLost() {
   window_->GetPaintManager().SendNotify(nullptr, u"T417_Connet_Error");
-  host_->Pump();
-}
-
-void T417PageTest::Click(const std::string& name) {
-  uikit::CControlUI* control = Find(name);
-  ASSERT_NE(control, nullptr) << name;
-  window_->GetPaintManager().SendNotify(control, u"click");
-  host_->Pump();
-}
-
-void T417PageTest::Select(const std::string& name) {
-  auto* option = Find<uikit::COptionUI>(name);
-  ASSERT_NE(option, nullptr) << name;
-  option->Selected(option->GetGroup().empty() ? !option->IsSelected() : true, true);
-  host_->Pump();
-}
-
-void T417PageTest::SetSlider(const std::string& name, int value) {
-  auto* slider = Find<uikit::CSliderUI>(name);
-  ASSERT_NE(slider, nullptr) << name;
-  slider->SetValue(value);
-  window_->GetPaintManager().SendNotify(slider, u"valuechanging");
-  window_->GetPaintManager().SendNotify(slider, u"valuechanged");
-  host_->Pump();
-}
-
-void T417PageTest::TypeInto(const std::string& name, const std::string& text) {
-  auto* edit = Find<uikit::CEditUI>(name);
-  ASSERT_NE(edit, nullptr) << name;
-  edit->SetText(U(text));
-  window_->GetPaintManager().SendNotify(edit, u"textchanged");
-  host_->Pump();
-}
-
-void T417PageTest::LeaveEdit(const std::string& name) {
-  window_->GetPaintManager().SendNotify(Find(name), u"killfocus");
-  host_->Pump();
-}
-
-void T417PageTest::ChooseItem(const std::string& combo, int item) {
-  auto* box = Find<uikit::CComboUI>(combo);
-  ASSERT_NE(box, nullptr) << combo;
-  box->SelectItem(item, true);
   host_->Pump();
 }
 

@@ -28,6 +28,8 @@
 #include "platform/trace.h"
 #include "sim/common/call_log.h"
 #include "sim/t417/t417_mouse.h"
+#include "tests/common/page_host.h"
+#include "tests/common/user_actions.h"
 #include "uikit/headless.h"
 #include "uikit/uikit.h"
 
@@ -43,34 +45,7 @@ inline std::u16string U(const std::string& s) { return platform::FromUtf8(s); }
 inline std::string A(const std::u16string& s) { return platform::ToUtf8(s); }
 
 // The window the page lives in during a test.
-class HostWindow : public uikit::WindowImplBase {
- public:
-  uikit::LPCTSTR GetWindowClassName() const override { return u"PageHost"; }
-  uikit::CDuiString GetSkinFolder() override { return u""; }
-  uikit::CDuiString GetSkinFile() override {
-    // The page area of the main window, with the main window's fonts.
-    return u"<Window size=\"1099,700\">"
-           u"<Font id=\"0\" name=\"DejaVu Sans\" size=\"13\" default=\"true\"/>"
-           u"<Font id=\"1\" name=\"DejaVu Sans\" size=\"15\" bold=\"true\"/>"
-           u"<Font id=\"2\" name=\"DejaVu Sans\" size=\"11\" bold=\"true\"/>"
-           u"<Font id=\"3\" name=\"DejaVu Sans\" size=\"18\"/>"
-           u"<Font id=\"4\" name=\"DejaVu Sans\" size=\"20\" bold=\"true\"/>"
-           u"<VerticalLayout><MousePageT417/></VerticalLayout></Window>";
-  }
-  uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override {
-    if (className == u"MousePageT417") {
-      page = new CDialogMouseT417Setting(nullptr);
-      return page;
-    }
-    return nullptr;
-  }
-  void Notify(uikit::TNotifyUI& msg) override {
-    if (msg.pSender == nullptr && msg.sType == u"WRITE_T417DATA") writes.push_back(static_cast<int>(msg.lParam));
-  }
-
-  CDialogMouseT417Setting* page = nullptr;
-  std::vector<int> writes;
-};
+using HostWindow = testsupport::PageHostWindow<CDialogMouseT417Setting>;
 
 // One message box as the test's modal handler saw it.
 struct ShownMessage {
@@ -106,13 +81,14 @@ class T417PageTest : public ::testing::Test {
   T* Find(const std::string& name) {
     return dynamic_cast<T*>(window_->GetPaintManager().FindControl(U(name)));
   }
-  void Click(const std::string& name);
+  testsupport::UserActions User() { return {*host_, window_->GetPaintManager()}; }
+  void Click(const std::string& name) { User().Click(name); }
   // An option chosen by the user: an option of a group becomes selected, a check box toggles.
-  void Select(const std::string& name);
-  void SetSlider(const std::string& name, int value);
-  void TypeInto(const std::string& name, const std::string& text);
-  void LeaveEdit(const std::string& name);
-  void ChooseItem(const std::string& combo, int item);
+  void Select(const std::string& name) { User().Select(name); }
+  void SetSlider(const std::string& name, int value) { User().SetSlider(name, value); }
+  void TypeInto(const std::string& name, const std::string& text) { User().TypeInto(name, U(text)); }
+  void LeaveEdit(const std::string& name) { User().LeaveEdit(name); }
+  void ChooseItem(const std::string& combo, int item) { User().ChooseItem(combo, item); }
   std::string Text(const std::string& name) { return A(Find(name)->GetText()); }
   bool Selected(const std::string& name) { return Find<uikit::COptionUI>(name)->IsSelected(); }
   bool PanelEnabled() { return Find("device_Mouse_T417_page")->IsEnabled(); }

@@ -4,62 +4,33 @@
 // restart of the mouse disables it until the mouse is back and read again. Pictures of its tabs:
 // build/test/screenshots/t417_*.png.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QImage>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "app/binding/dll_function_manager.h"
-#include "app/stores/shared_stores.h"
-#include "app/ui/mainframe.h"
 #include "pages/t417/t417_page.h"
-#include "platform/hidraw.h"
-#include "platform/simbus.h"
 #include "productline/device_ids.h"
 #include "sim/common/device_return.h"
 #include "sim/simulate/simulate.h"
 #include "sim/t417/t417_mouse.h"
-#include "uikit/headless.h"
-#include "uikit/qt/render.h"
-#include "uikit/runtime.h"
-#include "uikit/uikit.h"
+#include "tests/common/main_window_harness.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-const fs::path kProgramFolder = HALBERD_TEST_BIN_DIR;
-const fs::path kTmp = HALBERD_TEST_TMP_DIR;
-const fs::path kShots = kProgramFolder.parent_path() / "screenshots";
+using testsupport::A;
 constexpr int kT417Slot = 4;  // item of "device_combo" and page of "tab_switch"
 
-std::string A(const std::u16string& s) { return platform::ToUtf8(s); }
-
-class T417MainWindowTest : public ::testing::Test {
+class T417MainWindowTest : public testsupport::MainWindowHarness {
  protected:
-  // With `realTime`, the platform clock stays the system clock (the host's timers use a clock of
-  // their own): a restart of the mouse takes its real time while the window goes on.
-  explicit T417MainWindowTest(bool realTime = false) : realTime_(realTime) {}
+  // With `realTime`, a restart of the mouse takes its real time while the window goes on.
+  explicit T417MainWindowTest(bool realTime = false) : MainWindowHarness(realTime) {}
 
   void SetUp() override {
     uikit::qt::EnsureGuiApplication();
-    fs::create_directories(kTmp / "no-hidraw");
-    platform::hid::hidraw::SetDeviceFolder((kTmp / "no-hidraw").string());
-    const fs::path own = kTmp / ("main-window-" + std::to_string(getpid()));
-    fs::remove_all(own);
-    setenv("XDG_DATA_HOME", (own / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
-    platform::simbus::UnplugAll();
+    StartProgram();
     DeviceSettings_T417.Set(DeviceSettingsT417{});
-    host_ = realTime_ ? std::make_unique<uikit::HeadlessHost>(&timerClock_) : std::make_unique<uikit::HeadlessHost>();
-    uikit::SetInstancePath(platform::FromUtf8(kProgramFolder.string() + "/"));
-    uikit::SetResourcePath(platform::FromUtf8(kProgramFolder.string() + "/res/Skin/"));
-    ProgramFolder.Set(kProgramFolder);
     // What the program does at start with HALBERD_SIMULATE=T417.
     setenv("HALBERD_SIMULATE", "T417", 1);
     const auto plugged = sim::PlugSimulatedDevicesFromEnvironment();
@@ -70,68 +41,29 @@ class T417MainWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (frame_ != nullptr && uikit::IsWindow(window_)) {
-      frame_->WaitForJobs();
-      host_->Pump();
-      frame_->Close(1);
-      host_->Pump();
-    }
+    CloseWindow();
     sim::CancelReturns();
     platform::simbus::UnplugAll();
     DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
     dll.Device_SetCallBack_T417(nullptr, nullptr);
     dll.InitMCUDevice_T417(productline::kMakerVendorId, productline::kT417ProductId, 0);
-    host_->Pump();
-    uikit::runtime::ClearPostedMessages();
-    uikit::runtime::ResetQuit();
-    host_.reset();
+    EndProgram();
   }
 
   void Open() {
-    MainFrame::Services services;
-    services.watchKernelDevices = false;
-    frame_ = new MainFrame(services);
-    window_ = frame_->CreateMainWindow();
-    ASSERT_NE(window_, nullptr);
-    Settle();
+    OpenWindow();
     page_ = dynamic_cast<CDialogMouseT417Setting*>(frame_->Page(DeviceModel::T417));
     ASSERT_NE(page_, nullptr);
-  }
-  // Lets the running jobs end and the window handle what they posted.
-  void Settle() {
-    for (int round = 0; round < 4; ++round) {
-      host_->Pump();
-      frame_->WaitForJobs();
-    }
-    host_->Pump();
-  }
-  // Pumps the window in real time until `done` holds (at most 20 seconds).
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-      host_->Pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  }
-  uikit::CControlUI* Find(const std::string& name) {
-    return frame_->GetPaintManager().FindControl(platform::FromUtf8(name));
   }
   void Click(const std::string& name) {
     frame_->GetPaintManager().SendNotify(Find(name), u"click");
     host_->Pump();
   }
-  int ShownDevice() { return dynamic_cast<uikit::CComboUI*>(Find("device_combo"))->GetCurSel(); }
-  int ShownPage() { return dynamic_cast<uikit::CTabLayoutUI*>(Find("tab_switch"))->GetCurSel(); }
   bool PanelEnabled() { return Find("device_Mouse_T417_page")->IsEnabled(); }
   QImage Shoot(const std::string& name) {
     host_->Pump();
-    fs::create_directories(kShots);
-    const fs::path file = kShots / name;
-    EXPECT_TRUE(uikit::qt::SaveWindowPng(*frame_, file.string())) << file;
     QImage image;
-    EXPECT_TRUE(image.load(QString::fromStdString(file.string()))) << file;
+    EXPECT_TRUE(testsupport::SaveShot(*frame_, name, &image));
     EXPECT_EQ(image.size(), QSize(1310, 749));
     return image;
   }
@@ -141,11 +73,6 @@ class T417MainWindowTest : public ::testing::Test {
     return static_cast<unsigned>(image.pixel(r.left + dx, (r.top + r.bottom) / 2));
   }
 
-  bool realTime_;
-  platform::VirtualClock timerClock_;
-  std::unique_ptr<uikit::HeadlessHost> host_;
-  MainFrame* frame_ = nullptr;
-  uikit::HWND window_ = nullptr;
   CDialogMouseT417Setting* page_ = nullptr;
   std::shared_ptr<sim::T417Mouse> mouse_;
 };

@@ -13,27 +13,11 @@
 #include "platform/url.h"
 #include "productline/device_ids.h"
 #include "sim/common/device_return.h"
+#include "tests/common/page_harness.h"
 #include "uikit/resources.h"
 #include "uikit/runtime.h"
 
 namespace t530test {
-
-uikit::CDuiString HostWindow::GetSkinFile() {
-  // The page area of the main window, with the main window's fonts.
-  return u"<Window size=\"1099,700\">"
-         u"<Font id=\"0\" name=\"DejaVu Sans\" size=\"13\" default=\"true\"/>"
-         u"<Font id=\"1\" name=\"DejaVu Sans\" size=\"15\" bold=\"true\"/>"
-         u"<Font id=\"2\" name=\"DejaVu Sans\" size=\"11\" bold=\"true\"/>"
-         u"<Font id=\"3\" name=\"DejaVu Sans\" size=\"18\"/>"
-         u"<Font id=\"4\" name=\"DejaVu Sans\" size=\"20\" bold=\"true\"/>"
-         u"<VerticalLayout><MousePageT530/></VerticalLayout></Window>";
-}
-
-uikit::CControlUI* HostWindow::CreateControl(const uikit::CDuiString& className) {
-  if (className != u"MousePageT530") return nullptr;
-  page = new CDialogMouseT530Setting(nullptr);
-  return page;
-}
 
 void SetKey(sim::t402::Memory& m, int table, int key, std::array<uint8_t, 4> bytes) {
   const int start = kKeyTable0 + 49 * table;
@@ -48,28 +32,10 @@ void SetCombo(sim::t402::Memory& m, int slot, std::array<uint8_t, 4> bytes) {
   for (int i = 0; i < 4; ++i) m[static_cast<size_t>(at + i)] = bytes[static_cast<size_t>(i)];
 }
 
-void T530PageTest::SetUpTestSuite() {
-  // Libraries, factory profiles and the skin come from the program folder.
-  ProgramFolder.Set(kProgramFolder);
-  fs::create_directories(kTmp / "no-hidraw");
-  platform::hid::hidraw::SetDeviceFolder((kTmp / "no-hidraw").string());
-  // Pointer settings and macro files live in folders of this process's own: CTest runs the tests
-  // of this binary as parallel processes.
-  const fs::path own = kTmp / ("process-" + std::to_string(getpid()));
-  setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
-  setenv("HALBERD_POINTER", "file", 1);
-  fs::create_directories(own / "data" / "Corvane_MacroBin");
-  MacroDataRoot.Set(own / "data" / "Corvane_MacroBin");
-  uikit::SetResourcePath(U((kProgramFolder / "res" / "Skin").string() + "/"));
-  uikit::CResourceManager::GetInstance()->LoadLanguage(u"Languages\\English.xml");
-}
+void T530PageTest::SetUpTestSuite() { testsupport::PrepareTestProcess(); }
 
 void T530PageTest::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  // Outside a test (the transfer benchmark drives the fixture) the folder is the program's own.
-  testDir_ = kTmp / (info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "benchmark");
-  fs::remove_all(testDir_);
-  fs::create_directories(testDir_);
+  testDir_ = testsupport::FreshTestFolder();
   sim::CancelReturns();
   platform::simbus::UnplugAll();
   DeviceSettings_T530.Set(DeviceSettingsT530{});
@@ -120,8 +86,8 @@ std::shared_ptr<sim::T530Mouse> T530PageTest::PlugMouse(const std::function<void
 }
 
 void T530PageTest::OpenPage() {
-  window_ = new HostWindow();
-  ASSERT_NE(window_->Create(nullptr, u"host", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1099, 700), nullptr);
+  window_ = new HostWindow(u"MousePageT530", u"WRITE_T530DATA");
+  ASSERT_TRUE(window_->Open());
   page_ = window_->page;
   ASSERT_NE(page_, nullptr);
   host_->Pump();
@@ -136,68 +102,15 @@ void T530PageTest::OpenConnected(const std::function<void(sim::t402::Memory&)>& 
 }
 
 bool T530PageTest::ReadOnJobThread() {
-  bool ok = false;
-  std::thread job([&] { ok = page_->ReadAllFromDevice(); });
-  job.join();
-  host_->Pump();
-  return ok;
+  return testsupport::RunOnJobThread(*host_, [this] { return page_->ReadAllFromDevice(); });
 }
 
 bool T530PageTest::WriteOnJobThread(int kind) {
-  bool ok = false;
-  std::thread job([&] { ok = page_->WriteToDevice(kind); });
-  job.join();
-  host_->Pump();
-  return ok;
+  return testsupport::RunOnJobThread(*host_, [this, kind] { return page_->WriteToDevice(kind); });
 }
 
 std::vector<int> T530PageTest::RunWrites() {
-  host_->Pump();
-  std::vector<int> ran;
-  while (!window_->writes.empty()) {
-    const int kind = window_->writes.front();
-    window_->writes.erase(window_->writes.begin());
-    WriteOnJobThread(kind);
-    ran.push_back(kind);
-  }
-  return ran;
-}
-
-void T530PageTest::Click(const std::string& name) {
-  uikit::CControlUI* control = Find(name);
-  ASSERT_NE(control, nullptr) << name;
-  window_->GetPaintManager().SendNotify(control, u"click");
-  host_->Pump();
-}
-
-void T530PageTest::Select(const std::string& name) {
-  auto* option = Find<uikit::COptionUI>(name);
-  ASSERT_NE(option, nullptr) << name;
-  option->Selected(option->GetGroup().empty() ? !option->IsSelected() : true, true);
-  host_->Pump();
-}
-
-void T530PageTest::SetSlider(const std::string& name, int value) {
-  auto* slider = Find<uikit::CSliderUI>(name);
-  ASSERT_NE(slider, nullptr) << name;
-  slider->SetValue(value);
-  window_->GetPaintManager().SendNotify(slider, u"valuechanging");
-  window_->GetPaintManager().SendNotify(slider, u"valuechanged");
-  host_->Pump();
-}
-
-void T530PageTest::TypeInto(const std::string& name, const std::string& text) {
-  auto* edit = Find<uikit::CEditUI>(name);
-  ASSERT_NE(edit, nullptr) << name;
-  // What typing does: the text changes and the edit tells so.
-  edit->SetText(U(text));
-  window_->GetPaintManager().SendNotify(edit, u"textchanged");
-  host_->Pump();
-}
-
-void T530PageTest::LeaveEdit(const std::string& name) {
-  window_->GetPaintManager().SendNotify(Find(name), u"killfocus");
-  host_->Pump();
+  return testsupport::RunRecordedWrites(*host_, *window_, [this](int kind) { return WriteOnJobThread(kind); });
 }
 
 std::array<uint8_t, 4> T530PageTest::Record(int table, int key) {

@@ -23,6 +23,8 @@
 #include "platform/trace.h"
 #include "sim/common/call_log.h"
 #include "sim/t530/t530_mouse.h"
+#include "tests/common/page_host.h"
+#include "tests/common/user_actions.h"
 #include "uikit/headless.h"
 #include "uikit/uikit.h"
 
@@ -45,19 +47,7 @@ inline constexpr int kComboSlot4 = 996;
 inline constexpr int kRandomTime = 1000;
 
 // The window the page lives in during a test.
-class HostWindow : public uikit::WindowImplBase {
- public:
-  uikit::LPCTSTR GetWindowClassName() const override { return u"PageHost"; }
-  uikit::CDuiString GetSkinFolder() override { return u""; }
-  uikit::CDuiString GetSkinFile() override;
-  uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override;
-  void Notify(uikit::TNotifyUI& msg) override {
-    if (msg.pSender == nullptr && msg.sType == u"WRITE_T530DATA") writes.push_back(static_cast<int>(msg.lParam));
-  }
-
-  CDialogMouseT530Setting* page = nullptr;
-  std::vector<int> writes;
-};
+using HostWindow = testsupport::PageHostWindow<CDialogMouseT530Setting>;
 
 class T530PageTest : public ::testing::Test {
  protected:
@@ -83,12 +73,13 @@ class T530PageTest : public ::testing::Test {
   T* Find(const std::string& name) {
     return dynamic_cast<T*>(window_->GetPaintManager().FindControl(U(name)));
   }
-  void Click(const std::string& name);
+  testsupport::UserActions User() { return {*host_, window_->GetPaintManager()}; }
+  void Click(const std::string& name) { User().Click(name); }
   // An option chosen by the user: an option of a group becomes selected, a check box toggles.
-  void Select(const std::string& name);
-  void SetSlider(const std::string& name, int value);
-  void TypeInto(const std::string& name, const std::string& text);
-  void LeaveEdit(const std::string& name);
+  void Select(const std::string& name) { User().Select(name); }
+  void SetSlider(const std::string& name, int value) { User().SetSlider(name, value); }
+  void TypeInto(const std::string& name, const std::string& text) { User().TypeInto(name, U(text)); }
+  void LeaveEdit(const std::string& name) { User().LeaveEdit(name); }
   std::string Text(const std::string& name) { return A(Find(name)->GetText()); }
   bool Selected(const std::string& name) { return Find<uikit::COptionUI>(name)->IsSelected(); }
   bool Enabled(const std::string& name) { return Find(name)->IsEnabled(); }

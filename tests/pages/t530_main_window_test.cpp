@@ -3,59 +3,32 @@
 // fills it, its changes become write jobs, and a restart of the mouse is a removal and an arrival.
 // Pictures of every tab are saved under build/test/screenshots/.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QImage>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "app/stores/shared_stores.h"
-#include "app/ui/mainframe.h"
 #include "pages/t530/t530_page.h"
-#include "platform/clock.h"
-#include "platform/hidraw.h"
-#include "platform/simbus.h"
 #include "productline/device_ids.h"
 #include "sim/common/call_log.h"
 #include "sim/common/device_return.h"
 #include "sim/simulate/simulate.h"
 #include "sim/t530/t530_mouse.h"
-#include "uikit/headless.h"
-#include "uikit/qt/render.h"
-#include "uikit/runtime.h"
-#include "uikit/uikit.h"
+#include "tests/common/main_window_harness.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-const fs::path kProgramFolder = HALBERD_TEST_BIN_DIR;
-const fs::path kTmp = HALBERD_TEST_TMP_DIR;
-const fs::path kShots = kProgramFolder.parent_path() / "screenshots";
+using testsupport::A;
 
-std::string A(const std::u16string& s) { return platform::ToUtf8(s); }
-
-class T530MainWindowTest : public ::testing::Test {
+class T530MainWindowTest : public testsupport::MainWindowHarness {
  protected:
+  // A restart of the mouse takes its real time while the window goes on, as in the program.
+  T530MainWindowTest() : MainWindowHarness(/*realTime=*/true, /*settleRounds=*/6) {}
+
   void SetUp() override {
-    fs::create_directories(kTmp / "no-hidraw");
-    platform::hid::hidraw::SetDeviceFolder((kTmp / "no-hidraw").string());
-    const fs::path own = kTmp / ("main-window-" + std::to_string(getpid()));
-    fs::remove_all(own);
-    setenv("XDG_DATA_HOME", (own / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
-    platform::simbus::UnplugAll();
+    StartProgram();
     DeviceSettings_T530.Set(DeviceSettingsT530{});
-    // The platform clock stays the system clock (the host's timers use a clock of their own): a
-    // restart of the mouse takes its real time while the window goes on, as in the program.
-    host_ = std::make_unique<uikit::HeadlessHost>(&timerClock_);
-    uikit::SetInstancePath(platform::FromUtf8(kProgramFolder.string() + "/"));
-    uikit::SetResourcePath(platform::FromUtf8(kProgramFolder.string() + "/res/Skin/"));
-    ProgramFolder.Set(kProgramFolder);
     setenv("HALBERD_SIMULATE", "T530", 1);
     const auto plugged = sim::PlugSimulatedDevicesFromEnvironment();
     unsetenv("HALBERD_SIMULATE");
@@ -66,53 +39,19 @@ class T530MainWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (frame_ != nullptr && uikit::IsWindow(window_)) {
-      frame_->WaitForJobs();
-      host_->Pump();
-      frame_->Close(1);
-      host_->Pump();
-    }
+    CloseWindow();
     sim::CancelReturns();
     platform::simbus::UnplugAll();
     DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
     dll.Device_SetCallBack_T530(nullptr, nullptr);
     dll.InitMCUDevice_T530(productline::kMakerVendorId, productline::kT530ProductId, 0);
-    host_->Pump();
-    uikit::runtime::ClearPostedMessages();
-    uikit::runtime::ResetQuit();
-    host_.reset();
+    EndProgram();
   }
 
   void Open() {
-    MainFrame::Services services;
-    services.watchKernelDevices = false;
-    frame_ = new MainFrame(services);
-    window_ = frame_->CreateMainWindow();
-    ASSERT_NE(window_, nullptr);
-    Settle();
+    OpenWindow();
     page_ = dynamic_cast<CDialogMouseT530Setting*>(frame_->Page(DeviceModel::T530));
     ASSERT_NE(page_, nullptr);
-  }
-  // Lets the running jobs end and the window handle what they posted.
-  void Settle() {
-    for (int round = 0; round < 6; ++round) {
-      host_->Pump();
-      frame_->WaitForJobs();
-    }
-    host_->Pump();
-  }
-  // Pumps the window in real time until `done` holds (at most 20 seconds).
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-      host_->Pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  }
-  uikit::CControlUI* Find(const std::string& name) {
-    return frame_->GetPaintManager().FindControl(platform::FromUtf8(name));
   }
   bool PanelEnabled() { return Find("device_Mouse_T530_page")->IsEnabled(); }
   void Notify(const std::string& name, const char16_t* type) {
@@ -136,11 +75,8 @@ class T530MainWindowTest : public ::testing::Test {
   void Shoot(const std::string& name) {
     uikit::qt::EnsureGuiApplication();
     host_->Pump();
-    fs::create_directories(kShots);
-    const fs::path file = kShots / name;
-    ASSERT_TRUE(uikit::qt::SaveWindowPng(*frame_, file.string())) << file;
     QImage image;
-    ASSERT_TRUE(image.load(QString::fromStdString(file.string())));
+    ASSERT_TRUE(testsupport::SaveShot(*frame_, name, &image));
     EXPECT_EQ(image.size(), QSize(1310, 749));
     // The T530 page is what shows: its green accent on the selected tab label.
     const uikit::UiRect& tab = Find(shownLabel_)->GetPos();
@@ -153,10 +89,6 @@ class T530MainWindowTest : public ::testing::Test {
     shownLabel_ = label;
   }
 
-  platform::VirtualClock timerClock_;
-  std::unique_ptr<uikit::HeadlessHost> host_;
-  MainFrame* frame_ = nullptr;
-  uikit::HWND window_ = nullptr;
   CDialogMouseT530Setting* page_ = nullptr;
   std::shared_ptr<sim::T530Mouse> mouse_;
   std::string shownLabel_ = "profile1_T530";

@@ -19,6 +19,7 @@
 #include "platform/simbus.h"
 #include "productline/device_ids.h"
 #include "sim/k27/k27_device.h"
+#include "tests/common/qt_harness.h"
 #include "uikit/headless.h"
 #include "uikit/qt/render.h"
 #include "uikit/runtime.h"
@@ -55,11 +56,7 @@ void MainWindowTest::SetUp() {
   // The test bed first: the window's monitor must find it when it starts.
   bed_ = std::make_unique<Testbed>();
   trace_ = std::make_unique<platform::TraceCapture>();
-  uikit::qt::EnsureGuiApplication();
-  static int argc = 1;
-  static char name[] = "udev_tests";
-  static char* argv[] = {name, nullptr};
-  app_ = std::make_unique<uikit::qt::QtApplication>(argc, argv);
+  app_ = testsupport::StartQtApplication("udev_tests");
   uikit::runtime::ResetQuit();
   uikit::runtime::ClearPostedMessages();
 }
@@ -192,15 +189,7 @@ void MainWindowTest::Click(const char* name) {
   ASSERT_TRUE(control->IsVisible() && control->IsEnabled()) << name << " cannot be clicked";
   QWidget* widget = app_->Backend().WidgetOf(window_);
   ASSERT_NE(widget, nullptr);
-  const uikit::UiPoint p = uikit::HeadlessHost::CenterOf(control);
-  const QPointF at(p.x, p.y);
-  const QPointF global = widget->mapToGlobal(at);
-  QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(widget, &move);
-  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(widget, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(widget, &release);
+  testsupport::ClickControl(widget, control);
 }
 
 bool MainWindowTest::Idle() const {
