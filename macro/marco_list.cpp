@@ -156,12 +156,16 @@ void MarcoListUI::RemoveAll() {
   ResetTree();
 }
 
+// The container's versions would pass the visibility on to every row, showing the rows of folded
+// nodes: only the control's own visibility changes.
 void MarcoListUI::SetVisible(bool visible) {
   if (m_bVisible == visible) return;
-  CControlUI::SetVisible(visible);
+  CControlUI::SetVisible(visible);  // NOLINT(bugprone-parent-virtual-call): skips the rows, see above
 }
 
-void MarcoListUI::SetInternVisible(bool visible) { CControlUI::SetInternVisible(visible); }
+void MarcoListUI::SetInternVisible(bool visible) {
+  CControlUI::SetInternVisible(visible);  // NOLINT(bugprone-parent-virtual-call): skips the rows, see above
+}
 
 int MarcoListUI::NextStep() const {
   if (m_uTotalTicks == 0) return 0;
@@ -179,11 +183,8 @@ void MarcoListUI::StopScroll() {
 void MarcoListUI::DoEvent(uikit::TEventUI& event) {
   const bool mouseEvent = event.Type > uikit::UIEVENT__MOUSEBEGIN && event.Type < uikit::UIEVENT__MOUSEEND;
   if (!IsMouseEnabled() && mouseEvent) {
-    if (m_pParent != nullptr) {
-      m_pParent->DoEvent(event);
-    } else {
-      CVerticalLayoutUI::DoEvent(event);
-    }
+    // The list passes it to the parent, or handles it as a plain layout when there is none.
+    CListUI::DoEvent(event);
     return;
   }
   if (event.Type == uikit::UIEVENT_TIMER && event.wParam == kScrollTimer) {
