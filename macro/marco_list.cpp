@@ -160,12 +160,10 @@ void MarcoListUI::RemoveAll() {
 // nodes: only the control's own visibility changes.
 void MarcoListUI::SetVisible(bool visible) {
   if (m_bVisible == visible) return;
-  CControlUI::SetVisible(visible);  // NOLINT(bugprone-parent-virtual-call): skips the rows, see above
+  CControlUI::SetVisible(visible);
 }
 
-void MarcoListUI::SetInternVisible(bool visible) {
-  CControlUI::SetInternVisible(visible);  // NOLINT(bugprone-parent-virtual-call): skips the rows, see above
-}
+void MarcoListUI::SetInternVisible(bool visible) { CControlUI::SetInternVisible(visible); }
 
 int MarcoListUI::NextStep() const {
   if (m_uTotalTicks == 0) return 0;
