@@ -140,7 +140,7 @@ void Device::StopWatcherLocked() {
   if (watcherThread_.joinable()) retired_.push_back(std::move(watcherThread_));
 }
 
-void Device::WatcherLoop(std::shared_ptr<Watcher> watcher) {
+void Device::WatcherLoop(const std::shared_ptr<Watcher>& watcher) {
   std::vector<uint8_t> report(static_cast<size_t>(watcher->reportLength));
   while (!watcher->stop.load()) {
     size_t received = 0;
@@ -487,9 +487,10 @@ int Device::SetCpiValue(int stage, int value) {
   if (stage < 0 || stage >= kCpiStages || value < 0 || value > 0x0F) return -1;
   Scope scope(*this);
   cpiValue_[static_cast<size_t>(stage)] = value;
-  int k = stage / 2;
-  uint8_t byte = Low(cpiValue_[static_cast<size_t>(2 * k + 1)] * 16 + cpiValue_[static_cast<size_t>(2 * k)]);
-  copy_.blockA[static_cast<size_t>(kCpiValueAddress + k)] = byte;
+  const int k = stage / 2;
+  const size_t pair = static_cast<size_t>(k) * 2;  // the pair's first stage keeps the low four bits
+  uint8_t byte = Low(cpiValue_[pair + 1] * 16 + cpiValue_[pair]);
+  copy_.blockA[kCpiValueAddress + static_cast<size_t>(k)] = byte;
   Outcome outcome;
   outcome.Add(transport_.WriteBytes(kCpiValueAddress + k, byte, 0, 0, 1));
   // The mouse takes the new value when its current stage is switched away and back.
@@ -613,7 +614,7 @@ int Device::SetKeyMode(int mode) {
   }
   Outcome outcome;
   for (int i = 0; i < 4; ++i) {
-    copy_.blockB[static_cast<size_t>(kLedPowerAddress - kBlockB.address + i)] = group[i];
+    copy_.blockB[kLedPowerAddress - kBlockB.address + static_cast<size_t>(i)] = group[i];
     outcome.Add(transport_.WriteBytes(kLedPowerAddress + i, group[i], 0, 0, 1));
   }
   copy_.blockB[0] = profileByte;
@@ -698,8 +699,8 @@ int Device::GetFireMacro(int slot, unsigned char* record, int* p1, int* p2, int*
   Scope scope(*this);
   const LayoutMap& map = maps_.Of(transport_.NewLayout());
   if (slot < 0 || slot >= map.fireMacroSlots) return -1;
-  *p1 = copy_.blockB[static_cast<size_t>(kFireParam1Address - kBlockB.address + slot)];
-  *p2 = copy_.blockB[static_cast<size_t>(kFireParam2Address - kBlockB.address + slot)];
+  *p1 = copy_.blockB[kFireParam1Address - kBlockB.address + static_cast<size_t>(slot)];
+  *p2 = copy_.blockB[kFireParam2Address - kBlockB.address + static_cast<size_t>(slot)];
   const uint8_t* c = copy_.blockA.data() + kUserColorAddress + 3 * slot;
   *r = c[0];
   *g = c[1];
@@ -713,8 +714,8 @@ int Device::SetFireMacro(int slot, const unsigned char* record, int p1, int p2, 
   Scope scope(*this);
   const LayoutMap& map = maps_.Of(transport_.NewLayout());
   if (slot < 0 || slot >= map.fireMacroSlots) return -1;
-  copy_.blockB[static_cast<size_t>(kFireParam1Address - kBlockB.address + slot)] = Low(p1);
-  copy_.blockB[static_cast<size_t>(kFireParam2Address - kBlockB.address + slot)] = Low(p2);
+  copy_.blockB[kFireParam1Address - kBlockB.address + static_cast<size_t>(slot)] = Low(p1);
+  copy_.blockB[kFireParam2Address - kBlockB.address + static_cast<size_t>(slot)] = Low(p2);
   uint8_t* a = copy_.blockA.data();
   uint8_t* c = a + kUserColorAddress + 3 * slot;
   c[0] = Low(r);

@@ -118,7 +118,7 @@ class Device {
   Result OpenLocked(int vid, int pid, int fireTab, bool byCaller);
   void StartWatcherLocked();
   void StopWatcherLocked();
-  void WatcherLoop(std::shared_ptr<Watcher> watcher);
+  void WatcherLoop(const std::shared_ptr<Watcher>& watcher);
   Result RestartLocked();
   // A single byte written back after the mouse was switched away from it (a profile or stage
   // switch that makes the mouse take new data): resent like a lost chunk, so that one lost

@@ -303,7 +303,7 @@ TModelKeyEdit::Composition TModelKeyEdit::Compose(const ModelState& state, const
 }
 
 void TModelKeyEdit::Apply(std::function<void(bool ok)> applied) {
-  auto finish = [applied](bool ok) {
+  auto finish = [applied = std::move(applied)](bool ok) {
     if (applied) applied(ok);
   };
   const auto current = LoadKeyRecord(traits_.model, table_, key_);

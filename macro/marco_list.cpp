@@ -156,6 +156,8 @@ void MarcoListUI::RemoveAll() {
   ResetTree();
 }
 
+// The container's versions would pass the visibility on to every row, showing the rows of folded
+// nodes: only the control's own visibility changes.
 void MarcoListUI::SetVisible(bool visible) {
   if (m_bVisible == visible) return;
   CControlUI::SetVisible(visible);
@@ -179,11 +181,8 @@ void MarcoListUI::StopScroll() {
 void MarcoListUI::DoEvent(uikit::TEventUI& event) {
   const bool mouseEvent = event.Type > uikit::UIEVENT__MOUSEBEGIN && event.Type < uikit::UIEVENT__MOUSEEND;
   if (!IsMouseEnabled() && mouseEvent) {
-    if (m_pParent != nullptr) {
-      m_pParent->DoEvent(event);
-    } else {
-      CVerticalLayoutUI::DoEvent(event);
-    }
+    // The list passes it to the parent, or handles it as a plain layout when there is none.
+    CListUI::DoEvent(event);
     return;
   }
   if (event.Type == uikit::UIEVENT_TIMER && event.wParam == kScrollTimer) {

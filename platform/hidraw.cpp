@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <iterator>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 #include "platform/hid.h"
 #include "platform/hid_descriptor.h"
@@ -250,18 +252,25 @@ bool ReadSysfsFile(const std::string& path, std::string& out) {
   return out.size() <= 65536;
 }
 
-// HID_ID=<bus>:<vendor>:<product> of a HID device's uevent.
+// HID_ID=<bus>:<vendor>:<product> of a HID device's uevent, three hexadecimal numbers as the
+// kernel writes them. A number too large for its field is no id (never cut down to one).
 bool ParseHidId(const std::string& uevent, uint16_t* vendor, uint16_t* product) {
-  const size_t at = uevent.find("HID_ID=");
+  constexpr std::string_view kKey = "HID_ID=";
+  const size_t at = uevent.find(kKey);
   if (at == std::string::npos || (at != 0 && uevent[at - 1] != '\n')) return false;
-  unsigned bus = 0;
-  unsigned v = 0;
-  unsigned p = 0;
-  if (std::sscanf(uevent.c_str() + at, "HID_ID=%x:%x:%x", &bus, &v, &p) != 3 || v > 0xFFFF || p > 0xFFFF) {
-    return false;
+  const size_t lineEnd = std::min(uevent.find('\n', at), uevent.size());
+  const char* p = uevent.data() + at + kKey.size();
+  const char* const last = uevent.data() + lineEnd;
+  uint32_t fields[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const auto [next, error] = std::from_chars(p, last, fields[i], 16);
+    if (error != std::errc() || next == p) return false;
+    if (i < 2 ? (next == last || *next != ':') : next != last) return false;
+    p = next + 1;
   }
-  *vendor = static_cast<uint16_t>(v);
-  *product = static_cast<uint16_t>(p);
+  if (fields[1] > 0xFFFF || fields[2] > 0xFFFF) return false;
+  *vendor = static_cast<uint16_t>(fields[1]);
+  *product = static_cast<uint16_t>(fields[2]);
   return true;
 }
 

@@ -83,7 +83,7 @@ PointerSettings DefaultPointerSettings() {
   static PointerValueStore store(DefaultPointerSettingsFile(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
   static StoredPointerSystem stored(store);
   static const std::unique_ptr<PointerSystem> desktop = [] {
-    const std::filesystem::path file = store.File();
+    const std::filesystem::path& file = store.File();
     std::unique_ptr<PointerSystem> system =
         ConnectPointerSystem(std::getenv("XDG_CURRENT_DESKTOP"), std::getenv("HALBERD_POINTER"), nullptr,
                              file.empty() ? std::filesystem::path() : file.parent_path().parent_path());

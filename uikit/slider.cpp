@@ -1,6 +1,7 @@
 #include "uikit/slider.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "uikit/paintmanager.h"
 #include "uikit/strutil.h"
@@ -135,14 +136,16 @@ int CSliderUI::ValueAt(UiPoint pt) const {
   if (m_bHorizontal) {
     int tw = Scale(m_szThumb.cx);
     int travel = m_rcItem.GetWidth() - tw;
-    ratio = travel > 0 ? static_cast<double>(pt.x - m_rcItem.left - tw / 2) / travel : 0.0;
+    const int halfThumb = tw / 2;  // whole pixels, as the thumb is drawn
+    ratio = travel > 0 ? static_cast<double>(pt.x - m_rcItem.left - halfThumb) / travel : 0.0;
   } else {
     int th = Scale(m_szThumb.cy);
     int travel = m_rcItem.GetHeight() - th;
-    ratio = travel > 0 ? static_cast<double>(m_rcItem.bottom - pt.y - th / 2) / travel : 0.0;
+    const int halfThumb = th / 2;
+    ratio = travel > 0 ? static_cast<double>(m_rcItem.bottom - pt.y - halfThumb) / travel : 0.0;
   }
   ratio = std::clamp(ratio, 0.0, 1.0);
-  return m_nMin + static_cast<int>(ratio * span + 0.5);
+  return m_nMin + static_cast<int>(std::lround(ratio * span));
 }
 
 void CSliderUI::SetAttribute(const CDuiString& name, const CDuiString& value) {

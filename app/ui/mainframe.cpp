@@ -341,10 +341,10 @@ void MainFrame::QueueTask(std::optional<DeviceModel> model, std::shared_ptr<Devi
     m_pending.push_back(PendingRequest{0, 0, model, std::move(shared)});
     return;
   }
-  StartTask(model, std::move(shared));
+  StartTask(model, shared);
 }
 
-void MainFrame::StartTask(std::optional<DeviceModel> model, std::shared_ptr<DeviceTask> task) {
+void MainFrame::StartTask(std::optional<DeviceModel> model, const std::shared_ptr<DeviceTask>& task) {
   const uint64_t id = ++m_lastJob;
   const bool withPopup = task->showProgress;
   if (withPopup) {
@@ -419,7 +419,7 @@ void MainFrame::OnJobEnded() {
     PendingRequest next = std::move(m_pending.front());
     m_pending.pop_front();
     if (next.task != nullptr) {
-      StartTask(next.taskModel, std::move(next.task));
+      StartTask(next.taskModel, next.task);
     } else {
       RunWrite(next.jobModel, next.writeKind);
     }

@@ -135,7 +135,7 @@ class MainFrame : public uikit::WindowImplBase {
   void RunWrite(int jobModel, int writeKind);
   // Queues `task` (holding the page's device work lock of `model` when given) or starts it now.
   void QueueTask(std::optional<DeviceModel> model, std::shared_ptr<DeviceTask> task);
-  void StartTask(std::optional<DeviceModel> model, std::shared_ptr<DeviceTask> task);
+  void StartTask(std::optional<DeviceModel> model, const std::shared_ptr<DeviceTask>& task);
   bool OpenProgressPopup(uint64_t job);
   void CloseProgressPopup();
   bool Busy() const;

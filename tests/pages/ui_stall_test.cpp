@@ -20,6 +20,13 @@ namespace {
 
 using Ms = std::chrono::duration<double, std::milli>;
 constexpr double kFrameMs = 16.0;
+// Under ThreadSanitizer (scripts/tsan) the run looks for races between the UI thread and the jobs;
+// with every memory access checked, its times say nothing about a frame.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kTimed = false;
+#else
+constexpr bool kTimed = true;
+#endif
 
 class UiStallTest : public T402MainWindowTest {
  protected:
@@ -125,12 +132,12 @@ TEST_F(UiStallTest, TheUiThreadIsNeverBusyForAFrameWhileTheDeviceWorks) {
       best[i] = std::min(best[i], ms[i]);
       allUnder = allUnder && best[i] < kFrameMs;
     }
-    if (allUnder) break;
+    if (allUnder || !kTimed) break;
   }
   std::printf(
       "longest UI-thread stretch (ms): arrival %.1f, removal %.1f, light-strip edit %.1f, macro assignment %.1f\n",
       best[0], best[1], best[2], best[3]);
-  for (size_t i = 0; i < best.size(); ++i) EXPECT_LT(best[i], kFrameMs) << names[i];
+  for (size_t i = 0; i < best.size() && kTimed; ++i) EXPECT_LT(best[i], kFrameMs) << names[i];
 }
 
 }  // namespace

@@ -179,6 +179,40 @@ TEST_F(HidrawTest, EnumerationReadsSysfsWithoutOpeningAnyNode) {
   EXPECT_TRUE(kernel_.opened.empty());
 }
 
+// The ids come from the uevent's HID_ID line only when it holds three hexadecimal numbers that fit
+// their fields: a vendor number too large for 16 bits is no id, not the id its low bits make.
+TEST_F(HidrawTest, AnIdLineThatIsNotThreeFittingNumbersListsNoNode) {
+  const struct {
+    const char* line;
+    bool listed;
+  } cases[] = {
+      {"HID_ID=0003:00003654:00004020", true},
+      {"HID_ID=3:3654:4020", true},
+      {"HID_ID=0003:100000000003654:00004020", false},  // cut to 32 bits it would read 3654
+      {"HID_ID=0003:00003654:1000000000004020", false},
+      {"HID_ID=0003:00013654:00004020", false},
+      {"HID_ID=0003:00003654", false},
+      {"HID_ID=0003:00003654:00004020:0001", false},
+      {"HID_ID=0003:-3654:00004020", false},
+      {"HID_ID=0003:0x3654:0x4020", false},
+      {"HID_ID=0003::00004020", false},
+      {"HID_ID=", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    AddNode(4, {0x3654, 0x4020, kVendorDescriptor});
+    std::ofstream(folder_ / "sys" / "class" / "hidraw" / "hidraw4" / "device" / "uevent")
+        << "DRIVER=hid-generic\n"
+        << c.line << "\nHID_NAME=Test\n";
+    const auto list = platform::hid::EnumerateHidraw();
+    ASSERT_EQ(list.size(), c.listed ? 1u : 0u);
+    if (c.listed) {
+      EXPECT_EQ(list[0].vendorId, 0x3654);
+      EXPECT_EQ(list[0].productId, 0x4020);
+    }
+  }
+}
+
 // A node of the product line that the user may not open is traced once, with the hint to install
 // the udev rule; a node that went away between udev's list and the check is traced without it (no
 // rule brings it back); other makers' nodes are not our business.

@@ -1,8 +1,10 @@
 // The T-model mice in the soak: one table serves the family (TModelSpec gives a model's names,
-// layout and store); the T402 runs, and the T417 and T530 run once their pages are built (until
-// then their tests are skipped). Every change of these pages is written at once.
+// layout and store, and the settings only one model has). Every change of these pages is written
+// at once; a report-rate change, a factory profile or an image import restarts the mouse, and the
+// page waits for it to come back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 
 #include "app/stores/shared_stores.h"
@@ -100,6 +102,10 @@ struct TModelSpec {
   // Whether the shipped factory profiles are images of this mouse's layout (the soak restores
   // them only then).
   bool factoryProfilesFit = true;
+  // The factory profile buttons ("%s" the model suffix, "%d" 1 to 3).
+  std::string resetButton = "reset_data_%s_%d";
+  // The fields and operations of settings only this model has.
+  std::function<void(SoakModel&)> addOwn;
 };
 
 template <class Store>
@@ -329,11 +335,12 @@ SoakModel TModelTable(const TModelSpec& spec) {
   m.operations.push_back({"restore a factory profile", 1, [spec, s, showTab, usable](Soak& soak) -> Changed {
                             if (!spec.factoryProfilesFit || soak.Random(0, 3) != 0) return std::nullopt;
                             showTab("advanced_Settings_%s")(soak);
-                            const std::string name = Name("reset_data_%s_%d", s, soak.Random(1, 3));
+                            const std::string name = Name(spec.resetButton, s, soak.Random(1, 3));
                             if (!usable(soak, name)) return std::nullopt;
                             soak.Notify(name, u"click");
                             return std::vector<std::string>{};
                           }});
+  if (spec.addOwn) spec.addOwn(m);
   return m;
 }
 
@@ -366,9 +373,6 @@ TModelSpec T402Spec(sim::t402::Layout layout) {
   return spec;
 }
 
-// Hooks for the T417 and T530 pages: their mice and stores are here; their tests run once the
-// page factory makes their pages (until then they are skipped). Check the LED modes and the
-// operations against the pages when they land.
 TModelSpec T417Spec() {
   TModelSpec spec;
   spec.name = "T417";
@@ -379,7 +383,79 @@ TModelSpec T417Spec() {
   spec.fireKeys = sim::t417::kOldLayout.fireKeys;
   spec.keyMode = [] { return DeviceSettings_T417.Lock()->KeyMode; };
   spec.button = StoreButton(DeviceSettings_T417);
+  // Modes 0 to 5 in this order (the old layout's byte holds the mode plus one).
+  spec.ledModes = {
+      "result_LED_mode_off_%s",         "result_LED_mode_Random_%s",      "result_LED_mode_Breath_in_turn_%s",
+      "result_LED_mode_Fixed_Color_%s", "result_LED_mode_Mixed_Color_%s", "result_LED_mode_DPI_Color_%s"};
+  spec.resetButton = "reset_data%d_%s";
   return spec;
+}
+
+// The T530's own settings: the random extra delay of its macros (on the macro tab) and the
+// button switch modes (on the advanced tab), which the mouse keeps in the button records of both
+// profiles and in the combo-key groups of slots 2 and 4.
+void AddT530Own(SoakModel& m) {
+  using Changed = std::optional<std::vector<std::string>>;
+  m.fields.push_back({"random delay",
+                      [](Soak& soak) -> std::optional<int> {
+                        auto* box = soak.Find<uikit::COptionUI>("random_time_check_T530");
+                        uikit::CControlUI* edit = soak.Find("random_time_edit_T530");
+                        if (box == nullptr || edit == nullptr) return std::nullopt;
+                        return box->IsSelected() ? ParseInt(edit->GetText()) : 0;
+                      },
+                      [](const Memory& mem) { return mem[sim::t530::kRandomTimeAddress]; }});
+  for (int g = 0; g < 2; ++g) {
+    const size_t at = static_cast<size_t>(sim::t530::kComboKeyAddress[g]);
+    m.fields.push_back(
+        {"combo group " + std::to_string(g == 0 ? 2 : 4),
+         [g](Soak&) -> std::optional<int> {
+           const DeviceSettingsT530 store = DeviceSettings_T530.Copy();
+           const std::array<uint8_t, 4>& b = g == 0 ? store.ComboKeys2 : store.ComboKeys4;
+           return b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3];
+         },
+         [at](const Memory& mem) { return mem[at] << 24 | mem[at + 1] << 16 | mem[at + 2] << 8 | mem[at + 3]; }});
+  }
+  m.operations.push_back({"set the random macro delay", 2, [](Soak& soak) -> Changed {
+                            soak.Notify("marco_manager_T530", u"click");
+                            const std::string box = "random_time_check_T530";
+                            const std::string edit = "random_time_edit_T530";
+                            if (!soak.Usable(box)) return std::nullopt;
+                            if (soak.Usable(edit) && soak.Random(0, 2) != 0) {
+                              // Typed, out of range as well: the page keeps it within 1 to 255.
+                              soak.Find(edit)->SetText(platform::FromUtf8(std::to_string(soak.Random(0, 300))));
+                              soak.Notify(edit, u"textchanged");
+                            } else if (!soak.Choose(box)) {
+                              return std::nullopt;
+                            }
+                            return std::vector<std::string>{"random delay"};
+                          }});
+  m.operations.push_back({"choose a button switch mode", 2, [](Soak& soak) -> Changed {
+                            static const char* const kOptions[] = {
+                                "result_back_key_switch_led_T530",     "result_middle_key_switch_mode_T530",
+                                "result_cpi_key_switch_mode_T530",     "result_cpi+_key_switch_mode_T530",
+                                "result_cpi-_key_switch_mode_T530",    "result_back_key_switch_mode_T530",
+                                "result_forward_key_switch_mode_T530", "result_gun_key_switch_mode_T530"};
+                            soak.Notify("advanced_Settings_T530", u"click");
+                            const std::string name =
+                                kOptions[soak.Random(0, static_cast<int>(std::size(kOptions)) - 1)];
+                            // The records the switch modes rewrite are whichever buttons hold those functions: every
+                            // button record whose value the choice changed is checked.
+                            auto buttons = StoreButton(DeviceSettings_T530);
+                            std::vector<std::optional<int>> before;
+                            for (int p = 0; p < 2; ++p) {
+                              for (int k = 1; k <= t402::kKeysPerTable; ++k) before.push_back(buttons(p, k));
+                            }
+                            if (!soak.Usable(name) || !soak.Choose(name)) return std::nullopt;
+                            std::vector<std::string> changed = {"combo group 2", "combo group 4"};
+                            for (int p = 0; p < 2; ++p) {
+                              for (int k = 1; k <= t402::kKeysPerTable; ++k) {
+                                if (buttons(p, k) != before[static_cast<size_t>(p * t402::kKeysPerTable + k - 1)]) {
+                                  changed.push_back("button " + std::to_string(p + 1) + "." + std::to_string(k));
+                                }
+                              }
+                            }
+                            return changed;
+                          }});
 }
 
 TModelSpec T530Spec() {
@@ -392,16 +468,16 @@ TModelSpec T530Spec() {
   spec.fireKeys = sim::t530::kNewLayout.fireKeys;
   spec.keyMode = [] { return DeviceSettings_T530.Lock()->KeyMode; };
   spec.button = StoreButton(DeviceSettings_T530);
+  // Each option's user data is its mode: 0 to 6 in this order.
+  for (int mode = 0; mode <= 6; ++mode) spec.ledModes.push_back("result_LED_mode_" + std::to_string(mode) + "_%s");
+  spec.addOwn = AddT530Own;
   return spec;
 }
 
 void RunSoak(const TModelSpec& spec) {
   const SoakModel table = TModelTable(spec);
   Soak soak(table);
-  if (!soak.Open()) {
-    if (soak.Page() == nullptr) GTEST_SKIP() << "the " << spec.name << " page is not built yet";
-    FAIL() << soak.Report();
-  }
+  ASSERT_TRUE(soak.Open()) << soak.Report();
   const std::vector<std::string> findings = soak.Run(OperationsPerModel());
   std::cout << soak.Report();
   EXPECT_TRUE(findings.empty()) << soak.Report();
