@@ -89,8 +89,8 @@ TEST_F(LayoutPaintBench, LayoutAndPaintOfEveryPageAndTheLargestDialog) {
   ASSERT_NE(tabs, nullptr);
   tabs->SetVisible(true);
   const uikit::UiRect rc = frame_->GetClientRect();
-  std::printf("layout and offscreen paint of the main window (%dx%d) per page shown, ms per pass:\n",
-              rc.GetWidth(), rc.GetHeight());
+  std::printf("layout and offscreen paint of the main window (%dx%d) per page shown, ms per pass:\n", rc.GetWidth(),
+              rc.GetHeight());
   std::printf("  %-12s %9s %18s %18s\n", "page", "controls", "layout", "paint");
   int largest = -1, largestCount = 0;
   std::vector<Figure> pages;
@@ -99,8 +99,8 @@ TEST_F(LayoutPaintBench, LayoutAndPaintOfEveryPageAndTheLargestDialog) {
     host_->Pump();
     const int count = CountControls(tabs->GetItemAt(i));
     Figure f = Time(pm, rc);
-    std::printf("  %-12s %9d %18s %18s\n", A(tabs->GetItemAt(i)->GetUserData()).c_str(), count,
-                Range(f.layout).c_str(), Range(f.paint).c_str());
+    std::printf("  %-12s %9d %18s %18s\n", A(tabs->GetItemAt(i)->GetUserData()).c_str(), count, Range(f.layout).c_str(),
+                Range(f.paint).c_str());
     if (count > largestCount) largest = i, largestCount = count;
     pages.push_back(f);
   }

@@ -99,21 +99,26 @@ TEST_F(UiStallBench, LongestUiThreadStretchPerAction) {
     ASSERT_NE(window_, nullptr);
     page_ = dynamic_cast<CDialogMouseT402Setting*>(frame_->Page(DeviceModel::T402));
     ASSERT_NE(page_, nullptr);
-    ms[0] = Measure("start-up", [] {}, [&] { return page_->m_iConnected == 1; });
+    ms[0] = Measure(
+        "start-up", [] {}, [&] { return page_->m_iConnected == 1; });
     host_->ChooseComboItem(Find("device_combo"), 3);
     host_->Pump();
 
-    ms[2] = Measure("removal", [&] { platform::simbus::Unplug(path_); }, [&] { return page_->m_iConnected == 0; });
+    ms[2] = Measure(
+        "removal", [&] { platform::simbus::Unplug(path_); }, [&] { return page_->m_iConnected == 0; });
     const size_t before = mouse_->LogSize();
-    ms[1] = Measure("arrival", [&] { path_ = platform::simbus::Plug(mouse_); }, [&] { return page_->m_iConnected == 1; });
+    ms[1] = Measure(
+        "arrival", [&] { path_ = platform::simbus::Plug(mouse_); }, [&] { return page_->m_iConnected == 1; });
     EXPECT_GT(mouse_->LogSize() - before, 290u);  // the whole mouse was read
 
     // A page write: another DPI stage chosen.
     const char* const stages[] = {"result_DPI3_check_T402", "result_DPI1_check_T402"};
     for (const char* stage : stages) {
       const size_t reports = mouse_->LogSize();
-      ms[3] = std::max(ms[3], Measure("page write", [&] { dynamic_cast<uikit::COptionUI*>(Find(stage))->Selected(true, true); },
-                                      [&] { return mouse_->LogSize() > reports; }));
+      ms[3] =
+          std::max(ms[3], Measure(
+                              "page write", [&] { dynamic_cast<uikit::COptionUI*>(Find(stage))->Selected(true, true); },
+                              [&] { return mouse_->LogSize() > reports; }));
     }
 
     // A macro for a button, from the button dialog's OK on.
@@ -129,7 +134,8 @@ TEST_F(UiStallBench, LongestUiThreadStretchPerAction) {
     Click(("profile_key_T402_" + std::to_string(key + 1)).c_str());
     host_->SetModalHandler(nullptr);
     const double fromOk = Ms(std::chrono::steady_clock::now() - ok).count();
-    ms[4] = std::max(fromOk, Measure("macro assignment", [] {}, [&] { return mouse_->Byte(192 + 4 * key) == 16; }));
+    ms[4] = std::max(fromOk, Measure(
+                                 "macro assignment", [] {}, [&] { return mouse_->Byte(192 + 4 * key) == 16; }));
 
     // A macro recording on the macro tab: each step a user takes is one stretch of UI work.
     Click("marco_manager_T402");
@@ -184,9 +190,8 @@ TEST_F(UiStallBench, LongestUiThreadStretchPerAction) {
   for (size_t i = 0; i < kActions; ++i) {
     std::vector<double> v;
     for (const auto& f : figures) v.push_back(f[i]);
-    std::printf("  %-18s %s%s\n", names[i], range(v).c_str(), *std::max_element(v.begin(), v.end()) < kFrameMs
-                                                                   ? ""
-                                                                   : "   (over 16 ms in some pass)");
+    std::printf("  %-18s %s%s\n", names[i], range(v).c_str(),
+                *std::max_element(v.begin(), v.end()) < kFrameMs ? "" : "   (over 16 ms in some pass)");
   }
   std::printf("  %-18s %s   (building the main window, before it is shown)\n", "window build",
               range(windowBuild).c_str());

@@ -99,7 +99,8 @@ long WakeUps(const std::map<std::string, ThreadCount>& before, const std::map<st
   for (const auto& [tid, count] : after) {
     const auto it = before.find(tid);
     const long n = it == before.end() ? 1 : count.switches - it->second.switches;
-    if (n != 0 && detail != nullptr) *detail += "  thread " + tid + " (" + count.name + "): " + std::to_string(n) + "\n";
+    if (n != 0 && detail != nullptr)
+      *detail += "  thread " + tid + " (" + count.name + "): " + std::to_string(n) + "\n";
     woken += n;
   }
   for (const auto& [tid, count] : before) {
@@ -139,8 +140,8 @@ class Program {
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
       bool replaced = false;
-      for (const char* name : {"HALBERD_", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "XDG_RUNTIME_DIR=", "QT_QPA_PLATFORM=",
-                               "LD_PRELOAD="}) {
+      for (const char* name :
+           {"HALBERD_", "XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "XDG_RUNTIME_DIR=", "QT_QPA_PLATFORM=", "LD_PRELOAD="}) {
         replaced = replaced || entry.rfind(name, 0) == 0;
       }
       if (!replaced) env.push_back(entry);
@@ -259,26 +260,34 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
     const std::string value = argv[i + 1];
-    if (key == "--program") options.program = value;
-    else if (key == "--probe") options.probe = value;
-    else if (key == "--runs") options.runs = std::max(1, std::atoi(value.c_str()));
-    else if (key == "--simulate") options.simulate = value;
-    else if (key == "--platform") options.platform = value;
-    else if (key == "--idle") options.idleSeconds = std::max(0, std::atoi(value.c_str()));
+    if (key == "--program")
+      options.program = value;
+    else if (key == "--probe")
+      options.probe = value;
+    else if (key == "--runs")
+      options.runs = std::max(1, std::atoi(value.c_str()));
+    else if (key == "--simulate")
+      options.simulate = value;
+    else if (key == "--platform")
+      options.platform = value;
+    else if (key == "--idle")
+      options.idleSeconds = std::max(0, std::atoi(value.c_str()));
     else {
       std::fprintf(stderr, "program_bench: unknown option %s\n", key.c_str());
       return 2;
     }
   }
   if (options.program.empty() || options.probe.empty()) {
-    std::fprintf(stderr, "usage: program_bench --program PATH --probe PATH [--runs N] [--simulate LIST|none] "
-                         "[--platform NAME] [--idle SECONDS]\n");
+    std::fprintf(stderr,
+                 "usage: program_bench --program PATH --probe PATH [--runs N] [--simulate LIST|none] "
+                 "[--platform NAME] [--idle SECONDS]\n");
     return 2;
   }
   const fs::path base = fs::temp_directory_path() / ("halberd-program-bench-" + std::to_string(getpid()));
   std::printf("program start-up: %s, HALBERD_SIMULATE=%s, QT_QPA_PLATFORM=%s, %d runs\n", options.program.c_str(),
               options.simulate.c_str(), options.platform.c_str(), options.runs);
-  std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "run", "loaded", "app", "shown", "mapped", "painted", "read", "VmRSS", "VmHWM", "CPU");
+  std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "run", "loaded", "app", "shown", "mapped", "painted", "read",
+              "VmRSS", "VmHWM", "CPU");
   std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "", "ms", "ms", "ms", "ms", "ms", "ms", "MB", "MB", "ms");
   std::vector<double> cpuPainted, loaded, app, shown, mapped, painted, read, rss, hwm;
   long idleWakeUps = -1;
@@ -307,7 +316,8 @@ int main(int argc, char** argv) {
     r.rssKb = StatusKb(program.Pid(), "VmRSS");
     r.hwmKb = StatusKb(program.Pid(), "VmHWM");
     std::printf("%4d %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f%s\n", run + 1, r.loaded, r.app, r.shown,
-                r.mapped, r.painted, r.read, r.rssKb / 1024.0, r.hwmKb / 1024.0, r.cpuPainted, r.rested ? "" : "  (never came to rest)");
+                r.mapped, r.painted, r.read, r.rssKb / 1024.0, r.hwmKb / 1024.0, r.cpuPainted,
+                r.rested ? "" : "  (never came to rest)");
     std::fflush(stdout);
     failed = failed || r.mapped < 0 || r.painted < 0 || (reads && r.read < 0) || !r.rested;
     loaded.push_back(r.loaded);
@@ -332,7 +342,8 @@ int main(int argc, char** argv) {
   std::printf("mapped:          %s ms   (goal < 60 ms)\n", Range(mapped, "%.1f").c_str());
   const bool reads = options.simulate != "none";
   std::printf("window painted:  %s ms%s\n", Range(painted, "%.1f").c_str(), reads ? "" : "   (goal < 120 ms)");
-  if (reads) std::printf("first page shown (start-up read over): %s ms   (goal < 120 ms)\n", Range(read, "%.1f").c_str());
+  if (reads)
+    std::printf("first page shown (start-up read over): %s ms   (goal < 120 ms)\n", Range(read, "%.1f").c_str());
   std::printf("CPU to painted:  %s ms   (every thread of the program, up to its first paint)\n",
               Range(cpuPainted, "%.1f").c_str());
   std::printf("VmRSS at rest:   %s MB   (goal < 45 MB)\n", Range(rss, "%.1f").c_str());

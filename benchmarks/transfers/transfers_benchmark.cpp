@@ -439,8 +439,8 @@ struct K27Driver : Driven<k27test::KeyboardPageTest> {
   void SetSlider(const std::string& name, int v) { KeyboardPageTest::SetSlider(name, v); }
   void TypeInto(const std::string&, const std::string&) {}
   void Runs() {
-    if (window_->writeRequests > 0) WriteOnJobThread();
-    window_->writeRequests = 0;
+    if (!window_->writes.empty()) WriteOnJobThread();
+    window_->writes.clear();
     RunTasks();
   }
   int transfers0_ = 0;
