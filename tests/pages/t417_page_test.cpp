@@ -505,7 +505,10 @@ TEST_F(T417PageTest, AProfileChangedOnTheMouseShowsOnThePage) {
   OpenConnected();
   mouse_->PressProfileButton();
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (Store().KeyMode != 1 && std::chrono::steady_clock::now() < end) {
+  // The store follows the mouse's report at once; the panel follows once the page has shown it.
+  while (
+      (Store().KeyMode != 1 || Find("profile2_T417")->GetFont() != 4 || Text("profile_key_T417_4") != "Back Button") &&
+      std::chrono::steady_clock::now() < end) {
     Pump();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
