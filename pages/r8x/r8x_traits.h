@@ -103,6 +103,17 @@ concept R8xFamilyTraits = requires(DLLFunctionManager& d, typename T::Store& sto
   { T::KeyText(key) } -> std::convertible_to<std::u16string>;
 };
 
+// The library's set calls for the values the page sets one by one (r8x_library_copy.h).
+#define HALBERD_R8X_PAGE_SETTERS(S)                                                      \
+  static auto& SetKeyMode(DLLFunctionManager& d) { return d.Device_Set_Key_Mode##S; }     \
+  static auto& SetCpiStep(DLLFunctionManager& d) { return d.Device_Set_CPI_Step##S; }     \
+  static auto& SetCurrentCpi(DLLFunctionManager& d) { return d.Device_Set_Current_CPI##S; } \
+  static auto& SetCpiValue(DLLFunctionManager& d) { return d.Device_Set_CPI_Value##S; }   \
+  static auto& SetCpiRgb(DLLFunctionManager& d) { return d.Device_Set_CPI_RGB##S; }       \
+  static auto& SetFireCount(DLLFunctionManager& d) { return d.Device_Set_Fire_Count##S; } \
+  static auto& SetFireTime(DLLFunctionManager& d) { return d.Device_Set_Fire_Time##S; }   \
+  static auto& SetProfileKey(DLLFunctionManager& d) { return d.Device_Set_Pro_File_Data##S; }
+
 struct R8xTraits {
   using Store = DeviceSettingsR8X;
 
@@ -143,6 +154,7 @@ struct R8xTraits {
     return d.Device_SetCallBack_R8X(callback, user);
   }
   static std::u16string KeyText(const ProfileKeyRecord_R8X& r);
+  HALBERD_R8X_PAGE_SETTERS(_R8X)
 };
 
 struct R8xDriverTraits {
@@ -189,7 +201,10 @@ struct R8xDriverTraits {
   // Writes the start-up bytes to the per-user start-up file; false when that failed.
   static bool SaveStartupBytes();
   static std::u16string KeyText(const ProfileKeyRecord_R8X& r);
+  HALBERD_R8X_PAGE_SETTERS(_R8X_Driver)
 };
+
+#undef HALBERD_R8X_PAGE_SETTERS
 
 static_assert(R8xFamilyTraits<R8xTraits>);
 static_assert(R8xFamilyTraits<R8xDriverTraits>);
