@@ -253,8 +253,8 @@ void R8xFamilyPage<Traits>::SetPanelEnabled(bool enabled) {
 
 template <R8xFamilyTraits Traits>
 void R8xFamilyPage<Traits>::SetIntoLibrary(R8xCopyGroup group) {
-  static constexpr std::u16string_view kKeys[] = {u"key-mode",    u"cpi-stages",  u"fire-count-time", u"lighting",
-                                                  u"press-types", u"button-records", u"all"};
+  static constexpr std::u16string_view kKeys[] = {
+      u"key-mode", u"cpi-stages", u"fire-count-time", u"lighting", u"press-types", u"button-records", u"all"};
   DeviceTask task;
   task.work = [this, group] { return SetChangedIntoLibrary(group); };
   task.done = [this](bool ok) {

@@ -92,11 +92,6 @@ class R8xLibraryCopy {
     uncommitted_.clear();
   }
 
-  bool Holds(const std::string& id) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return held_.count(id) != 0;
-  }
-
  private:
   std::mutex mutex_;
   std::map<std::string, R8xSetArgs> held_;

@@ -92,10 +92,6 @@ concept R8xFamilyTraits = requires(DLLFunctionManager& d, typename T::Store& sto
   {T::ReadSettings(d)};
   { T::ReadProfileKeys(d, n, n) } -> std::same_as<bool>;
   { T::ReadMacroBuffer(d, n) } -> std::same_as<bool>;
-  { T::WriteKeyMode(d) } -> std::same_as<bool>;
-  { T::WriteProfileKeys(d, n) } -> std::same_as<bool>;
-  { T::WriteCpiSettings(d) } -> std::same_as<bool>;
-  { T::WriteFireCountAndTime(d) } -> std::same_as<bool>;
   { T::WriteKeyPressTypes(d) } -> std::same_as<bool>;
   { T::Commit(d) } -> std::same_as<bool>;
   { T::GetImage(d, image, n) } -> std::same_as<int>;
@@ -104,14 +100,14 @@ concept R8xFamilyTraits = requires(DLLFunctionManager& d, typename T::Store& sto
 };
 
 // The library's set calls for the values the page sets one by one (r8x_library_copy.h).
-#define HALBERD_R8X_PAGE_SETTERS(S)                                                      \
-  static auto& SetKeyMode(DLLFunctionManager& d) { return d.Device_Set_Key_Mode##S; }     \
-  static auto& SetCpiStep(DLLFunctionManager& d) { return d.Device_Set_CPI_Step##S; }     \
+#define HALBERD_R8X_PAGE_SETTERS(S)                                                         \
+  static auto& SetKeyMode(DLLFunctionManager& d) { return d.Device_Set_Key_Mode##S; }       \
+  static auto& SetCpiStep(DLLFunctionManager& d) { return d.Device_Set_CPI_Step##S; }       \
   static auto& SetCurrentCpi(DLLFunctionManager& d) { return d.Device_Set_Current_CPI##S; } \
-  static auto& SetCpiValue(DLLFunctionManager& d) { return d.Device_Set_CPI_Value##S; }   \
-  static auto& SetCpiRgb(DLLFunctionManager& d) { return d.Device_Set_CPI_RGB##S; }       \
-  static auto& SetFireCount(DLLFunctionManager& d) { return d.Device_Set_Fire_Count##S; } \
-  static auto& SetFireTime(DLLFunctionManager& d) { return d.Device_Set_Fire_Time##S; }   \
+  static auto& SetCpiValue(DLLFunctionManager& d) { return d.Device_Set_CPI_Value##S; }     \
+  static auto& SetCpiRgb(DLLFunctionManager& d) { return d.Device_Set_CPI_RGB##S; }         \
+  static auto& SetFireCount(DLLFunctionManager& d) { return d.Device_Set_Fire_Count##S; }   \
+  static auto& SetFireTime(DLLFunctionManager& d) { return d.Device_Set_Fire_Time##S; }     \
   static auto& SetProfileKey(DLLFunctionManager& d) { return d.Device_Set_Pro_File_Data##S; }
 
 struct R8xTraits {
@@ -137,12 +133,7 @@ struct R8xTraits {
     return d.ReadProfileKeys_R8X(profile, count);
   }
   static bool ReadMacroBuffer(DLLFunctionManager& d, int address) { return d.ReadMacroBuffer_R8X(address); }
-  static bool WriteKeyMode(DLLFunctionManager& d) { return d.WriteKeyMode_R8X(); }
-  static bool WriteProfileKeys(DLLFunctionManager& d, int count) { return d.WriteProfileKeys_R8X(count); }
-  static bool WriteCpiSettings(DLLFunctionManager& d) { return d.WriteCpiSettings_R8X(); }
-  static bool WriteFireCountAndTime(DLLFunctionManager& d) { return d.WriteFireCountAndTime_R8X(); }
   static bool WriteKeyPressTypes(DLLFunctionManager& d) { return d.WriteKeyPressTypes_R8X(); }
-  static bool WriteLedSettings(DLLFunctionManager& d) { return d.WriteLedSettings_R8X(); }
   static bool Commit(DLLFunctionManager& d) { return d.WriteDevice_R8X(); }
   static int GetImage(DLLFunctionManager& d, unsigned char* image, int size) {
     return d.Device_Get_Device_Data_R8X(image, size);
@@ -185,10 +176,6 @@ struct R8xDriverTraits {
     return d.ReadProfileKeys_R8X_Driver(profile, count);
   }
   static bool ReadMacroBuffer(DLLFunctionManager& d, int address) { return d.ReadMacroBuffer_R8X_Driver(address); }
-  static bool WriteKeyMode(DLLFunctionManager& d) { return d.WriteKeyMode_R8X_Driver(); }
-  static bool WriteProfileKeys(DLLFunctionManager& d, int count) { return d.WriteProfileKeys_R8X_Driver(count); }
-  static bool WriteCpiSettings(DLLFunctionManager& d) { return d.WriteCpiSettings_R8X_Driver(); }
-  static bool WriteFireCountAndTime(DLLFunctionManager& d) { return d.WriteFireCountAndTime_R8X_Driver(); }
   static bool WriteKeyPressTypes(DLLFunctionManager& d) { return d.WriteKeyPressTypes_R8X_Driver(); }
   static bool WriteStartupBytes(DLLFunctionManager& d) { return d.WriteLedCpiData_R8X_Driver(); }
   static bool Commit(DLLFunctionManager& d) { return d.WriteDevice_R8X_Driver(); }

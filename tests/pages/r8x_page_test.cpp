@@ -163,19 +163,22 @@ TEST_F(R8xChangeTest, EveryChangeIsSetIntoTheLibrarysCopyOnly) {
       {"middle press type",
        [](auto& t) { t.Select("result_middle_key_switch_pro_R8X"); },
        {"Device_Set_MiddleKey_Press_Type_R8X(1) = 0"}},
-      {"stage 3 value", [](auto& t) { t.SetSlider("result_DPI3_slider_R8X", 9); },
+      {"stage 3 value",
+       [](auto& t) { t.SetSlider("result_DPI3_slider_R8X", 9); },
        {"Device_Set_CPI_Value_R8X(9, 2) = 0"}},
       // A choice of a group acts once, for the option that became selected.
-      {"stage 5 current", [](auto& t) { t.Select("result_DPI5_check_R8X"); },
-       {"Device_Set_Current_CPI_R8X(4) = 0"}},
+      {"stage 5 current", [](auto& t) { t.Select("result_DPI5_check_R8X"); }, {"Device_Set_Current_CPI_R8X(4) = 0"}},
       // The last stage in use becomes current (its option's report sets it too): stage 2, which
       // the copy holds already.
-      {"two stages", [](auto& t) { t.ChooseItem("result_DPI_count_setting_R8X", 0); },
+      {"two stages",
+       [](auto& t) { t.ChooseItem("result_DPI_count_setting_R8X", 0); },
        {"Device_Set_CPI_Step_R8X(2) = 0"}},
-      {"typed count", [](auto& t) { t.TypeInto("result_fire_count_R8X", "12"); },
+      {"typed count",
+       [](auto& t) { t.TypeInto("result_fire_count_R8X", "12"); },
        {"Device_Set_Fire_Count_R8X(11) = 0"}},
       {"typed time", [](auto& t) { t.TypeInto("result_fire_time_R8X", "40"); }, {"Device_Set_Fire_Time_R8X(40) = 0"}},
-      {"continuous fire", [](auto& t) { t.Select("result_fire_continue_R8X"); },
+      {"continuous fire",
+       [](auto& t) { t.Select("result_fire_continue_R8X"); },
        {"Device_Set_Fire_Count_R8X(255) = 0"}},
   };
   for (const ChangeCase& c : cases) {

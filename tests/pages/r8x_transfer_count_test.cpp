@@ -51,57 +51,58 @@ std::vector<std::string> ThenR8xCommit(std::vector<std::string> sets) {
 }
 
 TEST_F(R8xPageTest, EachEditSetsOnlyWhatChanged) {
-  ExpectCalls(
-      *this,
-      {
-          {"DPI value, then write",
-           [](auto& t) {
-             t.SetSlider("result_DPI3_slider_R8X", 9);
-             t.Click("write_data_R8X");
-           },
-           ThenR8xCommit({"Device_Set_CPI_Value_R8X(9, 2) = 0"})},
-          {"current stage, then write",
-           [](auto& t) {
-             t.Select("result_DPI5_check_R8X");
-             t.Click("write_data_R8X");
-           },
-           ThenR8xCommit({"Device_Set_Current_CPI_R8X(4) = 0"})},
-          {"lighting mode, then write",
-           [](auto& t) {
-             t.Select("result_LED_mode_random_sleep_R8X");
-             t.Click("write_data_R8X");
-           },
-           ThenR8xCommit({"Device_Set_MCULED_Current_Mode_R8X(3) = 0"})},
-          {"profile, then write",
-           [](auto& t) {
-             t.Click("profile2_R8X");
-             t.Click("write_data_R8X");
-           },
-           ThenR8xCommit({"Device_Set_Key_Mode_R8X(1) = 0"})},
-          {"write with nothing changed", [](auto& t) { t.Click("write_data_R8X"); }, ThenR8xCommit({})},
-          {"a stage's value set back: each change once",
-           [](auto& t) {
-             t.SetSlider("result_DPI3_slider_R8X", 9);
-             t.SetSlider("result_DPI3_slider_R8X", 6);
-           },
-           {"Device_Set_CPI_Value_R8X(9, 2) = 0", "Device_Set_CPI_Value_R8X(6, 2) = 0"}},
-          {"lighting: the LED switch and a special-key switch",
-           [](auto& t) {
-             t.Select("result_LED_status_off_R8X");
-             t.Select("result_FireFn_On_Off_R8X");
-           },
-           {"Device_Set_Led_On_Off_R8X(1) = 0", "Device_Set_LedSpecialKeys_R8X(1, 1, 1, 1) = 0"}},
-          {"effect speed", [](auto& t) { t.SetSlider("result_mode_speed_R8X", 6); },
-           {"Device_Set_MCULED_Current_Step_R8X(6) = 0"}},
-          {"press type", [](auto& t) { t.Select("result_gun_key_switch_pro_R8X"); },
-           {"Device_Set_GunKey_Press_Type_R8X(1) = 0"}},
-          {"fire time", [](auto& t) { t.TypeInto("result_fire_time_R8X", "40"); },
-           {"Device_Set_Fire_Time_R8X(40) = 0"}},
-          // Two stages in use: the count and the last stage in use as the current one.
-          {"stage count",
-           [](auto& t) { t.ChooseItem("result_DPI_count_setting_R8X", 0); },
-           {"Device_Set_CPI_Step_R8X(2) = 0"}},
-      });
+  ExpectCalls(*this, {
+                         {"DPI value, then write",
+                          [](auto& t) {
+                            t.SetSlider("result_DPI3_slider_R8X", 9);
+                            t.Click("write_data_R8X");
+                          },
+                          ThenR8xCommit({"Device_Set_CPI_Value_R8X(9, 2) = 0"})},
+                         {"current stage, then write",
+                          [](auto& t) {
+                            t.Select("result_DPI5_check_R8X");
+                            t.Click("write_data_R8X");
+                          },
+                          ThenR8xCommit({"Device_Set_Current_CPI_R8X(4) = 0"})},
+                         {"lighting mode, then write",
+                          [](auto& t) {
+                            t.Select("result_LED_mode_random_sleep_R8X");
+                            t.Click("write_data_R8X");
+                          },
+                          ThenR8xCommit({"Device_Set_MCULED_Current_Mode_R8X(3) = 0"})},
+                         {"profile, then write",
+                          [](auto& t) {
+                            t.Click("profile2_R8X");
+                            t.Click("write_data_R8X");
+                          },
+                          ThenR8xCommit({"Device_Set_Key_Mode_R8X(1) = 0"})},
+                         {"write with nothing changed", [](auto& t) { t.Click("write_data_R8X"); }, ThenR8xCommit({})},
+                         {"a stage's value set back: each change once",
+                          [](auto& t) {
+                            t.SetSlider("result_DPI3_slider_R8X", 9);
+                            t.SetSlider("result_DPI3_slider_R8X", 6);
+                          },
+                          {"Device_Set_CPI_Value_R8X(9, 2) = 0", "Device_Set_CPI_Value_R8X(6, 2) = 0"}},
+                         {"lighting: the LED switch and a special-key switch",
+                          [](auto& t) {
+                            t.Select("result_LED_status_off_R8X");
+                            t.Select("result_FireFn_On_Off_R8X");
+                          },
+                          {"Device_Set_Led_On_Off_R8X(1) = 0", "Device_Set_LedSpecialKeys_R8X(1, 1, 1, 1) = 0"}},
+                         {"effect speed",
+                          [](auto& t) { t.SetSlider("result_mode_speed_R8X", 6); },
+                          {"Device_Set_MCULED_Current_Step_R8X(6) = 0"}},
+                         {"press type",
+                          [](auto& t) { t.Select("result_gun_key_switch_pro_R8X"); },
+                          {"Device_Set_GunKey_Press_Type_R8X(1) = 0"}},
+                         {"fire time",
+                          [](auto& t) { t.TypeInto("result_fire_time_R8X", "40"); },
+                          {"Device_Set_Fire_Time_R8X(40) = 0"}},
+                         // Two stages in use: the count and the last stage in use as the current one.
+                         {"stage count",
+                          [](auto& t) { t.ChooseItem("result_DPI_count_setting_R8X", 0); },
+                          {"Device_Set_CPI_Step_R8X(2) = 0"}},
+                     });
 }
 
 TEST_F(R8xPageTest, AButtonSetsItsOwnRecordOnly) {
@@ -143,7 +144,8 @@ TEST_F(R8xDriverPageTest, EachEditSetsOnlyWhatChanged) {
                             t.Click("write_data_R8X_Driver");
                           },
                           {"Device_WriteLedCPIData_R8X_Driver(1, 3, 255, 4) = 0", "WriteMCUDevice_R8X_Driver() = 0"}},
-                         {"fire count", [](auto& t) { t.TypeInto("result_fire_count_R8X_Driver", "12"); },
+                         {"fire count",
+                          [](auto& t) { t.TypeInto("result_fire_count_R8X_Driver", "12"); },
                           {"Device_Set_Fire_Count_R8X_Driver(11) = 0"}},
                      });
 }
