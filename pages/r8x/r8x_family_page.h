@@ -6,11 +6,13 @@
 // (r8x_traits.h) give its names, stores, device calls and differences.
 //
 // The family keeps its settings in the device library's copy. Every change is stored in the
-// model's store and set into the copy at once: the set call runs as a device task (never on the
-// UI thread), with a key per settings group, so that while a job runs only the newest request of a
-// group waits; it sets the whole group from the store when it runs, so no edit is lost. The write
-// button commits the copy to the mouse (write kind 0, a write job), as do the image and factory
-// profile kinds (r8x_traits.h has the table).
+// model's store and set into the copy at once: the set runs as a device task (never on the UI
+// thread), with a key per settings group, so that while a job runs only the newest request of a
+// group waits. When it runs it compares the group's values in the store with what the copy holds
+// (r8x_library_copy.h) and sets each value that differs, so every edit made meanwhile is set and
+// nothing else is. The write button sets what is still not set (a set that failed) and commits the
+// copy to the mouse (write kind 0, a write job), as do the image and factory profile kinds
+// (r8x_traits.h has the table).
 //
 // Threads. The UI thread runs DoInit, Notify and every routine that touches controls. A device
 // job's thread runs ReadAllFromDevice and WriteToDevice; the R8X library's watcher thread runs the
@@ -29,6 +31,7 @@
 #include "app/ui/device_page.h"
 #include "pages/common/subpages.h"
 #include "pages/common/ui_tasks.h"
+#include "pages/r8x/r8x_library_copy.h"
 #include "pages/r8x/r8x_traits.h"
 #include "uikit/uikit.h"
 
@@ -99,8 +102,9 @@ class R8xFamilyPage : public DevicePage {
   std::vector<std::u16string> TabLabelNames() const;
   void ShowTab(std::u16string_view tab, int item);
   void ShowSwitches();
-  // Sets the store's values of one settings group into the library's copy, as a device task.
-  void SetIntoLibrary(std::u16string_view group, bool (*operation)(DLLFunctionManager&));
+  // Sets the store's values of one settings group that the library's copy does not hold yet, as a
+  // device task; a failure is told to the user.
+  void SetIntoLibrary(R8xCopyGroup group);
   void OnClick(uikit::CControlUI& sender, const uikit::CDuiString& name);
   void OnSelectChanged(uikit::COptionUI& option, const uikit::CDuiString& name);
   bool OnLightingSelected(uikit::COptionUI& option, const uikit::CDuiString& name);
@@ -130,6 +134,10 @@ class R8xFamilyPage : public DevicePage {
   int CurrentStage() const;
 
   // ---- device side ----
+  // Sets the values of `group` that the copy does not hold; true when every set call succeeded.
+  bool SetChangedIntoLibrary(R8xCopyGroup group);
+  // The whole of the copy as the store and the start-up bytes give it.
+  std::vector<R8xCopyEntry> CopyEntries(R8xCopyGroup group, bool* complete) const;
   bool Commit();
   bool ExportImageFile();
   // Applies an image file: `factory` for a factory profile (flag 1), else a user's file (flag 0).
@@ -145,6 +153,8 @@ class R8xFamilyPage : public DevicePage {
   void PostUi(std::function<void()> task);
 
   UiTaskQueue m_tasks{*this};
+  // What the page believes the library's copy holds.
+  R8xLibraryCopy m_copy;
 
   std::atomic<int> m_iKeyCount{0};
   std::atomic<bool> m_bCallbackRegistered{false};

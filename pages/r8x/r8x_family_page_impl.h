@@ -252,11 +252,37 @@ void R8xFamilyPage<Traits>::SetPanelEnabled(bool enabled) {
 }
 
 template <R8xFamilyTraits Traits>
-void R8xFamilyPage<Traits>::SetIntoLibrary(std::u16string_view group, bool (*operation)(DLLFunctionManager&)) {
+void R8xFamilyPage<Traits>::SetIntoLibrary(R8xCopyGroup group) {
+  static constexpr std::u16string_view kKeys[] = {
+      u"key-mode", u"cpi-stages", u"fire-count-time", u"lighting", u"press-types", u"button-records", u"all"};
   DeviceTask task;
-  task.work = [operation] { return operation(*DLLFunctionManager::GetInstance()); };
-  task.coalesceKey = std::u16string(group);
+  task.work = [this, group] { return SetChangedIntoLibrary(group); };
+  task.done = [this](bool ok) {
+    // The copy does not hold what the page shows; the next write sets it again.
+    if (!ok && m_iConnected != 0) {
+      platform::Trace("R8X family: a value could not be set into the library");
+      (new WarrningMessage(OwnerWindow(), GetLanguageText(r8x_detail::kWriteFailedText)))->ShowMessage();
+    }
+  };
+  task.coalesceKey = std::u16string(kKeys[static_cast<int>(group)]);
   RunDeviceTask(Traits::kModel, std::move(task));
+}
+
+template <R8xFamilyTraits Traits>
+std::vector<R8xCopyEntry> R8xFamilyPage<Traits>::CopyEntries(R8xCopyGroup group, bool* complete) const {
+  const Store store = Traits::Settings().Copy();
+  std::array<uint8_t, 4> startup{};
+  if constexpr (Traits::kStartupBytes) startup = DriverTempData.Copy();
+  return R8xCopyEntries<Traits>(store, startup, m_iKeyCount, group, complete);
+}
+
+template <R8xFamilyTraits Traits>
+bool R8xFamilyPage<Traits>::SetChangedIntoLibrary(R8xCopyGroup group) {
+  DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
+  std::lock_guard<std::recursive_mutex> library(dll.LibraryMutex(Traits::kModel));
+  bool complete = true;
+  const std::vector<R8xCopyEntry> entries = CopyEntries(group, &complete);
+  return m_copy.SetChanged(dll, entries) && complete;
 }
 
 template <R8xFamilyTraits Traits>
@@ -279,6 +305,8 @@ bool R8xFamilyPage<Traits>::ReadAllFromDevice() {
 template <R8xFamilyTraits Traits>
 bool R8xFamilyPage<Traits>::ReadAll(DamagedData damaged) {
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
+  // Until the read is over nothing is known of the library's copy.
+  m_copy.Forget();
   if (Traits::Open(dll) != 0) {
     m_iConnected = 0;
     PostUi([this] { RefreshPage(); });
@@ -304,6 +332,11 @@ bool R8xFamilyPage<Traits>::ReadAll(DamagedData damaged) {
   Traits::ReadProfileKeys(dll, 1, keyCount);
   Traits::ReadSettings(dll);
   LoadButtonMacros(dll);
+  {
+    // The copy holds what was just read into the store.
+    bool complete = true;
+    m_copy.Hold(CopyEntries(R8xCopyGroup::kAll, &complete));
+  }
   m_iConnected = 1;
   if constexpr (!Traits::kStartupBytes) {
     Traits::SetCallBack(dll, &R8xFamilyPage::OnDeviceEvent, this);
@@ -345,7 +378,9 @@ void R8xFamilyPage<Traits>::OnDeviceEvent(int* profile, int* stage, void* user) 
 template <R8xFamilyTraits Traits>
 void R8xFamilyPage<Traits>::HandleDeviceEvent(int profile, int stage) {
   // On the library's thread: only the store changes here; the redraw runs on the UI thread, and
-  // nothing calls back into the library.
+  // nothing calls back into the library. The library's copy holds the mouse's new values already.
+  m_copy.Hold("key-mode", {profile});
+  m_copy.Hold("cpi-current", {stage});
   bool profileChanged = false;
   bool stageChanged = false;
   {
@@ -747,7 +782,7 @@ void R8xFamilyPage<Traits>::ChooseProfile(int profile, bool fromTab) {
   } else {
     ShowProfile();
   }
-  SetIntoLibrary(u"key-mode", &Traits::WriteKeyMode);
+  SetIntoLibrary(R8xCopyGroup::kKeyMode);
 }
 
 template <R8xFamilyTraits Traits>
@@ -773,11 +808,7 @@ void R8xFamilyPage<Traits>::OpenKeyDialog(int keyIndex) {
       label->SetText(Traits::KeyText(*record));
     }
   }
-  const int keyCount = m_iKeyCount;
-  DeviceTask task;
-  task.work = [keyCount] { return Traits::WriteProfileKeys(*DLLFunctionManager::GetInstance(), keyCount); };
-  task.coalesceKey = u"button-records";
-  RunDeviceTask(Traits::kModel, std::move(task));
+  SetIntoLibrary(R8xCopyGroup::kButtons);
 }
 
 template <R8xFamilyTraits Traits>
@@ -866,7 +897,7 @@ bool R8xFamilyPage<Traits>::OnLightingSelected(uikit::COptionUI& option, const u
       if (statusOn || statusOff) store->LedStatus = statusOff ? 1 : 0;
       if (all || half) store->LedLightAll = all ? 1 : 0;
     }
-    SetIntoLibrary(u"lighting", &Traits::WriteLedSettings);
+    SetIntoLibrary(R8xCopyGroup::kLighting);
     return true;
   }
 }
@@ -886,7 +917,7 @@ bool R8xFamilyPage<Traits>::OnSwitchChanged(uikit::COptionUI& option, const uiki
     if constexpr (Traits::kStartupBytes) {
       Traits::WriteKeyPressTypes(*DLLFunctionManager::GetInstance());  // page values only: no library call
     } else {
-      SetIntoLibrary(u"press-types", &Traits::WriteKeyPressTypes);
+      SetIntoLibrary(R8xCopyGroup::kPressTypes);
     }
     return true;
   }
@@ -917,7 +948,7 @@ bool R8xFamilyPage<Traits>::OnSwitchChanged(uikit::COptionUI& option, const uiki
     for (const auto& [pattern, field] : ledSwitches) {
       if (!Is(name, pattern)) continue;
       (*Traits::Settings().Lock()).*field = value;
-      SetIntoLibrary(u"lighting", &Traits::WriteLedSettings);
+      SetIntoLibrary(R8xCopyGroup::kLighting);
       return true;
     }
     (void)s;
@@ -933,7 +964,7 @@ void R8xFamilyPage<Traits>::OnValueChanged(uikit::CProgressUI& slider, const uik
   } else if (!Traits::kStartupBytes && Is(name, u"result_mode_speed_%s")) {
     if constexpr (!Traits::kStartupBytes) {
       Traits::Settings().Lock()->LedSpeed = value;
-      SetIntoLibrary(u"lighting", &Traits::WriteLedSettings);
+      SetIntoLibrary(R8xCopyGroup::kLighting);
     }
   } else if (Is(name, u"mouse_system_speed_%s")) {
     MouseSystemSettings.Lock()->speedLevel = value;
@@ -993,7 +1024,7 @@ void R8xFamilyPage<Traits>::ChangeFireCount(uikit::CControlUI& edit) {
   }
   // Held to the device's range: 1 to 255 shots, stored as 0 to 254 (255 is continuous fire).
   Traits::Settings().Lock()->FireCount = std::clamp(value, 1, kR8xShotCountMax) - 1;
-  SetIntoLibrary(u"fire-count-time", &Traits::WriteFireCountAndTime);
+  SetIntoLibrary(R8xCopyGroup::kFireCountAndTime);
 }
 
 template <R8xFamilyTraits Traits>
@@ -1004,7 +1035,7 @@ void R8xFamilyPage<Traits>::ChangeFireTime(uikit::CControlUI& edit) {
     return;
   }
   Traits::Settings().Lock()->FireTime = std::clamp(value, 0, kR8xFireTimeMax);
-  SetIntoLibrary(u"fire-count-time", &Traits::WriteFireCountAndTime);
+  SetIntoLibrary(R8xCopyGroup::kFireCountAndTime);
 }
 
 template <R8xFamilyTraits Traits>
@@ -1020,7 +1051,7 @@ void R8xFamilyPage<Traits>::ChangeContinuousFire(bool continuous) {
     }
   }
   if (countEdit != nullptr) countEdit->SetEnabled(!continuous);
-  SetIntoLibrary(u"fire-count-time", &Traits::WriteFireCountAndTime);
+  SetIntoLibrary(R8xCopyGroup::kFireCountAndTime);
 }
 
 template <R8xFamilyTraits Traits>
@@ -1072,7 +1103,7 @@ void R8xFamilyPage<Traits>::ChangeCpiCount() {
     // R8X: with its report, which sets the stage into the library too.
     check->Selected(true, !Traits::kStartupBytes);
   }
-  SetIntoLibrary(u"cpi-stages", &Traits::WriteCpiSettings);
+  SetIntoLibrary(R8xCopyGroup::kCpiStages);
 }
 
 template <R8xFamilyTraits Traits>
@@ -1081,14 +1112,14 @@ void R8xFamilyPage<Traits>::SelectCpiStage(int stage) {
   if (FindNamed(u"result_DPI%d_check_%s", stage + 1, s) == nullptr) return;
   if constexpr (Traits::kStartupBytes) {
     DriverTempData.Lock()->at(0) = static_cast<uint8_t>(stage);
-    SetIntoLibrary(u"cpi-stages", &Traits::WriteCpiSettings);
+    SetIntoLibrary(R8xCopyGroup::kCpiStages);
     // Start-up byte 3 is the current stage's value step.
     if (auto* slider = FindNamed<uikit::CSliderUI>(u"result_DPI%d_slider_%s", stage + 1, s)) {
       DriverTempData.Lock()->at(3) = static_cast<uint8_t>(slider->GetValue());
     }
   } else {
     Traits::Settings().Lock()->CurrentCpiStage = stage;
-    SetIntoLibrary(u"cpi-stages", &Traits::WriteCpiSettings);
+    SetIntoLibrary(R8xCopyGroup::kCpiStages);
   }
 }
 
@@ -1111,7 +1142,7 @@ void R8xFamilyPage<Traits>::ChangeCpiValue(int n) {
     auto bytes = DriverTempData.Lock();
     if ((*bytes)[0] == n - 1) (*bytes)[3] = static_cast<uint8_t>(value);
   }
-  SetIntoLibrary(u"cpi-stages", &Traits::WriteCpiSettings);
+  SetIntoLibrary(R8xCopyGroup::kCpiStages);
 }
 
 template <R8xFamilyTraits Traits>
@@ -1135,7 +1166,7 @@ void R8xFamilyPage<Traits>::ChooseCpiColor(int n) {
     r.Red = static_cast<int>((color >> 16) & 0xFF);
   }
   button->SetBkColor(0xFF000000u | (color & 0x00FFFFFFu));
-  SetIntoLibrary(u"cpi-stages", &Traits::WriteCpiSettings);
+  SetIntoLibrary(R8xCopyGroup::kCpiStages);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1182,11 +1213,21 @@ bool R8xFamilyPage<Traits>::Commit() {
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   if constexpr (Traits::kStartupBytes) {
     if (m_iConnected != 1) return false;
+    // What a set that failed left out of the copy goes in first.
+    const bool set = SetChangedIntoLibrary(R8xCopyGroup::kAll);
     bool ok = Traits::WriteStartupBytes(dll);
     ok = Traits::Commit(dll) && ok;
-    return Traits::SaveStartupBytes() && ok;
+    m_copy.Committed(ok);
+    return Traits::SaveStartupBytes() && ok && set;
   } else {
-    return Traits::Open(dll) == 0 && Traits::Commit(dll);
+    if (Traits::Open(dll) != 0) {
+      m_copy.Committed(false);
+      return false;
+    }
+    const bool set = SetChangedIntoLibrary(R8xCopyGroup::kAll);
+    const bool ok = Traits::Commit(dll);
+    m_copy.Committed(ok);
+    return ok && set;
   }
 }
 
@@ -1256,6 +1297,8 @@ bool R8xFamilyPage<Traits>::ApplyImageFile(const std::u16string& path, bool fact
     return written && read && saved;
   } else {
     if (Traits::Open(dll) != 0) return false;
+    // The copy takes the image: what the page set into it before is gone.
+    m_copy.Forget();
     return Traits::SetImage(dll, image.data(), static_cast<int>(Traits::kImageSize), flag) == 0;
   }
 }

@@ -92,16 +92,23 @@ concept R8xFamilyTraits = requires(DLLFunctionManager& d, typename T::Store& sto
   {T::ReadSettings(d)};
   { T::ReadProfileKeys(d, n, n) } -> std::same_as<bool>;
   { T::ReadMacroBuffer(d, n) } -> std::same_as<bool>;
-  { T::WriteKeyMode(d) } -> std::same_as<bool>;
-  { T::WriteProfileKeys(d, n) } -> std::same_as<bool>;
-  { T::WriteCpiSettings(d) } -> std::same_as<bool>;
-  { T::WriteFireCountAndTime(d) } -> std::same_as<bool>;
   { T::WriteKeyPressTypes(d) } -> std::same_as<bool>;
   { T::Commit(d) } -> std::same_as<bool>;
   { T::GetImage(d, image, n) } -> std::same_as<int>;
   { T::SetImage(d, constImage, n, n) } -> std::same_as<int>;
   { T::KeyText(key) } -> std::convertible_to<std::u16string>;
 };
+
+// The library's set calls for the values the page sets one by one (r8x_library_copy.h).
+#define HALBERD_R8X_PAGE_SETTERS(S)                                                         \
+  static auto& SetKeyMode(DLLFunctionManager& d) { return d.Device_Set_Key_Mode##S; }       \
+  static auto& SetCpiStep(DLLFunctionManager& d) { return d.Device_Set_CPI_Step##S; }       \
+  static auto& SetCurrentCpi(DLLFunctionManager& d) { return d.Device_Set_Current_CPI##S; } \
+  static auto& SetCpiValue(DLLFunctionManager& d) { return d.Device_Set_CPI_Value##S; }     \
+  static auto& SetCpiRgb(DLLFunctionManager& d) { return d.Device_Set_CPI_RGB##S; }         \
+  static auto& SetFireCount(DLLFunctionManager& d) { return d.Device_Set_Fire_Count##S; }   \
+  static auto& SetFireTime(DLLFunctionManager& d) { return d.Device_Set_Fire_Time##S; }     \
+  static auto& SetProfileKey(DLLFunctionManager& d) { return d.Device_Set_Pro_File_Data##S; }
 
 struct R8xTraits {
   using Store = DeviceSettingsR8X;
@@ -126,12 +133,7 @@ struct R8xTraits {
     return d.ReadProfileKeys_R8X(profile, count);
   }
   static bool ReadMacroBuffer(DLLFunctionManager& d, int address) { return d.ReadMacroBuffer_R8X(address); }
-  static bool WriteKeyMode(DLLFunctionManager& d) { return d.WriteKeyMode_R8X(); }
-  static bool WriteProfileKeys(DLLFunctionManager& d, int count) { return d.WriteProfileKeys_R8X(count); }
-  static bool WriteCpiSettings(DLLFunctionManager& d) { return d.WriteCpiSettings_R8X(); }
-  static bool WriteFireCountAndTime(DLLFunctionManager& d) { return d.WriteFireCountAndTime_R8X(); }
   static bool WriteKeyPressTypes(DLLFunctionManager& d) { return d.WriteKeyPressTypes_R8X(); }
-  static bool WriteLedSettings(DLLFunctionManager& d) { return d.WriteLedSettings_R8X(); }
   static bool Commit(DLLFunctionManager& d) { return d.WriteDevice_R8X(); }
   static int GetImage(DLLFunctionManager& d, unsigned char* image, int size) {
     return d.Device_Get_Device_Data_R8X(image, size);
@@ -143,6 +145,7 @@ struct R8xTraits {
     return d.Device_SetCallBack_R8X(callback, user);
   }
   static std::u16string KeyText(const ProfileKeyRecord_R8X& r);
+  HALBERD_R8X_PAGE_SETTERS(_R8X)
 };
 
 struct R8xDriverTraits {
@@ -173,10 +176,6 @@ struct R8xDriverTraits {
     return d.ReadProfileKeys_R8X_Driver(profile, count);
   }
   static bool ReadMacroBuffer(DLLFunctionManager& d, int address) { return d.ReadMacroBuffer_R8X_Driver(address); }
-  static bool WriteKeyMode(DLLFunctionManager& d) { return d.WriteKeyMode_R8X_Driver(); }
-  static bool WriteProfileKeys(DLLFunctionManager& d, int count) { return d.WriteProfileKeys_R8X_Driver(count); }
-  static bool WriteCpiSettings(DLLFunctionManager& d) { return d.WriteCpiSettings_R8X_Driver(); }
-  static bool WriteFireCountAndTime(DLLFunctionManager& d) { return d.WriteFireCountAndTime_R8X_Driver(); }
   static bool WriteKeyPressTypes(DLLFunctionManager& d) { return d.WriteKeyPressTypes_R8X_Driver(); }
   static bool WriteStartupBytes(DLLFunctionManager& d) { return d.WriteLedCpiData_R8X_Driver(); }
   static bool Commit(DLLFunctionManager& d) { return d.WriteDevice_R8X_Driver(); }
@@ -189,7 +188,10 @@ struct R8xDriverTraits {
   // Writes the start-up bytes to the per-user start-up file; false when that failed.
   static bool SaveStartupBytes();
   static std::u16string KeyText(const ProfileKeyRecord_R8X& r);
+  HALBERD_R8X_PAGE_SETTERS(_R8X_Driver)
 };
+
+#undef HALBERD_R8X_PAGE_SETTERS
 
 static_assert(R8xFamilyTraits<R8xTraits>);
 static_assert(R8xFamilyTraits<R8xDriverTraits>);

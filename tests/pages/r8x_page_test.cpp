@@ -139,63 +139,47 @@ struct ChangeCase {
 
 using R8xChangeTest = R8xPageTest;
 
-std::vector<std::string> CpiCalls(int count, int current, std::array<int, 7> values) {
-  const int colors[7][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},    {255, 255, 0},
-                            {0, 255, 255}, {255, 0, 255}, {255, 255, 255}};
-  std::vector<std::string> calls = {"Device_Set_CPI_Step_R8X(" + std::to_string(count) + ") = 0",
-                                    "Device_Set_Current_CPI_R8X(" + std::to_string(current) + ") = 0"};
-  for (int s = 0; s < 7; ++s) {
-    calls.push_back("Device_Set_CPI_Value_R8X(" + std::to_string(values[s]) + ", " + std::to_string(s) + ") = 0");
-    calls.push_back("Device_Set_CPI_RGB_R8X(" + std::to_string(colors[s][0]) + ", " + std::to_string(colors[s][1]) +
-                    ", " + std::to_string(colors[s][2]) + ", " + std::to_string(s + 1) + ") = 0");
-  }
-  return calls;
-}
-
-std::vector<std::string> LedCalls(int status, int all, int effect, int speed, std::array<int, 4> special) {
-  return {"Device_Set_Led_On_Off_R8X(" + std::to_string(status) + ") = 0",
-          "Device_Set_MCULED_Control_R8X(" + std::to_string(all) + ") = 0",
-          "Device_Set_MCULED_Current_Mode_R8X(" + std::to_string(effect) + ") = 0",
-          "Device_Set_MCULED_Current_Step_R8X(" + std::to_string(speed) + ") = 0",
-          "Device_Set_LedSpecialKeys_R8X(" + std::to_string(special[0]) + ", " + std::to_string(special[1]) + ", " +
-              std::to_string(special[2]) + ", " + std::to_string(special[3]) + ") = 0"};
-}
-
 TEST_F(R8xChangeTest, EveryChangeIsSetIntoTheLibrarysCopyOnly) {
-  const std::array<int, 7> values = {2, 4, 6, 8, 10, 12, 14};
+  // Each change sets the one value it changed.
   const std::vector<ChangeCase> cases = {
       {"profile 2 tab", [](auto& t) { t.Click("profile2_R8X"); }, {"Device_Set_Key_Mode_R8X(1) = 0"}},
-      {"LED off", [](auto& t) { t.Select("result_LED_status_off_R8X"); }, LedCalls(1, 1, 1, 3, {1, 1, 0, 1})},
-      {"random sport", [](auto& t) { t.Select("result_LED_mode_random_sport_R8X"); },
-       LedCalls(0, 1, 4, 3, {1, 1, 0, 1})},
-      {"half the LEDs", [](auto& t) { t.Select("result_LED_light_half_R8X"); }, LedCalls(0, 0, 1, 3, {1, 1, 0, 1})},
-      {"effect speed", [](auto& t) { t.SetSlider("result_mode_speed_R8X", 6); }, LedCalls(0, 1, 1, 6, {1, 1, 0, 1})},
+      {"LED off", [](auto& t) { t.Select("result_LED_status_off_R8X"); }, {"Device_Set_Led_On_Off_R8X(1) = 0"}},
+      {"random sport",
+       [](auto& t) { t.Select("result_LED_mode_random_sport_R8X"); },
+       {"Device_Set_MCULED_Current_Mode_R8X(4) = 0"}},
+      {"half the LEDs",
+       [](auto& t) { t.Select("result_LED_light_half_R8X"); },
+       {"Device_Set_MCULED_Control_R8X(0) = 0"}},
+      {"effect speed",
+       [](auto& t) { t.SetSlider("result_mode_speed_R8X", 6); },
+       {"Device_Set_MCULED_Current_Step_R8X(6) = 0"}},
       // Check boxes act on both states: unticking writes too.
-      {"B4 switch off", [](auto& t) { t.Select("result_B4CPI_On_Off_R8X"); }, LedCalls(0, 1, 1, 3, {0, 1, 0, 1})},
-      {"fire light on", [](auto& t) { t.Select("result_FireFn_On_Off_R8X"); }, LedCalls(0, 1, 1, 3, {1, 1, 1, 1})},
+      {"B4 switch off",
+       [](auto& t) { t.Select("result_B4CPI_On_Off_R8X"); },
+       {"Device_Set_LedSpecialKeys_R8X(0, 1, 0, 1) = 0"}},
+      {"fire light on",
+       [](auto& t) { t.Select("result_FireFn_On_Off_R8X"); },
+       {"Device_Set_LedSpecialKeys_R8X(1, 1, 1, 1) = 0"}},
       {"middle press type",
        [](auto& t) { t.Select("result_middle_key_switch_pro_R8X"); },
-       {"Device_Set_MiddleKey_Press_Type_R8X(1) = 0", "Device_Set_CPIKey_Press_Type_R8X(0) = 0",
-        "Device_Set_GunKey_Press_Type_R8X(0) = 0"}},
-      {"stage 3 value", [](auto& t) { t.SetSlider("result_DPI3_slider_R8X", 9); },
-       CpiCalls(5, 1, {2, 4, 9, 8, 10, 12, 14})},
+       {"Device_Set_MiddleKey_Press_Type_R8X(1) = 0"}},
+      {"stage 3 value",
+       [](auto& t) { t.SetSlider("result_DPI3_slider_R8X", 9); },
+       {"Device_Set_CPI_Value_R8X(9, 2) = 0"}},
       // A choice of a group acts once, for the option that became selected.
-      {"stage 5 current", [](auto& t) { t.Select("result_DPI5_check_R8X"); }, CpiCalls(5, 4, values)},
-      {"two stages", [](auto& t) { t.ChooseItem("result_DPI_count_setting_R8X", 0); },
-       [&] {
-         // The last stage in use becomes current (its option's report sets it too).
-         std::vector<std::string> calls = CpiCalls(2, 1, values);
-         return calls;
-       }()},
+      {"stage 5 current", [](auto& t) { t.Select("result_DPI5_check_R8X"); }, {"Device_Set_Current_CPI_R8X(4) = 0"}},
+      // The last stage in use becomes current (its option's report sets it too): stage 2, which
+      // the copy holds already.
+      {"two stages",
+       [](auto& t) { t.ChooseItem("result_DPI_count_setting_R8X", 0); },
+       {"Device_Set_CPI_Step_R8X(2) = 0"}},
       {"typed count",
        [](auto& t) { t.TypeInto("result_fire_count_R8X", "12"); },
-       {"Device_Set_Fire_Count_R8X(11) = 0", "Device_Set_Fire_Time_R8X(10) = 0"}},
-      {"typed time",
-       [](auto& t) { t.TypeInto("result_fire_time_R8X", "40"); },
-       {"Device_Set_Fire_Count_R8X(2) = 0", "Device_Set_Fire_Time_R8X(40) = 0"}},
+       {"Device_Set_Fire_Count_R8X(11) = 0"}},
+      {"typed time", [](auto& t) { t.TypeInto("result_fire_time_R8X", "40"); }, {"Device_Set_Fire_Time_R8X(40) = 0"}},
       {"continuous fire",
        [](auto& t) { t.Select("result_fire_continue_R8X"); },
-       {"Device_Set_Fire_Count_R8X(255) = 0", "Device_Set_Fire_Time_R8X(10) = 0"}},
+       {"Device_Set_Fire_Count_R8X(255) = 0"}},
   };
   for (const ChangeCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -267,7 +251,7 @@ TEST_F(R8xPageTest, TabsProfilesAndHoverIcons) {
   EXPECT_EQ(icon->GetNormalImage(), normal);
 }
 
-TEST_F(R8xPageTest, ButtonDialogConfirmedSetsEveryRecordCancelledNothing) {
+TEST_F(R8xPageTest, ButtonDialogConfirmedSetsTheRecordCancelledNothing) {
   OpenConnected();
   // Without a registered dialog a click does nothing.
   Click("profile_key_R8X_4");
@@ -287,11 +271,7 @@ TEST_F(R8xPageTest, ButtonDialogConfirmedSetsEveryRecordCancelledNothing) {
   Click("profile_key_icon_R8X_4");
   EXPECT_THAT(asked, ElementsAre(std::pair{0, 3}, std::pair{0, 3}));
   EXPECT_EQ(Text("profile_key_R8X_4"), "Right Button");
-  const std::vector<std::string> sets = CallsStarting("Device_Set_");
-  ASSERT_EQ(sets.size(), 18u);
-  EXPECT_EQ(sets[0], "Device_Set_Pro_File_Data_R8X(0, 0, 1, 1, 0) = 0");
-  EXPECT_EQ(sets[1], "Device_Set_Pro_File_Data_R8X(1, 0, 1, 1, 0) = 0");
-  EXPECT_EQ(sets[6], "Device_Set_Pro_File_Data_R8X(0, 3, 1, 2, 0) = 0");
+  EXPECT_THAT(CallsStarting("Device_Set_"), ElementsAre("Device_Set_Pro_File_Data_R8X(0, 3, 1, 2, 0) = 0"));
 }
 
 TEST_F(R8xPageTest, RapidEditsWhileAJobRunsKeepTheNewestValueOfEveryEntry) {
@@ -310,10 +290,7 @@ TEST_F(R8xPageTest, RapidEditsWhileAJobRunsKeepTheNewestValueOfEveryEntry) {
   tasks_.erase(tasks_.begin(), tasks_.begin() + 2);
   RunTasks();
   EXPECT_THAT(CallsStarting("Device_Set_CPI_Value_R8X"),
-              ElementsAre("Device_Set_CPI_Value_R8X(2, 0) = 0", "Device_Set_CPI_Value_R8X(7, 1) = 0",
-                          "Device_Set_CPI_Value_R8X(6, 2) = 0", "Device_Set_CPI_Value_R8X(8, 3) = 0",
-                          "Device_Set_CPI_Value_R8X(10, 4) = 0", "Device_Set_CPI_Value_R8X(1, 5) = 0",
-                          "Device_Set_CPI_Value_R8X(14, 6) = 0"));
+              ElementsAre("Device_Set_CPI_Value_R8X(7, 1) = 0", "Device_Set_CPI_Value_R8X(1, 5) = 0"));
   EXPECT_THAT(CallsStarting("Device_Set_Led_On_Off_R8X"), ElementsAre("Device_Set_Led_On_Off_R8X(1) = 0"));
 }
 
