@@ -43,6 +43,11 @@ inline constexpr int kImageSize = 2048;
 inline constexpr uint32_t kDamagedData = 0x8000FFFFu;
 inline constexpr int kTabFontNormal = 3;
 inline constexpr int kTabFontSelected = 4;
+// Messages: a write that failed; a damaged configuration replaced by factory profile 1; a damaged
+// configuration that factory profile 1 did not mend.
+inline constexpr std::u16string_view kWriteFailedText = u"*083";
+inline constexpr std::u16string_view kDamageRestoredText = u"*344";
+inline constexpr std::u16string_view kDamageNotMendedText = u"*345";
 
 inline uikit::DWORD StageColor(const CpiStageRecord_T402& r) {
   return 0xFF000000u | (static_cast<uint32_t>(r.Red & 0xFF) << 16) | (static_cast<uint32_t>(r.Green & 0xFF) << 8) |
@@ -225,6 +230,7 @@ std::u16string TModelPage<Traits>::ImagePath() const {
 template <class Traits>
 void TModelPage<Traits>::SendWrite(int kind) {
   if (m_pManager == nullptr) return;
+  ++m_iWriteRequests;
   m_pManager->SendNotify(nullptr, uikit::CDuiString(DeviceNotifyNames::Write[ModelIndex(Traits::kModel)]), 0,
                          static_cast<uikit::LPARAM>(kind), true);
 }
@@ -293,13 +299,31 @@ bool TModelPage<Traits>::ReadAllFromDevice() {
 
   int newLayout = 0;
   const uint32_t result = static_cast<uint32_t>(Traits::ReadDeviceData(dll, &newLayout));
-  if (result == kDamagedData && !m_bFactoryRestoreTried.exchange(true)) {
-    // The stored configuration is damaged: the first factory profile goes to the mouse, which
-    // restarts; the page is read again when the mouse comes back.
-    m_bRestoringAfterRead = true;
-    ApplyFactoryProfile(0);
-    m_bRestoringAfterRead = false;
-    return false;
+  if (result == kDamagedData) {
+    if (!m_bFactoryRestoreTried) {
+      // The stored configuration is damaged: the first factory profile goes to the mouse, which
+      // restarts; the page is read again when the mouse comes back. The user hears that the
+      // settings were replaced.
+      m_bRestoringAfterRead = true;
+      const bool restored = ApplyFactoryProfile(0);
+      m_bRestoringAfterRead = false;
+      if (restored) {
+        m_bFactoryRestoreTried = true;
+        platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": damaged settings replaced by factory profile 1");
+        PostMessageBox(kDamageRestoredText);
+        return false;
+      }
+      // Cut short: the mouse is shown as not read, and the next damaged read tries again.
+      platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": restoring factory profile 1 failed");
+      PostMessageBox(kWriteFailedText);
+    } else {
+      // Damaged again right after a restore: the factory profile did not mend it. The page says
+      // so and stays disconnected; the next arrival (the user plugs the mouse in again) tries once
+      // more rather than restarting the mouse over and over now.
+      m_bFactoryRestoreTried = false;
+      platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": still damaged after factory profile 1");
+      PostMessageBox(kDamageNotMendedText);
+    }
   }
   if (result != 0) {
     // Not read (no answer, or damaged again after a restore): the page shows no mouse rather than
@@ -1132,6 +1156,8 @@ void TModelPage<Traits>::ChooseCpiColor(int n) {
 template <class Traits>
 bool TModelPage<Traits>::WriteToDevice(int kind) {
   PostUi([this] { SetPanelEnabled(false); });
+  m_bFailureShown = false;
+  const unsigned requestsBefore = m_iWriteRequests;
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   bool result = true;
   const int factory = Traits::FactoryProfileOfKind(kind);
@@ -1206,11 +1232,42 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
       Traits::ResetPending() = 1;
       Traits::SetResetCallBack(dll, &TModelPage::OnDeviceReset, this);
     }
+    if (!result) TellWriteFailed(kind);
   } else {
+    if (!result) {
+      TellWriteFailed(kind);
+      // The page shows the user's values, which the mouse may not hold (and the library's copy
+      // already does: it takes a value before sending it): the mouse is read again, so that the
+      // page shows what it holds. Not when an edit came after this job started: the re-read would
+      // replace the store that edit changed, and the write queued for it sends the failed
+      // settings again. An export changes nothing in the mouse.
+      if (kind != kWriteExport && m_iConnected == 1 && m_iWriteRequests == requestsBefore) {
+        platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": reading the mouse again after a failed write");
+        ReadAllFromDevice();
+      }
+    }
     // The page may have lost its mouse meanwhile: its panel then stays disabled.
     PostUi([this] { SetPanelEnabled(m_iConnected == 1); });
   }
   return result;
+}
+
+template <class Traits>
+void TModelPage<Traits>::TellWriteFailed(int kind) {
+  platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": write kind " + std::to_string(kind) + " failed");
+  // Told once per job, and not again when the job has shown a message of its own. Whether to tell
+  // is decided now: the re-read that follows may fail as well and show the page disconnected,
+  // which does not say that the user's change was lost. A page that had lost its mouse before
+  // the write shows it as lost already.
+  if (m_bFailureShown.exchange(true) || m_iConnected != 1) return;
+  PostMessageBox(tmodel_detail::kWriteFailedText);
+}
+
+template <class Traits>
+void TModelPage<Traits>::PostMessageBox(std::u16string_view text) {
+  PostUi([this, message = std::u16string(text)] {
+    (new WarrningMessage(OwnerWindow(), LanguageText(message)))->ShowMessage();
+  });
 }
 
 template <class Traits>
@@ -1348,6 +1405,7 @@ void TModelPage<Traits>::ShowMessageAndWait(std::u16string_view text) {
     std::shared_ptr<std::atomic<bool>> dropped;
     bool ran = false;
   };
+  m_bFailureShown = true;
   auto closed = std::make_shared<Closed>();
   {
     auto release = std::make_shared<Release>(closed);
