@@ -1223,6 +1223,9 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
       }
       break;
   }
+  // The image kinds (export, import, factory profiles) answer their own failures: a file that is
+  // missing, short or refused leaves the mouse as it was, and the page as it showed it.
+  const bool imageKind = kind == kWriteExport || kind == kWriteImport || factory >= 0;
   // A restart kind that wrote nothing (no file, a refused image, no mouse) leaves the mouse as it
   // was: without the library's restart handshake nothing else would enable the panel again.
   if (Traits::RestartsMouse(kind) && (result || Traits::kHasResetHandshake)) {
@@ -1232,16 +1235,16 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
       Traits::ResetPending() = 1;
       Traits::SetResetCallBack(dll, &TModelPage::OnDeviceReset, this);
     }
-    if (!result) TellWriteFailed(kind);
+    if (!result && !imageKind) TellWriteFailed(kind);
   } else {
-    if (!result) {
+    if (!result && !imageKind) {
       TellWriteFailed(kind);
       // The page shows the user's values, which the mouse may not hold (and the library's copy
       // already does: it takes a value before sending it): the mouse is read again, so that the
       // page shows what it holds. Not when an edit came after this job started: the re-read would
       // replace the store that edit changed, and the write queued for it sends the failed
-      // settings again. An export changes nothing in the mouse.
-      if (kind != kWriteExport && m_iConnected == 1 && m_iWriteRequests == requestsBefore) {
+      // settings again.
+      if (m_iConnected == 1 && m_iWriteRequests == requestsBefore) {
         platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": reading the mouse again after a failed write");
         ReadAllFromDevice();
       }
