@@ -182,8 +182,8 @@ class TModelPage : public DevicePage {
   void ShowMessageAndWait(std::u16string_view text);
   // Any thread: shows the message box with `text` (a text id) on the UI thread, without waiting.
   void PostMessageBox(std::u16string_view text);
-  // Job thread: tells the user (once per write job) that write `kind` failed, unless the page had
-  // no mouse when it failed (it shows the mouse as lost then).
+  // Job thread: tells the user (once per write job) that write `kind` failed, unless the page shows
+  // its mouse as lost by the time the message would show.
   void TellWriteFailed(int kind);
 
   UiTaskQueue m_tasks{*this};

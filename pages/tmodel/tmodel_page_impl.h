@@ -1238,7 +1238,6 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
     if (!result && !imageKind) TellWriteFailed(kind);
   } else {
     if (!result && !imageKind) {
-      TellWriteFailed(kind);
       // The page shows the user's values, which the mouse may not hold (and the library's copy
       // already does: it takes a value before sending it): the mouse is read again, so that the
       // page shows what it holds. Not when an edit came after this job started: the re-read would
@@ -1248,6 +1247,7 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
         platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": reading the mouse again after a failed write");
         ReadAllFromDevice();
       }
+      TellWriteFailed(kind);
     }
     // The page may have lost its mouse meanwhile: its panel then stays disabled.
     PostUi([this] { SetPanelEnabled(m_iConnected == 1); });
@@ -1258,12 +1258,16 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
 template <class Traits>
 void TModelPage<Traits>::TellWriteFailed(int kind) {
   platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": write kind " + std::to_string(kind) + " failed");
-  // Told once per job, and not again when the job has shown a message of its own. Whether to tell
-  // is decided now: the re-read that follows may fail as well and show the page disconnected,
-  // which does not say that the user's change was lost. A page that had lost its mouse before
-  // the write shows it as lost already.
-  if (m_bFailureShown.exchange(true) || m_iConnected != 1) return;
-  PostMessageBox(tmodel_detail::kWriteFailedText);
+  // Told once per job, and not again when the job has shown a message of its own.
+  if (m_bFailureShown.exchange(true)) return;
+  PostUi([this] {
+    // A page that has lost its mouse (pulled out, or not read again after the failure) shows it
+    // as lost: that tells the user already.
+    if (m_iConnected != 0) {
+      (new WarrningMessage(OwnerWindow(), LanguageText(std::u16string(tmodel_detail::kWriteFailedText))))
+          ->ShowMessage();
+    }
+  });
 }
 
 template <class Traits>

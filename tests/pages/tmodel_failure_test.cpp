@@ -109,11 +109,10 @@ TEST_F(TModelFailureTest, AWriteJobTellsItsFailureOnceHoweverManySettingsFail) {
   SetSlider("result_DPI3_slider_T402", 5);
   SetSlider("result_DPI5_slider_T402", 4);
   window_->writes.clear();
-  mouse_->FailEvery(2);
+  mouse_->FailReports(0, 6);  // both stage writes fail whole; the re-read after them succeeds
   EXPECT_FALSE(WriteOnJobThread(2));
-  mouse_->FailEvery(0);
-  Pump();
   EXPECT_EQ(messages_.size(), 1u);
+  ExpectStagesShowTheMouse();
 
   // A write that succeeds says nothing.
   messages_.clear();
@@ -121,6 +120,19 @@ TEST_F(TModelFailureTest, AWriteJobTellsItsFailureOnceHoweverManySettingsFail) {
   RunWrites();
   EXPECT_TRUE(messages_.empty());
   ExpectStagesShowTheMouse();
+}
+
+// The mouse pulled during the write: the re-read finds no mouse, and the page shows it as lost
+// instead of a message.
+TEST_F(TModelFailureTest, AWriteFailedByAPullShowsTheMouseAsLost) {
+  OpenConnected();
+  SetSlider("result_DPI5_slider_T402", 4);
+  window_->writes.clear();
+  mouse_->UnplugAtReport(1);
+  EXPECT_FALSE(WriteOnJobThread(2));
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(page_->m_iConnected, 0);
+  EXPECT_FALSE(PanelEnabled());
 }
 
 // --- damaged configurations -----------------------------------------------------------------
