@@ -183,8 +183,9 @@ class TModelPage : public DevicePage {
   // Any thread: shows the message box with `text` (a text id) on the UI thread, without waiting.
   void PostMessageBox(std::u16string_view text);
   // Job thread: tells the user (once per write job) that write `kind` failed, unless the page shows
-  // its mouse as lost by the time the message would show.
-  void TellWriteFailed(int kind);
+  // its mouse as lost by the time the message would show and the re-read after the failure did
+  // not open it (`mouseThere`).
+  void TellWriteFailed(int kind, bool mouseThere = false);
 
   UiTaskQueue m_tasks{*this};
 
@@ -200,6 +201,8 @@ class TModelPage : public DevicePage {
   std::atomic<bool> m_bFactoryRestoreTried{false};
   // Set when the running write job has told the user of its failure already (a message box).
   std::atomic<bool> m_bFailureShown{false};
+  // Set by a read that opened the mouse (whether or not it could read it).
+  std::atomic<bool> m_bReadOpened{false};
   // Counts the write requests the page has sent: a write job that failed re-reads the mouse only
   // when no edit came after it started, as a re-read replaces the store that later edits changed.
   std::atomic<unsigned> m_iWriteRequests{0};

@@ -289,11 +289,13 @@ bool TModelPage<Traits>::ReadAllFromDevice() {
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   const auto [vid, pid] = Traits::Ids();
   const int fireTab = Traits::Settings().Lock()->FireTabVisible;
+  m_bReadOpened = false;
   if (Traits::InitMCUDevice(dll, vid, pid, fireTab) != 0) {
     m_iConnected = 0;
     PostUi([this] { RefreshPage(); });
     return false;
   }
+  m_bReadOpened = true;
   Traits::DeviceMacros().Lock()->clear();
   Traits::ClearBeforeRead(*Traits::Settings().Lock());
 
@@ -1238,6 +1240,7 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
     if (!result && !imageKind) TellWriteFailed(kind);
   } else {
     if (!result && !imageKind) {
+      bool mouseThere = false;
       // The page shows the user's values, which the mouse may not hold (and the library's copy
       // already does: it takes a value before sending it): the mouse is read again, so that the
       // page shows what it holds. Not when an edit came after this job started: the re-read would
@@ -1246,8 +1249,9 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
       if (m_iConnected == 1 && m_iWriteRequests == requestsBefore) {
         platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": reading the mouse again after a failed write");
         ReadAllFromDevice();
+        mouseThere = m_bReadOpened;
       }
-      TellWriteFailed(kind);
+      TellWriteFailed(kind, mouseThere);
     }
     // The page may have lost its mouse meanwhile: its panel then stays disabled.
     PostUi([this] { SetPanelEnabled(m_iConnected == 1); });
@@ -1256,14 +1260,14 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
 }
 
 template <class Traits>
-void TModelPage<Traits>::TellWriteFailed(int kind) {
+void TModelPage<Traits>::TellWriteFailed(int kind, bool mouseThere) {
   platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": write kind " + std::to_string(kind) + " failed");
   // Told once per job, and not again when the job has shown a message of its own.
   if (m_bFailureShown.exchange(true)) return;
-  PostUi([this] {
-    // A page that has lost its mouse (pulled out, or not read again after the failure) shows it
-    // as lost: that tells the user already.
-    if (m_iConnected != 0) {
+  PostUi([this, mouseThere] {
+    // A page that has lost its mouse (pulled out) shows it as lost: that tells the user already.
+    // A mouse that is there but could not be read again after the failure is told.
+    if (m_iConnected != 0 || mouseThere) {
       (new WarrningMessage(OwnerWindow(), LanguageText(std::u16string(tmodel_detail::kWriteFailedText))))
           ->ShowMessage();
     }
