@@ -180,6 +180,12 @@ class TModelPage : public DevicePage {
   // Job thread: shows the message box with `text` (a text id or the text itself) on the UI thread
   // and waits until it is closed, or until the window closes without showing it.
   void ShowMessageAndWait(std::u16string_view text);
+  // Any thread: shows the message box with `text` (a text id) on the UI thread, without waiting.
+  void PostMessageBox(std::u16string_view text);
+  // Job thread: tells the user (once per write job) that write `kind` failed, unless the page shows
+  // its mouse as lost by the time the message would show and the re-read after the failure did
+  // not open it (`mouseThere`).
+  void TellWriteFailed(int kind, bool mouseThere = false);
 
   UiTaskQueue m_tasks{*this};
 
@@ -187,10 +193,19 @@ class TModelPage : public DevicePage {
   // The factory profile (0 to 2) of the reset button clicked last (kFactoryKindUsesChosenFile).
   std::atomic<int> m_iChosenFactory{0};
   std::atomic<int> m_iKeyCount{0};
-  // Set while a damaged stored configuration has been answered with the first factory profile and
-  // the mouse has not been read successfully since: a second damaged read then does not restore
-  // again (the factory file itself would be the problem).
+  // Set once a damaged stored configuration has been answered with the first factory profile and
+  // the image reached the mouse, until the mouse is read successfully or is found damaged again:
+  // a damaged read right after a restore does not restore again (the factory file itself would be
+  // the problem), so a mouse that such a file breaks does not restart over and over. A restore cut
+  // short (the mouse pulled, a transfer failed) leaves it clear: the next damaged read tries again.
   std::atomic<bool> m_bFactoryRestoreTried{false};
+  // Set when the running write job has told the user of its failure already (a message box).
+  std::atomic<bool> m_bFailureShown{false};
+  // Set by a read that opened the mouse (whether or not it could read it).
+  std::atomic<bool> m_bReadOpened{false};
+  // Counts the write requests the page has sent: a write job that failed re-reads the mouse only
+  // when no edit came after it started, as a re-read replaces the store that later edits changed.
+  std::atomic<unsigned> m_iWriteRequests{0};
   std::atomic<bool> m_bCallbackRegistered{false};
   // Set while a read answers a damaged stored configuration with the first factory profile: the
   // mouse has just been opened, so a model whose image writes need a connected page writes it.

@@ -43,6 +43,11 @@ inline constexpr int kImageSize = 2048;
 inline constexpr uint32_t kDamagedData = 0x8000FFFFu;
 inline constexpr int kTabFontNormal = 3;
 inline constexpr int kTabFontSelected = 4;
+// Messages: a write that failed; a damaged configuration replaced by factory profile 1; a damaged
+// configuration that factory profile 1 did not mend.
+inline constexpr std::u16string_view kWriteFailedText = u"*083";
+inline constexpr std::u16string_view kDamageRestoredText = u"*344";
+inline constexpr std::u16string_view kDamageNotMendedText = u"*345";
 
 inline uikit::DWORD StageColor(const CpiStageRecord_T402& r) {
   return 0xFF000000u | (static_cast<uint32_t>(r.Red & 0xFF) << 16) | (static_cast<uint32_t>(r.Green & 0xFF) << 8) |
@@ -225,6 +230,7 @@ std::u16string TModelPage<Traits>::ImagePath() const {
 template <class Traits>
 void TModelPage<Traits>::SendWrite(int kind) {
   if (m_pManager == nullptr) return;
+  ++m_iWriteRequests;
   m_pManager->SendNotify(nullptr, uikit::CDuiString(DeviceNotifyNames::Write[ModelIndex(Traits::kModel)]), 0,
                          static_cast<uikit::LPARAM>(kind), true);
 }
@@ -283,23 +289,43 @@ bool TModelPage<Traits>::ReadAllFromDevice() {
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   const auto [vid, pid] = Traits::Ids();
   const int fireTab = Traits::Settings().Lock()->FireTabVisible;
+  m_bReadOpened = false;
   if (Traits::InitMCUDevice(dll, vid, pid, fireTab) != 0) {
     m_iConnected = 0;
     PostUi([this] { RefreshPage(); });
     return false;
   }
+  m_bReadOpened = true;
   Traits::DeviceMacros().Lock()->clear();
   Traits::ClearBeforeRead(*Traits::Settings().Lock());
 
   int newLayout = 0;
   const uint32_t result = static_cast<uint32_t>(Traits::ReadDeviceData(dll, &newLayout));
-  if (result == kDamagedData && !m_bFactoryRestoreTried.exchange(true)) {
-    // The stored configuration is damaged: the first factory profile goes to the mouse, which
-    // restarts; the page is read again when the mouse comes back.
-    m_bRestoringAfterRead = true;
-    ApplyFactoryProfile(0);
-    m_bRestoringAfterRead = false;
-    return false;
+  if (result == kDamagedData) {
+    if (!m_bFactoryRestoreTried) {
+      // The stored configuration is damaged: the first factory profile goes to the mouse, which
+      // restarts; the page is read again when the mouse comes back. The user hears that the
+      // settings were replaced.
+      m_bRestoringAfterRead = true;
+      const bool restored = ApplyFactoryProfile(0);
+      m_bRestoringAfterRead = false;
+      if (restored) {
+        m_bFactoryRestoreTried = true;
+        platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": damaged settings replaced by factory profile 1");
+        PostMessageBox(kDamageRestoredText);
+        return false;
+      }
+      // Cut short: the mouse is shown as not read, and the next damaged read tries again.
+      platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": restoring factory profile 1 failed");
+      PostMessageBox(kWriteFailedText);
+    } else {
+      // Damaged again right after a restore: the factory profile did not mend it. The page says
+      // so and stays disconnected; the next arrival (the user plugs the mouse in again) tries once
+      // more rather than restarting the mouse over and over now.
+      m_bFactoryRestoreTried = false;
+      platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": still damaged after factory profile 1");
+      PostMessageBox(kDamageNotMendedText);
+    }
   }
   if (result != 0) {
     // Not read (no answer, or damaged again after a restore): the page shows no mouse rather than
@@ -1132,6 +1158,8 @@ void TModelPage<Traits>::ChooseCpiColor(int n) {
 template <class Traits>
 bool TModelPage<Traits>::WriteToDevice(int kind) {
   PostUi([this] { SetPanelEnabled(false); });
+  m_bFailureShown = false;
+  const unsigned requestsBefore = m_iWriteRequests;
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   bool result = true;
   const int factory = Traits::FactoryProfileOfKind(kind);
@@ -1197,6 +1225,9 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
       }
       break;
   }
+  // The image kinds (export, import, factory profiles) answer their own failures: a file that is
+  // missing, short or refused leaves the mouse as it was, and the page as it showed it.
+  const bool imageKind = kind == kWriteExport || kind == kWriteImport || factory >= 0;
   // A restart kind that wrote nothing (no file, a refused image, no mouse) leaves the mouse as it
   // was: without the library's restart handshake nothing else would enable the panel again.
   if (Traits::RestartsMouse(kind) && (result || Traits::kHasResetHandshake)) {
@@ -1206,11 +1237,48 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
       Traits::ResetPending() = 1;
       Traits::SetResetCallBack(dll, &TModelPage::OnDeviceReset, this);
     }
+    if (!result && !imageKind) TellWriteFailed(kind);
   } else {
+    if (!result && !imageKind) {
+      bool mouseThere = false;
+      // The page shows the user's values, which the mouse may not hold (and the library's copy
+      // already does: it takes a value before sending it): the mouse is read again, so that the
+      // page shows what it holds. Not when an edit came after this job started: the re-read would
+      // replace the store that edit changed, and the write queued for it sends the failed
+      // settings again.
+      if (m_iConnected == 1 && m_iWriteRequests == requestsBefore) {
+        platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": reading the mouse again after a failed write");
+        ReadAllFromDevice();
+        mouseThere = m_bReadOpened;
+      }
+      TellWriteFailed(kind, mouseThere);
+    }
     // The page may have lost its mouse meanwhile: its panel then stays disabled.
     PostUi([this] { SetPanelEnabled(m_iConnected == 1); });
   }
   return result;
+}
+
+template <class Traits>
+void TModelPage<Traits>::TellWriteFailed(int kind, bool mouseThere) {
+  platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": write kind " + std::to_string(kind) + " failed");
+  // Told once per job, and not again when the job has shown a message of its own.
+  if (m_bFailureShown.exchange(true)) return;
+  PostUi([this, mouseThere] {
+    // A page that has lost its mouse (pulled out) shows it as lost: that tells the user already.
+    // A mouse that is there but could not be read again after the failure is told.
+    if (m_iConnected != 0 || mouseThere) {
+      (new WarrningMessage(OwnerWindow(), LanguageText(std::u16string(tmodel_detail::kWriteFailedText))))
+          ->ShowMessage();
+    }
+  });
+}
+
+template <class Traits>
+void TModelPage<Traits>::PostMessageBox(std::u16string_view text) {
+  PostUi([this, message = std::u16string(text)] {
+    (new WarrningMessage(OwnerWindow(), LanguageText(message)))->ShowMessage();
+  });
 }
 
 template <class Traits>
@@ -1348,6 +1416,7 @@ void TModelPage<Traits>::ShowMessageAndWait(std::u16string_view text) {
     std::shared_ptr<std::atomic<bool>> dropped;
     bool ran = false;
   };
+  m_bFailureShown = true;
   auto closed = std::make_shared<Closed>();
   {
     auto release = std::make_shared<Release>(closed);

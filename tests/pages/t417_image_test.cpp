@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "app/pointer/mouse_system_settings.h"
+#include "app/stores/language_text.h"
 #include "t417_fixture.h"
 
 namespace t417test {
@@ -176,7 +177,8 @@ TEST_F(T417PageTest, FactoryProfilesOneTwoAndThree) {
 
 // A mouse whose stored configuration is damaged gets factory profile 1 during the read, by its own
 // path: not the image path the page last chose, and without the "*081" message although the page
-// is not connected yet. The page is read again when the restarted mouse arrives.
+// is not connected yet; the user is told that the settings were replaced. The page is read again
+// when the restarted mouse arrives.
 TEST_F(T417PageTest, ADamagedConfigurationRestoresFactoryProfileOne) {
   PlugMouse();
   mouse_->SetBytes(30, {0x5A});  // block A no longer matches its checksum
@@ -189,7 +191,9 @@ TEST_F(T417PageTest, ADamagedConfigurationRestoresFactoryProfileOne) {
   EXPECT_EQ(Calls(), (Strings{"InitMCUDevice_T417(13908, 16752, 1) = 0", "ReadDeviceData_T417() = -2147418113",
                               "EEPROM_Write_Configuration_T417([2048 bytes], 1) = 0"}));
   EXPECT_EQ(MemoryOf(*mouse_), factory);
-  EXPECT_TRUE(messages_.empty());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, A(LanguageText(u"*344")));
+  EXPECT_TRUE(messages_[0].onUiThread);
   EXPECT_EQ(page_->m_iConnected, 0);
   EXPECT_FALSE(PanelEnabled());
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/stores/language_text.h"
 #include "platform/clock.h"
 #include "t530_fixture.h"
 #include "uikit/runtime.h"
@@ -122,7 +123,8 @@ TEST_F(T530PageTest, NoMouseShowsNotConnected) {
 }
 
 // A damaged configuration gets factory profile 1, written although the page is not connected yet
-// (the mouse has just been opened); no message, no redraw.
+// (the mouse has just been opened): the user is told that the settings were replaced, not that
+// the mouse is not connected.
 TEST_F(T530PageTest, DamagedConfigurationIsRestoredFromFactoryProfileOne) {
   PlugMouse([](sim::t402::Memory& m) { m[43] ^= 0xFF; });  // block A no longer matches its checksum
   OpenPage();
@@ -130,7 +132,8 @@ TEST_F(T530PageTest, DamagedConfigurationIsRestoredFromFactoryProfileOne) {
   EXPECT_FALSE(ReadOnJobThread());
   EXPECT_EQ(Calls("EEPROM_Write_Configuration_T530"),
             std::vector<std::string>{"EEPROM_Write_Configuration_T530([2048 bytes], 1) = 0"});
-  EXPECT_TRUE(messages_.empty());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], A(LanguageText(u"*344")));
   EXPECT_EQ(page_->m_iConnected, 0);
   EXPECT_EQ(mouse_->MemoryImage(), sim::T530Mouse::DefaultImage(0));
 }

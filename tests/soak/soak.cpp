@@ -352,10 +352,29 @@ void Soak::Evaluate(int index) {
   }
 }
 
-void Soak::CheckMemory(int index, bool pulled) {
+void Soak::CheckMemory(int index, bool pulled, bool quiet) {
   const std::string problem = model_.memoryProblem ? model_.memoryProblem(device_->Snapshot()) : "";
   if (!problem.empty() && problem != memoryProblemSeen_) {
-    Find(index, pulled ? kDamagedByPull : kDamaged, problem);
+    if (pulled) {
+      // A pull in the middle of a block write damages what the device stores: no page can prevent
+      // that. What counts is the answer once the device is back: the memory repaired, and the user
+      // told that the settings were replaced.
+      if (!pullDamage_) pullDamage_ = PullDamage{index, problem, messages_.size()};
+    } else {
+      Find(index, kDamaged, problem);
+    }
+  }
+  if (pullDamage_ && device_->Plugged()) {
+    const std::string what = "operation " + std::to_string(pullDamage_->operation) + " left " + pullDamage_->problem;
+    if (problem.empty()) {
+      if (messages_.size() <= pullDamage_->messagesBefore) {
+        Find(index, kDamagedByPull, what + "; the device was repaired without a message");
+      }
+      pullDamage_.reset();
+    } else if (quiet) {
+      Find(index, kDamagedByPull, what + "; the device is still damaged at the quiet check");
+      pullDamage_.reset();
+    }
   }
   memoryProblemSeen_ = problem;
 }
@@ -403,7 +422,7 @@ void Soak::QuietCheck(int index) {
   }
   if (!model_.writeButton.empty() && PressWrite()) Settle();
   Evaluate(index);
-  CheckMemory(index, false);
+  CheckMemory(index, false, true);
   if (!PanelEnabled()) {
     Find(index, "panel disabled", "the device panel stays disabled with the device connected and no fault");
     return;

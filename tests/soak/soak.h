@@ -185,7 +185,9 @@ class Soak {
   void Settle();
   void ScheduleFaults(int index);
   void Evaluate(int index);
-  void CheckMemory(int index, bool pulled);
+  // Notes damage to the device memory. Damage a pull caused is a finding only when the device,
+  // back, is repaired without a message, or is still damaged at a quiet check (`quiet`).
+  void CheckMemory(int index, bool pulled, bool quiet = false);
   // Notes a pull in the middle of a transfer that happened during the operation.
   bool NotePull(int index);
   void QuietCheck(int index);
@@ -211,6 +213,13 @@ class Soak {
   bool unplugArmed_ = false;
   int disconnectedOps_ = 0;
   std::string memoryProblemSeen_;
+  // Damage a pull caused, waiting for the page's answer once the device is back.
+  struct PullDamage {
+    int operation = 0;
+    std::string problem;
+    size_t messagesBefore = 0;
+  };
+  std::optional<PullDamage> pullDamage_;
   // A write failed without a message since the last quiet check.
   bool silentSinceQuiet_ = false;
 };

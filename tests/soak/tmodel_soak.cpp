@@ -32,12 +32,12 @@ namespace {
 // The T-model page (pages/tmodel): when a write job's device call fails (the mouse still there),
 // the page enables its panel again and says nothing; it keeps showing the user's value, which the
 // mouse does not hold (a failed DPI value write can also leave the mouse on another DPI stage).
-constexpr bool kTModelWriteFailuresAreShown = false;
+constexpr bool kTModelWriteFailuresAreShown = true;
 // The mouse stores the chunks of a block write as they come: a pull in the middle of one leaves
 // the block with a wrong checksum. The page answers the damaged read with factory profile 1 and
 // says nothing (the user's settings are replaced); and once a restore was tried and no full read
 // has succeeded since, a damaged read leaves the page disconnected until the program restarts.
-constexpr bool kTModelDamageIsTold = false;
+constexpr bool kTModelDamageIsTold = true;
 // The T402 factory profiles shipped beside the program are images of the new layout, written
 // without the library's check: on a mouse of the old layout they break key table 3, and the
 // page's answer to that damage (factory profile 1 again) breaks it again.
@@ -155,7 +155,9 @@ SoakModel TModelTable(const TModelSpec& spec) {
     m.knownFaults.insert(m.knownFaults.end(), {kWriteFailedSilently, kShownAfterSilentFailure});
   }
   if (!kTModelDamageIsTold) m.knownFaults.insert(m.knownFaults.end(), {kDamagedByPull, kNotConnectedDamaged});
-  if (!spec.factoryProfilesFit) m.knownFaults.push_back(kDamaged);
+  // Factory profiles that do not fit the mouse break it, and the page's restore (told) does not
+  // mend it: the page then stays disconnected from the damaged mouse.
+  if (!spec.factoryProfilesFit) m.knownFaults.insert(m.knownFaults.end(), {kDamaged, kNotConnectedDamaged});
 
   // ---- what the page shows and the mouse keeps ----
   m.fields.push_back({"profile", [spec](Soak&) { return std::optional<int>(spec.keyMode()); },

@@ -1,0 +1,213 @@
+// Failures of the T-model page reach the user: a write the mouse did not take is told once and the
+// page then shows what the mouse holds; a damaged configuration replaced by factory profile 1 is
+// told, and a later damaged read restores again rather than leaving the page disconnected.
+#include <thread>
+
+#include "app/stores/language_text.h"
+#include "devicelib/memory_map.h"
+#include "page_fixture.h"
+#include "uikit/combo.h"
+
+namespace pagetest {
+namespace {
+
+struct Message {
+  std::string text;
+  bool onUiThread = false;
+};
+
+class TModelFailureTest : public T402PageTest {
+ protected:
+  void SetUp() override {
+    T402PageTest::SetUp();
+    uiThread_ = std::this_thread::get_id();
+    host_->SetModalHandler([this](uikit::CWindowWnd& window) {
+      if (auto* w = dynamic_cast<uikit::WindowImplBase*>(&window)) {
+        if (uikit::CControlUI* label = w->GetPaintManager().FindControl(u"label_display")) {
+          messages_.push_back({A(label->GetText()), std::this_thread::get_id() == uiThread_});
+        }
+      }
+      window.Close(0);
+    });
+  }
+
+  static std::string TextOf(const char16_t* id) { return A(LanguageText(id)); }
+
+  // Every stage value, the stage count and the current stage as the page shows them and as the
+  // mouse holds them.
+  void ExpectStagesShowTheMouse() {
+    const Memory memory = mouse_->MemoryImage();
+    for (int n = 1; n <= 7; ++n) {
+      SCOPED_TRACE("stage " + std::to_string(n));
+      const uint8_t byte = memory[static_cast<size_t>(t402::kCpiValueAddress + (n - 1) / 2)];
+      const int held = (n - 1) % 2 == 0 ? byte & 0x0F : byte >> 4;
+      EXPECT_EQ(Find<uikit::CSliderUI>("result_DPI" + std::to_string(n) + "_slider_T402")->GetValue(), held);
+      EXPECT_EQ(Selected("result_DPI" + std::to_string(n) + "_check_T402"),
+                n == memory[t402::kCurrentStageAddress] + 1);
+    }
+    EXPECT_EQ(Find<uikit::CComboUI>("result_DPI_count_setting_T402")->GetCurSel(), memory[t402::kCpiCountAddress]);
+  }
+
+  std::thread::id uiThread_;
+  std::vector<Message> messages_;
+};
+
+// --- writes --------------------------------------------------------------------------------
+
+// The report of the stage write that fails (counted from the write's first report).
+class TModelWriteFailureTest : public TModelFailureTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TModelWriteFailureTest, AFailedStageValueWriteIsToldOnceAndThePageShowsTheMouse) {
+  OpenConnected();
+  const std::string before = Text("result_DPI5_edit_T402");
+  SetSlider("result_DPI5_slider_T402", 4);
+  ASSERT_EQ(Text("result_DPI5_edit_T402"), "2000");
+  window_->writes.clear();
+  mouse_->FailReports(static_cast<size_t>(GetParam()), 1);
+  EXPECT_FALSE(WriteOnJobThread(2));
+
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, TextOf(u"*083"));
+  EXPECT_TRUE(messages_[0].onUiThread);
+  EXPECT_EQ(page_->m_iConnected, 1);
+  EXPECT_TRUE(PanelEnabled());
+  ExpectStagesShowTheMouse();
+  const uint8_t byte = mouse_->Byte(t402::kCpiValueAddress + 2);
+  EXPECT_EQ(Text("result_DPI5_edit_T402"), (byte & 0x0F) == 4 ? "2000" : before);
+  EXPECT_TRUE(window_->writes.empty());
+}
+
+TEST_F(TModelFailureTest, AFailedButtonWriteIsToldOnceAndThePageShowsTheMouse) {
+  OpenConnected();
+  const std::string before = Text("profile_key_T402_3");
+  pages::RegisterKeyDialog(DeviceModel::T402, [](uikit::CPaintManagerUI&, int, const ProfileKeyRecord_T402& record,
+                                                 pages::KeyDialogDone done) {
+    done(ProfileKeyRecord_T402{2, 0x01, 0x04, 0x00, record.KeyIndex});  // Ctrl+A
+    return true;
+  });
+  Click("profile_key_icon_T402_3");
+  ASSERT_EQ(Text("profile_key_T402_3"), "Ctrl+A");
+  window_->writes.clear();
+  mouse_->FailReports(0, 1);  // the button's single write
+  EXPECT_FALSE(WriteOnJobThread(3));
+
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, TextOf(u"*083"));
+  EXPECT_TRUE(messages_[0].onUiThread);
+  EXPECT_TRUE(PanelEnabled());
+  const bool held = Bytes(192 + 8, 4) == std::vector<uint8_t>{2, 0x01, 0x04, 0x00};
+  EXPECT_EQ(Text("profile_key_T402_3"), held ? "Ctrl+A" : before);
+  const ProfileKeyRecord_T402 shown = Store().ProfileKeys0[2];
+  EXPECT_EQ(Bytes(192 + 8, 4), (std::vector<uint8_t>{shown.Class, shown.Flags,
+                                                     shown.Code, shown.Value}));
+}
+
+INSTANTIATE_TEST_SUITE_P(FailedReport, TModelWriteFailureTest, ::testing::Values(0, 1));
+
+TEST_F(TModelFailureTest, AWriteJobTellsItsFailureOnceHoweverManySettingsFail) {
+  OpenConnected();
+  SetSlider("result_DPI3_slider_T402", 5);
+  SetSlider("result_DPI5_slider_T402", 4);
+  window_->writes.clear();
+  mouse_->FailReports(0, 6);  // both stage writes fail whole; the re-read after them succeeds
+  EXPECT_FALSE(WriteOnJobThread(2));
+  EXPECT_EQ(messages_.size(), 1u);
+  ExpectStagesShowTheMouse();
+
+  // A write that succeeds says nothing.
+  messages_.clear();
+  SetSlider("result_DPI2_slider_T402", 3);
+  RunWrites();
+  EXPECT_TRUE(messages_.empty());
+  ExpectStagesShowTheMouse();
+}
+
+// The mouse pulled during the write: the re-read finds no mouse, and the page shows it as lost
+// instead of a message.
+TEST_F(TModelFailureTest, AWriteFailedByAPullShowsTheMouseAsLost) {
+  OpenConnected();
+  SetSlider("result_DPI5_slider_T402", 4);
+  window_->writes.clear();
+  mouse_->UnplugAtReport(1);
+  EXPECT_FALSE(WriteOnJobThread(2));
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(page_->m_iConnected, 0);
+  EXPECT_FALSE(PanelEnabled());
+}
+
+// --- damaged configurations -----------------------------------------------------------------
+
+Memory DamagedImage() {
+  Memory damaged = sim::t402::DefaultImage(Layout::New);
+  damaged[163] ^= 0xFF;  // block A's checksum
+  return damaged;
+}
+
+TEST_F(TModelFailureTest, ARestoredDamagedConfigurationIsToldAndALaterDamagedReadRestoresAgain) {
+  MouseConfig config;
+  config.memory = DamagedImage();
+  PlugMouse(config);
+  OpenPage();
+
+  EXPECT_FALSE(ReadOnJobThread());
+  EXPECT_EQ(mouse_->RestartCount(), 1);
+  EXPECT_EQ(mouse_->MemoryImage(), sim::t402::FactoryProfileImage(1));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, TextOf(u"*344"));
+  EXPECT_TRUE(messages_[0].onUiThread);
+
+  // Damaged again right after the restore (the factory profile did not mend it): no restart loop,
+  // the page says so and shows no mouse.
+  platform::SleepMs(2000);
+  mouse_->SetMemory(DamagedImage());
+  messages_.clear();
+  EXPECT_FALSE(ReadOnJobThread());
+  EXPECT_EQ(mouse_->RestartCount(), 1);
+  EXPECT_EQ(page_->m_iConnected, 0);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, TextOf(u"*345"));
+
+  // The next read (the user plugs the mouse in again) restores again, and the mouse is then read.
+  messages_.clear();
+  EXPECT_FALSE(ReadOnJobThread());
+  EXPECT_EQ(mouse_->RestartCount(), 2);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, TextOf(u"*344"));
+  platform::SleepMs(2000);
+  EXPECT_TRUE(ReadOnJobThread());
+  EXPECT_EQ(page_->m_iConnected, 1);
+  EXPECT_TRUE(PanelEnabled());
+}
+
+TEST_F(TModelFailureTest, ARestoreCutShortByAPullIsTriedAgainWhenTheMouseIsBack) {
+  OpenConnected();
+  // The reports of a whole read; the restore's image write follows them.
+  EXPECT_TRUE(ReadOnJobThread());
+  const size_t readReports = mouse_->LogSize();
+  mouse_->SetMemory(DamagedImage());
+  mouse_->ClearLog();
+  mouse_->UnplugAtReport(readReports + 10);
+  EXPECT_FALSE(ReadOnJobThread());
+  EXPECT_EQ(mouse_->RestartCount(), 0);
+  EXPECT_EQ(page_->m_iConnected, 0);
+  EXPECT_FALSE(PanelEnabled());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, TextOf(u"*083"));
+  EXPECT_NE(mouse_->MemoryImage(), sim::t402::FactoryProfileImage(1));
+
+  // Back: the damaged read restores again (not left disconnected), and says so.
+  messages_.clear();
+  mouse_->UnplugAtReport(1000000);
+  mousePath_ = platform::simbus::Plug(mouse_);
+  EXPECT_FALSE(ReadOnJobThread());
+  EXPECT_EQ(mouse_->RestartCount(), 1);
+  EXPECT_EQ(mouse_->MemoryImage(), sim::t402::FactoryProfileImage(1));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, TextOf(u"*344"));
+  platform::SleepMs(2000);
+  EXPECT_TRUE(ReadOnJobThread());
+  EXPECT_EQ(page_->m_iConnected, 1);
+}
+
+}  // namespace
+}  // namespace pagetest
