@@ -98,8 +98,7 @@ TEST_F(TModelFailureTest, AFailedButtonWriteIsToldOnceAndThePageShowsTheMouse) {
   const bool held = Bytes(192 + 8, 4) == std::vector<uint8_t>{2, 0x01, 0x04, 0x00};
   EXPECT_EQ(Text("profile_key_T402_3"), held ? "Ctrl+A" : before);
   const ProfileKeyRecord_T402 shown = Store().ProfileKeys0[2];
-  EXPECT_EQ(Bytes(192 + 8, 4), (std::vector<uint8_t>{shown.Class, shown.Flags,
-                                                     shown.Code, shown.Value}));
+  EXPECT_EQ(Bytes(192 + 8, 4), (std::vector<uint8_t>{shown.Class, shown.Flags, shown.Code, shown.Value}));
 }
 
 INSTANTIATE_TEST_SUITE_P(FailedReport, TModelWriteFailureTest, ::testing::Values(0, 1));
