@@ -416,7 +416,12 @@ TEST_F(R8xPageTest, ChangeCallbackRedrawsOnTheUiThread) {
   ASSERT_EQ(DeviceSettings_R8X.Copy().KeyMode, 1);
   EXPECT_EQ(Text("profile_key_R8X_1"), "Left Button");
   EXPECT_EQ(Find<uikit::CButtonUI>("profile1_R8X")->GetFont(), 4);
-  Pump();
+  // The callback posts the redraw after it has changed the store: the UI thread runs it once it
+  // has arrived.
+  for (int i = 0; i < 2000 && Text("profile_key_R8X_1") != "Middle Button"; ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(Text("profile_key_R8X_1"), "Middle Button");
   EXPECT_EQ(Find<uikit::CButtonUI>("profile2_R8X")->GetFont(), 4);
   EXPECT_EQ(Find<uikit::CButtonUI>("profile1_R8X")->GetFont(), 3);
