@@ -66,7 +66,8 @@ TEST_F(T530PageTest, StartUpReadFillsEveryPanelWithoutAWrite) {
   EXPECT_EQ(Text("result_fire_count1_T530"), "4");
   EXPECT_EQ(Text("result_fire_time1_T530"), "100");
 
-  // What the read asked of the library, in the spec's order of parts.
+  // What the read asked of the library, in order: open, read, key tables, fire keys, lighting, combo
+  // keys, random delay, then the change callback.
   const std::vector<std::string> calls = Calls();
   auto indexOf = [&](const std::string& text) {
     for (size_t i = 0; i < calls.size(); ++i) {
