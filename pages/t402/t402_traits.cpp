@@ -89,21 +89,11 @@ bool T402Traits::WriteModelKind(DLLFunctionManager& d, int kind, ILightStripPane
 }
 
 int T402Traits::FactoryProfileOfKind(int kind) {
-  switch (kind) {
-    case kWriteFactory1:
-      return 0;
-    case kWriteFactory2:
-      return 1;
-    case kWriteFactory3:
-      return 2;
-    default:
-      return -1;
-  }
+  return FactoryProfileOfKindIn(kind, {kWriteFactory1, kWriteFactory2, kWriteFactory3});
 }
 
 int T402Traits::FactoryWriteKind(int n) {
-  static constexpr int kKinds[] = {kWriteFactory1, kWriteFactory2, kWriteFactory3};
-  return (n >= 0 && n < 3) ? kKinds[n] : 0;
+  return FactoryWriteKindIn(n, {kWriteFactory1, kWriteFactory2, kWriteFactory3});
 }
 
 bool T402Traits::RestartsMouse(int kind) { return kind == 7 || kind == 11 || FactoryProfileOfKind(kind) >= 0; }

@@ -32,6 +32,19 @@ namespace pages {
 class ILightStripPanel;
 
 // A compile-time list of control-name patterns (the LED mode options in mode order).
+// The factory profile (0 to 2) a write kind restores, given a model's three factory-profile write
+// kinds in profile order; -1 for any other kind.
+constexpr int FactoryProfileOfKindIn(int kind, const std::array<int, 3>& factoryKinds) {
+  for (int n = 0; n < 3; ++n) {
+    if (factoryKinds[static_cast<std::size_t>(n)] == kind) return n;
+  }
+  return -1;
+}
+// The write kind that restores factory profile n (0 to 2); 0 (writes nothing) for any other n.
+constexpr int FactoryWriteKindIn(int n, const std::array<int, 3>& factoryKinds) {
+  return (n >= 0 && n < 3) ? factoryKinds[static_cast<std::size_t>(n)] : 0;
+}
+
 template <class T>
 concept PatternList = requires(const T& list, std::size_t i) {
   { list.size() } -> std::convertible_to<std::size_t>;
