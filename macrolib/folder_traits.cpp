@@ -9,7 +9,9 @@ FolderPageTraits Make(DeviceModel model, const char16_t* layout) {
   t.model = model;
   t.macro = &macro::MacroTraitsOf(model);
   t.layout = layout;
-  t.subFolder = u"\\" + std::u16string(t.macro->macroFolder) + u"\\";
+  t.subFolder.assign(1, u'\\');
+  t.subFolder += t.macro->macroFolder;
+  t.subFolder += u'\\';
   return t;
 }
 

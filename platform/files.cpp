@@ -57,7 +57,7 @@ struct PathParts {
 bool SplitPath(const std::string& path, PathParts& parts) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) {
-    parts.folder = ".";
+    parts.folder.assign(1, '.');  // (assigning a literal trips a false -Wrestrict of GCC 12 at -O2)
     parts.name = path;
   } else {
     parts.folder = slash == 0 ? std::string("/") : path.substr(0, slash);

@@ -258,7 +258,11 @@ void CPaintManagerUI::TraceNotify(const TNotifyUI& msg) {
   // type, and the two parameters when either is set ("----WRITE_T402DATA 0 8" for a broadcast).
   CDuiString line = (msg.pSender != nullptr ? msg.pSender->GetName() : CDuiString()) + u"----" + msg.sType;
   if (msg.wParam != 0 || msg.lParam != 0) {
-    line += platform::FromUtf8(" " + std::to_string(msg.wParam) + " " + std::to_string(msg.lParam));
+    std::string numbers(1, ' ');
+    numbers += std::to_string(msg.wParam);
+    numbers += ' ';
+    numbers += std::to_string(msg.lParam);
+    line += platform::FromUtf8(numbers);
   }
   platform::Trace(line);
 }

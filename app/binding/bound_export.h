@@ -35,7 +35,8 @@ void AppendArgument(std::string& out, T value) {
     if (value == nullptr) {
       out += "null";
     } else if constexpr (std::is_same_v<Pointee, int>) {
-      out += "&" + std::to_string(*value);
+      out += '&';
+      out += std::to_string(*value);
     } else {
       out += "ptr";
     }

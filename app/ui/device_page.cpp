@@ -9,6 +9,18 @@ DevicePage::DevicePage(MainFrame* owner, DeviceModel model) : m_pOwner(owner), m
 
 DevicePage::~DevicePage() = default;
 
+void DevicePage::DoInit() {
+  if (m_pOwner != nullptr && !m_pOwner->PagesBuilt()) return;
+  Build();
+}
+
+void DevicePage::Build() {
+  if (m_bBuilt || m_pManager == nullptr) return;
+  m_bBuilt = true;
+  BuildPage();
+  NeedUpdate();
+}
+
 void DevicePage::Notify(uikit::TNotifyUI&) {}
 
 uikit::CControlUI* DevicePage::CreateControl(const uikit::CDuiString&) { return nullptr; }

@@ -48,6 +48,13 @@ class DevicePage : public uikit::CContainerUI, public uikit::INotifyUI, public u
   // window starts the write job when it arrives.
   void RequestWrite(int writeKind);
 
+  // Builds the page's own controls (its layout, its sub-pages and what it takes from them) once.
+  // A page of the main window is built when the window asks (after its first paint, before the
+  // start-up read: the pages are hidden until a device is read); any other page when it joins a
+  // window.
+  void Build();
+  bool IsBuilt() const { return m_bBuilt; }
+
   // Held by the main window around each call of ReadAllFromDevice and WriteToDevice.
   std::recursive_mutex& DeviceWorkMutex() { return m_deviceWork; }
 
@@ -56,9 +63,15 @@ class DevicePage : public uikit::CContainerUI, public uikit::INotifyUI, public u
   std::atomic<int> m_iConnected{0};
 
  protected:
+  // The page's own set-up, run once by Build on the UI thread.
+  virtual void BuildPage() {}
+
   MainFrame* m_pOwner;
 
  private:
+  void DoInit() final;
+
   DeviceModel m_model;
   std::recursive_mutex m_deviceWork;
+  bool m_bBuilt = false;
 };

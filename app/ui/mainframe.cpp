@@ -85,6 +85,14 @@ uikit::CControlUI* MainFrame::CreateControl(const uikit::CDuiString& pstrClass) 
 
 // ---- set-up ----
 
+void MainFrame::BuildPages() {
+  if (m_bPagesBuilt) return;
+  m_bPagesBuilt = true;
+  for (DevicePage* page : m_pages) {
+    if (page != nullptr) page->Build();
+  }
+}
+
 void MainFrame::InitWindow() {
   if (uikit::GetFullScreenWidth() > kWideScreenWidth) uikit::CPaintManagerUI::SetAllScale(kWideScreenScale);
 
@@ -113,7 +121,8 @@ void MainFrame::InitWindow() {
       SetDeviceTaskRunner([this](DeviceModel model, DeviceTask task) { RunDeviceTask(model, std::move(task)); });
   ReadDeviceIdLabels();
   RegisterDeviceNotify();
-  RefreshDeviceView();
+  // The layout starts with "No device connected"; the device list is filled as the start-up read
+  // finds each device (not here: asking the libraries and the bus would delay the first paint).
 }
 
 int MainFrame::ParseDecimal(const std::u16string& text) {
@@ -234,6 +243,7 @@ void MainFrame::Notify(uikit::TNotifyUI& msg) {
   } else if (msg.pSender == nullptr && type == DeviceNotifyNames::UpdateProfile) {
     RefreshDeviceView();
   } else if (type == u"windowinit") {
+    BuildPages();
     StartDeviceThread(kJobAllPages, &MainFrame::ReadThreadProc, static_cast<int>(msg.lParam));
   } else if (const std::optional<int> jobModel = WriteJobModelForNotification(type)) {
     RequestWrite(*jobModel, static_cast<int>(msg.lParam));
@@ -249,6 +259,7 @@ uikit::LRESULT MainFrame::HandleMessage(uikit::UINT uMsg, uikit::WPARAM wParam, 
       // A double click on the caption does not maximise the window.
       return 0;
     case uikit::WM_DEVICECHANGE:
+      BuildPages();
       if (lParam == kDbtDevtypDeviceInterface) {
         if (wParam == kDbtDeviceArrival) {
           // While the T402 mouse restarts, arrivals wait: the restart's own read comes first.
@@ -264,6 +275,9 @@ uikit::LRESULT MainFrame::HandleMessage(uikit::UINT uMsg, uikit::WPARAM wParam, 
       return 1;
     case kMsgRunQueuedWork:
       RunQueuedWork();
+      return 0;
+    case kMsgDeviceRead:
+      RefreshDeviceView();
       return 0;
     case kMsgJobEnded: {
       bool jobEnded = false;
@@ -483,6 +497,9 @@ unsigned MainFrame::ReadThreadProc(DeviceJob* job) {
   for (DevicePage* page : job->PagesInOrder()) {
     std::lock_guard<std::recursive_mutex> lock(page->DeviceWorkMutex());
     page->ReadAllFromDevice();
+    // The device list is refreshed from the pages' connected flags only, so it may run while the
+    // devices after this one are read.
+    if (page->m_iConnected.load() == 1) uikit::PostMessage(job->window, kMsgDeviceRead, 0, 0);
   }
   if (job->ledger) job->ledger->MarkEnded(job->id);
   uikit::PostMessage(job->window, kMsgJobEnded, 0, kJobEndedParam);

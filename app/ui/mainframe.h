@@ -98,6 +98,12 @@ class MainFrame : public uikit::WindowImplBase {
   // dropped once the window is closing.
   void PostToUiThread(std::function<void()> work);
 
+  // Whether the pages are built. The window is shown and painted with "No device connected"
+  // before its pages build their controls: they are built before the start-up read and before
+  // any device change is handled (a page made after that is built at once).
+  bool PagesBuilt() const { return m_bPagesBuilt; }
+  void BuildPages();
+
   // ---- state ----
   DevicePage* Page(DeviceModel model) const { return m_pages[ModelIndex(model)]; }
   ReadProgress* Progress() const { return m_pProgress; }
@@ -175,6 +181,7 @@ class MainFrame : public uikit::WindowImplBase {
   bool m_bConfirmingWrite = false;
   // An arrival that could not be handled yet (a T402 restart was pending, or a page was busy).
   bool m_bArrivalPending = false;
+  bool m_bPagesBuilt = false;
   bool m_bClosing = false;
   std::u16string m_sChosenDevice;
   // True while the window itself selects in "device_combo" (not the user's choice).

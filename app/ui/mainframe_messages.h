@@ -25,6 +25,9 @@ inline constexpr uikit::UINT kMsgLostFirst = 2000;
 inline constexpr uikit::UINT kMsgLostLast = 2005;
 // Work that another thread hands to the UI thread (MainFrame::PostToUiThread).
 inline constexpr uikit::UINT kMsgRunQueuedWork = uikit::WM_APP + 0x0101;
+// The start-up read has read one device and found it connected: the device list shows it at once,
+// so the first device's page is on screen while the devices after it are still being read.
+inline constexpr uikit::UINT kMsgDeviceRead = uikit::WM_APP + 0x0102;
 
 // WM_DEVICECHANGE: wParam is the event, lParam the type of the device header.
 inline constexpr uikit::WPARAM kDbtDeviceArrival = 0x8000;

@@ -6,12 +6,13 @@
 //   shown     ms to the main window shown (its layout with every page built);
 //   mapped    ms to the main window's first expose;
 //   painted   ms to the end of its first paint (the window, without a device page yet);
-//   read      ms to the end of the start-up read of every device (its progress popup hidden): the
-//             first device page shown, filled in;
+//   page      ms to the first device page painted, filled in (the first device read comes into
+//             view while the devices after it are still read);
+//   read      ms to the end of the start-up read of every device (its progress popup hidden);
 //   VmRSS / VmHWM of the process once it has come to rest (a second without a wake-up).
 // With --idle S, the last run then counts the wake-ups of every thread of the resting program
 // over S seconds (voluntary and involuntary context switches, from /proc/<pid>/task/*/status).
-// Goals: mapped < 60 ms, first page painted < 120 ms (the read figure; the painted figure without
+// Goals: mapped < 60 ms, first page painted < 120 ms (the page figure; the painted figure without
 // simulated devices), resident < 45 MB, no wake-up in 20 s.
 //
 //   program_bench --program bin/halberd --probe lib/libhalberd_startup_probe.so [--runs 10]
@@ -60,7 +61,7 @@ struct Options {
 };
 
 struct Run {
-  double loaded = -1, app = -1, shown = -1, mapped = -1, painted = -1, read = -1;  // ms; -1 when not seen
+  double loaded = -1, app = -1, shown = -1, mapped = -1, painted = -1, page = -1, read = -1;  // ms; -1: not seen
   double cpuPainted = -1;  // CPU ms of the process (all threads) up to the first paint
   long rssKb = -1, hwmKb = -1;
   bool rested = false;
@@ -286,10 +287,11 @@ int main(int argc, char** argv) {
   const fs::path base = fs::temp_directory_path() / ("halberd-program-bench-" + std::to_string(getpid()));
   std::printf("program start-up: %s, HALBERD_SIMULATE=%s, QT_QPA_PLATFORM=%s, %d runs\n", options.program.c_str(),
               options.simulate.c_str(), options.platform.c_str(), options.runs);
-  std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "run", "loaded", "app", "shown", "mapped", "painted", "read",
-              "VmRSS", "VmHWM", "CPU");
-  std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "", "ms", "ms", "ms", "ms", "ms", "ms", "MB", "MB", "ms");
-  std::vector<double> cpuPainted, loaded, app, shown, mapped, painted, read, rss, hwm;
+  std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "run", "loaded", "app", "shown", "mapped", "painted",
+              "page", "read", "VmRSS", "VmHWM", "CPU");
+  std::printf("%4s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "", "ms", "ms", "ms", "ms", "ms", "ms", "ms", "MB", "MB",
+              "ms");
+  std::vector<double> cpuPainted, loaded, app, shown, mapped, painted, page, read, rss, hwm;
   long idleWakeUps = -1;
   std::string idleDetail;
   bool failed = false;
@@ -310,21 +312,23 @@ int main(int argc, char** argv) {
     r.shown = at("shown");
     r.mapped = at("mapped");
     r.painted = at("painted");
+    r.page = at("page");
     r.read = at("read");
     r.cpuPainted = cpu.count("painted") ? cpu["painted"] : -1;
     r.rested = program.Running() && program.Rest(std::chrono::seconds(30)) && program.Running();
     r.rssKb = StatusKb(program.Pid(), "VmRSS");
     r.hwmKb = StatusKb(program.Pid(), "VmHWM");
-    std::printf("%4d %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f%s\n", run + 1, r.loaded, r.app, r.shown,
-                r.mapped, r.painted, r.read, r.rssKb / 1024.0, r.hwmKb / 1024.0, r.cpuPainted,
+    std::printf("%4d %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f%s\n", run + 1, r.loaded, r.app,
+                r.shown, r.mapped, r.painted, r.page, r.read, r.rssKb / 1024.0, r.hwmKb / 1024.0, r.cpuPainted,
                 r.rested ? "" : "  (never came to rest)");
     std::fflush(stdout);
-    failed = failed || r.mapped < 0 || r.painted < 0 || (reads && r.read < 0) || !r.rested;
+    failed = failed || r.mapped < 0 || r.painted < 0 || (reads && (r.page < 0 || r.read < 0)) || !r.rested;
     loaded.push_back(r.loaded);
     app.push_back(r.app);
     shown.push_back(r.shown);
     mapped.push_back(r.mapped);
     painted.push_back(r.painted);
+    page.push_back(r.page);
     read.push_back(r.read);
     cpuPainted.push_back(r.cpuPainted);
     rss.push_back(r.rssKb / 1024.0);
@@ -342,8 +346,11 @@ int main(int argc, char** argv) {
   std::printf("mapped:          %s ms   (goal < 60 ms)\n", Range(mapped, "%.1f").c_str());
   const bool reads = options.simulate != "none";
   std::printf("window painted:  %s ms%s\n", Range(painted, "%.1f").c_str(), reads ? "" : "   (goal < 120 ms)");
-  if (reads)
-    std::printf("first page shown (start-up read over): %s ms   (goal < 120 ms)\n", Range(read, "%.1f").c_str());
+  if (reads) {
+    std::printf("first page painted: %s ms   (goal < 120 ms)\n", Range(page, "%.1f").c_str());
+    std::printf("start-up read over: %s ms   (every device read, the progress popup gone)\n",
+                Range(read, "%.1f").c_str());
+  }
   std::printf("CPU to painted:  %s ms   (every thread of the program, up to its first paint)\n",
               Range(cpuPainted, "%.1f").c_str());
   std::printf("VmRSS at rest:   %s MB   (goal < 45 MB)\n", Range(rss, "%.1f").c_str());
@@ -353,7 +360,7 @@ int main(int argc, char** argv) {
   }
   std::error_code ignored;
   fs::remove(base, ignored);  // empty unless a program that ended left its log there
-  const bool met = !failed && MaxOf(mapped) < 60 && MaxOf(reads ? read : painted) < 120 && MaxOf(rss) < 45 &&
+  const bool met = !failed && MaxOf(mapped) < 60 && MaxOf(reads ? page : painted) < 120 && MaxOf(rss) < 45 &&
                    (options.idleSeconds == 0 || idleWakeUps == 0);
   std::printf("goals: %s\n", met ? "met in every run" : "NOT met in every run");
   return failed ? 1 : 0;

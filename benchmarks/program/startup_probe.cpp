@@ -5,6 +5,8 @@
 //   mapped   the main window (the first top-level window at least 1000 pixels wide) is exposed;
 //   painted  its first paint is done (the window, still without a device page: the devices are
 //            being read behind the progress popup);
+//   page     the first device page is painted (the first repaint of most of the main window after
+//            its first paint: the first device read comes into view while the others are read);
 //   read     the start-up read's progress popup (any other top-level widget shown meanwhile) was
 //            hidden again: every device read, the first device page shown with its settings;
 // and, to show where the time goes: "loaded" (the program and its libraries loaded and linked),
@@ -15,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -48,9 +51,15 @@ class StartupProbe : public QObject {
     if (debug_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Paint ||
                    event->type() == QEvent::Expose)) {
       if (auto* w = qobject_cast<QWidget*>(object); w == nullptr || w->isWindow()) {
-        std::fprintf(stderr, "probe %lld %s %s event %d\n", NowNs() / 1000000, object->metaObject()->className(),
+        std::string area;
+        if (event->type() == QEvent::Paint) {
+          const QRect r = static_cast<QPaintEvent*>(event)->rect();
+          area = " rect " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+                 "x" + std::to_string(r.height());
+        }
+        std::fprintf(stderr, "probe %lld %s %s event %d%s\n", NowNs() / 1000000, object->metaObject()->className(),
                      w != nullptr ? (std::to_string(w->width()) + "x" + std::to_string(w->height())).c_str() : "",
-                     static_cast<int>(event->type()));
+                     static_cast<int>(event->type()), area.c_str());
       }
     }
     switch (event->type()) {
@@ -89,6 +98,17 @@ class StartupProbe : public QObject {
               Report("painted", NowNs());
               Shoot(widget, "painted");
             });
+          } else if (!pageSeen_ && !shooting_ && widget == main_) {
+            // A device page comes into view as one repaint of most of the window; the small
+            // repaints before it (the device list) do not count.
+            const QRect area = static_cast<QPaintEvent*>(event)->rect();
+            if (2LL * area.width() * area.height() >= 1LL * widget->width() * widget->height()) {
+              pageSeen_ = true;
+              QTimer::singleShot(0, this, [this, widget] {
+                Report("page", NowNs());
+                Shoot(widget, "page");
+              });
+            }
           }
         }
         break;
@@ -110,10 +130,13 @@ class StartupProbe : public QObject {
   static constexpr int kMainWidth = 1000;
 
   // With HALBERD_PROBE_SHOT=<prefix>, saves the main window as it is now to <prefix>-<what>.png.
-  static void Shoot(QWidget* widget, const char* what) {
+  // The grab paints the window once more; that paint is not the program's.
+  void Shoot(QWidget* widget, const char* what) {
     const char* prefix = std::getenv("HALBERD_PROBE_SHOT");
     if (prefix == nullptr) return;
+    shooting_ = true;
     widget->grab().save(QString::fromUtf8(prefix) + "-" + what + ".png");
+    shooting_ = false;
   }
 
   int fd_;
@@ -122,6 +145,8 @@ class StartupProbe : public QObject {
   bool shown_ = false;
   bool mapped_ = false;
   bool paintSeen_ = false;
+  bool pageSeen_ = false;
+  bool shooting_ = false;
   bool popupShown_ = false;
   bool readSeen_ = false;
 };

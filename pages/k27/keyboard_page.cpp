@@ -113,7 +113,7 @@ bool CDialogKeySetting::CanWriteAll() const {
 // ---------------------------------------------------------------------------------------------
 // Set-up
 
-void CDialogKeySetting::DoInit() {
+void CDialogKeySetting::BuildPage() {
   if (m_pManager == nullptr) return;
   m_pManager->AddNotifier(this);
   uikit::CDialogBuilder builder;

@@ -10,7 +10,7 @@
 // keyboard defaults file run as device tasks, in order with the write jobs; their messages show on
 // the UI thread when they end.
 //
-// Threads: DoInit, Notify and every routine that touches controls run on the UI thread.
+// Threads: BuildPage, Notify and every routine that touches controls run on the UI thread.
 // ReadAllFromDevice runs on the read job's thread, on the UI thread for an arrival, and inside the
 // import task; WriteToDevice on the write job's thread. Both hand control changes to the UI thread.
 
@@ -32,7 +32,7 @@ class CDialogKeySetting : public DevicePage {
   ~CDialogKeySetting() override;
 
   // ---- the kit's hooks ----
-  void DoInit() override;
+  void BuildPage() override;
   void Notify(uikit::TNotifyUI& msg) override;
 
   // ---- device side ----

@@ -14,7 +14,7 @@
 // copy to the mouse (write kind 0, a write job), as do the image and factory profile kinds
 // (r8x_traits.h has the table).
 //
-// Threads. The UI thread runs DoInit, Notify and every routine that touches controls. A device
+// Threads. The UI thread runs BuildPage, Notify and every routine that touches controls. A device
 // job's thread runs ReadAllFromDevice and WriteToDevice; the R8X library's watcher thread runs the
 // change callback. Those threads change the store and hand every control change to the UI thread.
 
@@ -54,7 +54,7 @@ class R8xFamilyPage : public DevicePage {
   ~R8xFamilyPage() override;
 
   // ---- the kit's hooks ----
-  void DoInit() override;
+  void BuildPage() override;
   uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override;
   void Notify(uikit::TNotifyUI& msg) override;
 

@@ -117,7 +117,7 @@ uikit::HWND R8xFamilyPage<Traits>::OwnerWindow() const {
 }
 
 template <R8xFamilyTraits Traits>
-void R8xFamilyPage<Traits>::DoInit() {
+void R8xFamilyPage<Traits>::BuildPage() {
   const auto s = Traits::kSuffix;
   Traits::LoadStores();
   if (m_pManager == nullptr) return;

@@ -39,8 +39,8 @@ bool Is(std::u16string_view a, std::u16string_view b) { return uikit::EqualsNoCa
 
 }  // namespace
 
-void CDialogMouseT530Setting::DoInit() {
-  TModelPage::DoInit();
+void CDialogMouseT530Setting::BuildPage() {
+  TModelPage::BuildPage();
   if (m_pManager == nullptr) return;
   if (auto* speed = FindNamed(u"result_mode_speed_%s", T530Traits::kSuffix)) m_sLedType = speed->GetUserData();
   T530Traits::SetLedType(m_sLedType);

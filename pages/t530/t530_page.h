@@ -32,7 +32,7 @@ class CDialogMouseT530Setting : public pages::TModelPage<pages::T530Traits> {
 
   using TModelPage::TModelPage;
 
-  void DoInit() override;
+  void BuildPage() override;
   void DoEvent(uikit::TEventUI& event) override;
   uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override;
   void Notify(uikit::TNotifyUI& msg) override;

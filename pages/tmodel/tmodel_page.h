@@ -7,7 +7,7 @@
 // calls and differences (see t402/t402_traits.h). The model-named page classes derive from
 // TModelPage<Traits> and add nothing of substance.
 //
-// Threads. The UI thread runs DoInit, Notify and every routine that touches controls. A device
+// Threads. The UI thread runs BuildPage, Notify and every routine that touches controls. A device
 // job's thread runs ReadAllFromDevice and WriteToDevice (and, inside the write, the reset
 // callback); the library's watcher thread runs the change callback. Those threads change the
 // model's store and call the device library, and hand every control change to the UI thread
@@ -82,7 +82,7 @@ class TModelPage : public DevicePage {
   ~TModelPage() override;
 
   // ---- the kit's hooks ----
-  void DoInit() override;
+  void BuildPage() override;
   uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override;
   void Notify(uikit::TNotifyUI& msg) override;
 

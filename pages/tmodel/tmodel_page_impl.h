@@ -127,7 +127,7 @@ TModelPage<Traits>::~TModelPage() {
 }
 
 template <class Traits>
-void TModelPage<Traits>::DoInit() {
+void TModelPage<Traits>::BuildPage() {
   using namespace tmodel_detail;
   Traits::LoadMacroStores();
   if (m_pManager == nullptr) return;

@@ -55,7 +55,9 @@ std::string Call::Text() const {
         text += "null";
         break;
       case CallArg::Kind::Bytes:
-        text += "[" + std::to_string(a.bytes.size()) + " bytes]";
+        text += '[';
+        text += std::to_string(a.bytes.size());
+        text += " bytes]";
         break;
     }
   }

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/stores/shared_stores.h"
@@ -194,6 +195,64 @@ TEST_F(MainFrameTest, DeviceComboShowsConnectedDevicesAndSelectsTheirPage) {
   host_->ChooseComboItem(combo, 4);
   EXPECT_EQ(tabs->GetCurSel(), 4);
   EXPECT_EQ(tabs->GetItemAt(4), Page(DeviceModel::T417));
+}
+
+// The window is shown and painted before its pages build their controls; they are built once,
+// before the start-up read or before a device change that comes first.
+TEST_F(MainFrameTest, PagesAreBuiltOnceAfterTheWindowIsShownAndBeforeAnyDeviceWork) {
+  struct Case {
+    const char* first;
+    bool deviceChangeFirst;
+  };
+  UsePages({DeviceModel::K27, DeviceModel::T402});
+  for (const Case& c : {Case{"windowinit", false}, Case{"device change", true}}) {
+    SCOPED_TRACE(c.first);
+    log_.Clear();
+    frame_ = new MainFrame(services_);
+    frameWindow_ = frame_->CreateMainWindow();
+    ASSERT_NE(frameWindow_, nullptr);
+    EXPECT_TRUE(log_.Starting("built").empty());
+    EXPECT_FALSE(frame_->Page(DeviceModel::T402)->IsBuilt());
+    if (c.deviceChangeFirst) {
+      uikit::SendMessage(frame_->GetHWND(), uikit::WM_DEVICECHANGE, mainframe::kDbtDeviceArrival,
+                         mainframe::kDbtDevtypDeviceInterface);
+      EXPECT_THAT(log_.Starting("built"), ElementsAre("built K27", "built T402"));
+    }
+    host_->Pump();  // the first layout: "windowinit" starts the read
+    while (jobs_.RunNext()) host_->Pump();
+    EXPECT_THAT(log_.Starting("built"), ElementsAre("built K27", "built T402"));
+    const std::vector<std::string> entries = log_.Entries();
+    const auto built = std::find(entries.begin(), entries.end(), "built T402");
+    const auto read = std::find(entries.begin(), entries.end(), "read K27");
+    EXPECT_LT(built - entries.begin(), read - entries.begin());
+    EXPECT_TRUE(frame_->Page(DeviceModel::T402)->IsBuilt());
+    CloseMainFrame();
+  }
+}
+
+// The start-up read shows each device as soon as it is read: the first one's page is on screen
+// while the pages after it are still read.
+TEST_F(MainFrameTest, TheFirstDeviceReadShowsBeforeTheReadOfTheOthersEnds) {
+  UsePages(kAllModels);
+  OpenMainFrame();
+  uikit::CPaintManagerUI& pm = frame_->GetPaintManager();
+  auto* combo = dynamic_cast<uikit::CComboUI*>(pm.FindControl(u"device_combo"));
+  ASSERT_NE(combo, nullptr);
+  std::vector<std::string> seen;  // the device shown while each page is read
+  for (DeviceModel model : kAllModels) {
+    Page(model)->connectOnRead = model == DeviceModel::K27 ? 0 : 1;
+    // The jobs run on the test's thread: the window handles what the earlier reads posted here.
+    Page(model)->onRead = [&, model] {
+      host_->Pump();
+      uikit::CControlUI* item = combo->GetItemAt(combo->GetCurSel());
+      seen.push_back(ModelName(model) + ": " + (item != nullptr ? Utf8(item->GetUserData()) : "none"));
+    };
+  }
+  jobs_.RunNext();
+  host_->Pump();
+  EXPECT_THAT(seen, ElementsAre("K27: none", "R8X: none", "R8X_Driver: R8X", "T402: R8X", "T417: R8X", "T530: R8X"));
+  EXPECT_EQ(Utf8(combo->GetItemAt(combo->GetCurSel())->GetUserData()), "R8X");
+  EXPECT_FALSE(pm.FindControl(u"device_none")->IsVisible());
 }
 
 TEST_F(MainFrameTest, CloseButtonEndsTheProgramAndACaptionDoubleClickIsSwallowed) {

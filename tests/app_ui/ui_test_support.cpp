@@ -49,6 +49,8 @@ FakePage::FakePage(MainFrame* owner, DeviceModel model, EventLog* log) : DeviceP
 
 FakePage::~FakePage() { log_->Add("freed " + ModelName(Model())); }
 
+void FakePage::BuildPage() { log_->Add("built " + ModelName(Model())); }
+
 bool FakePage::ReadAllFromDevice() {
   log_->Add("read " + ModelName(Model()));
   m_iConnected = connectOnRead;

@@ -43,8 +43,9 @@ class EventLog {
   std::vector<std::string> entries_;
 };
 
-// A device page that logs its reads ("read T402"), writes ("write T402 2"), the notifications it
-// gets on the UI thread ("notify T402 Update_Profile") and its end ("freed T402").
+// A device page that logs its build ("built T402"), reads ("read T402"), writes ("write T402 2"),
+// the notifications it gets on the UI thread ("notify T402 Update_Profile") and its end
+// ("freed T402").
 class FakePage : public DevicePage {
  public:
   FakePage(MainFrame* owner, DeviceModel model, EventLog* log);
@@ -52,6 +53,7 @@ class FakePage : public DevicePage {
   bool ReadAllFromDevice() override;
   bool WriteToDevice(int writeKind) override;
   void Notify(uikit::TNotifyUI& msg) override;
+  void BuildPage() override;
 
   // What a read sets m_iConnected to.
   int connectOnRead = 1;

@@ -95,7 +95,7 @@ Testbed::DeviceId MainWindowTest::PlugK27() {
   return bed_->Plug(KeyboardDevice(productline::kMakerVendorId, productline::kKeyboardProductId, "K27"));
 }
 
-void MainWindowTest::Open() {
+void MainWindowTest::Open(bool waitForRead) {
   frame_ = new MainFrame();
   frame_->SetMessageObserver([this](uikit::UINT message, uikit::WPARAM, uikit::LPARAM) {
     if (message == mainframe::kMsgJobEnded) ++jobEnds_;
@@ -104,6 +104,7 @@ void MainWindowTest::Open() {
   ASSERT_NE(window_, nullptr);
   page_ = dynamic_cast<CDialogMouseT402Setting*>(frame_->Page(DeviceModel::T402));
   ASSERT_NE(page_, nullptr);
+  if (!waitForRead) return;
   ASSERT_TRUE(RunUntil([&] { return jobEnds_.load() >= 1 && Idle(); })) << "the start-up read did not end";
   TakeLongestTurnMs();
 }

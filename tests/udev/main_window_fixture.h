@@ -33,8 +33,9 @@ class MainWindowTest : public ::testing::Test {
   // simulated bus only, a simulated K27 there, which the keyboard page reads.
   Testbed::DeviceId PlugK27();
 
-  // Opens the main window and runs until its start-up read has ended.
-  void Open();
+  // Opens the main window and runs until its start-up read has ended; without `waitForRead`,
+  // returns as soon as the window exists, before Qt's event loop has run.
+  void Open(bool waitForRead = true);
   // Runs Qt's event loop until `done` holds; false when `limitMs` of real time passed first.
   bool RunUntil(const std::function<bool()>& done, int limitMs = 20000);
   // Runs Qt's event loop for `ms` milliseconds.

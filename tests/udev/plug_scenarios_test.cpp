@@ -85,6 +85,32 @@ TEST_F(MainWindowTest, StartedWithTheMousePluggedInItIsFoundReadAndShown) {
   EXPECT_TRUE(widget->grab().save(QString::fromStdString((folder / "udev_t402_main_window.png").string()), "PNG"));
 }
 
+// Started with the keyboard and a mouse whose read takes a while: the window is painted before the
+// pages build their controls, and the keyboard, read first, shows while the mouse is still read.
+TEST_F(MainWindowTest, StartedWithTwoDevicesTheFirstReadShowsWhileTheOtherIsStillRead) {
+  auto mouse = std::make_shared<T402Mouse>();
+  mouse->SetReportDelayMs(1);  // some 0.3 s for the mouse's whole memory
+  PlugK27();
+  PlugT402(mouse);
+  Open(/*waitForRead=*/false);
+  // Shown, not yet painted: "No device connected" and no page built.
+  EXPECT_FALSE(page_->IsBuilt());
+  EXPECT_EQ(Find("profile_key_T402_1"), nullptr);
+  EXPECT_TRUE(Find("device_none")->IsVisible());
+
+  ASSERT_TRUE(RunUntil([&] { return ChosenDevice() == "K27"; }));
+  EXPECT_FALSE(Idle()) << "the keyboard showed only after the whole read";
+  EXPECT_FALSE(Lists("T402"));
+  EXPECT_TRUE(page_->IsBuilt());
+  EXPECT_TRUE(Find("tab_switch")->IsVisible());
+  EXPECT_FALSE(Find("device_none")->IsVisible());
+
+  ASSERT_TRUE(RunUntil([&] { return jobEnds_.load() >= 1 && Idle(); }));
+  EXPECT_TRUE(Lists("T402"));
+  EXPECT_EQ(ChosenDevice(), "K27");
+  EXPECT_EQ(Text(Find("profile_key_T402_1")), "Left Button");
+}
+
 // Plugged after start: the arrival comes through the libudev monitor and the page shows; the
 // user's chosen device stays chosen.
 TEST_F(MainWindowTest, PluggedInAfterStartTheArrivalShowsThePageAndKeepsTheUsersChoice) {
