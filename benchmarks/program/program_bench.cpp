@@ -10,13 +10,15 @@
 //             view while the devices after it are still read);
 //   read      ms to the end of the start-up read of every device (its progress popup hidden);
 //   VmRSS / VmHWM of the process once it has come to rest (a second without a wake-up).
+// The first start (--warmup 1) is shown as "w" and not counted: it brings the program's files into
+// the page cache, so the counted starts measure the program, not the disk.
 // With --idle S, the last run then counts the wake-ups of every thread of the resting program
 // over S seconds (voluntary and involuntary context switches, from /proc/<pid>/task/*/status).
 // Goals: mapped < 60 ms, first page painted < 120 ms (the page figure; the painted figure without
 // simulated devices), resident < 45 MB, no wake-up in 20 s.
 //
 //   program_bench --program bin/halberd --probe lib/libhalberd_startup_probe.so [--runs 10]
-//                 [--simulate all|none|T402,K27] [--idle 20]
+//                 [--simulate all|none|T402,K27] [--idle 20] [--warmup 1]
 
 #include <fcntl.h>
 #include <poll.h>
@@ -58,6 +60,7 @@ struct Options {
   std::string platform = "offscreen";
   int runs = 10;
   int idleSeconds = 0;
+  int warmup = 1;
 };
 
 struct Run {
@@ -271,6 +274,8 @@ int main(int argc, char** argv) {
       options.simulate = value;
     else if (key == "--platform")
       options.platform = value;
+    else if (key == "--warmup")
+      options.warmup = std::max(0, std::atoi(value.c_str()));
     else if (key == "--idle")
       options.idleSeconds = std::max(0, std::atoi(value.c_str()));
     else {
@@ -281,7 +286,7 @@ int main(int argc, char** argv) {
   if (options.program.empty() || options.probe.empty()) {
     std::fprintf(stderr,
                  "usage: program_bench --program PATH --probe PATH [--runs N] [--simulate LIST|none] "
-                 "[--platform NAME] [--idle SECONDS]\n");
+                 "[--platform NAME] [--idle SECONDS] [--warmup N]\n");
     return 2;
   }
   const fs::path base = fs::temp_directory_path() / ("halberd-program-bench-" + std::to_string(getpid()));
@@ -295,8 +300,8 @@ int main(int argc, char** argv) {
   long idleWakeUps = -1;
   std::string idleDetail;
   bool failed = false;
-  for (int run = 0; run < options.runs; ++run) {
-    Program program(options, base / std::to_string(run));
+  for (int run = -options.warmup; run < options.runs; ++run) {
+    Program program(options, base / std::to_string(run + options.warmup));
     if (program.Pid() <= 0) {
       std::fprintf(stderr, "program_bench: cannot start %s\n", options.program.c_str());
       return 1;
@@ -318,10 +323,12 @@ int main(int argc, char** argv) {
     r.rested = program.Running() && program.Rest(std::chrono::seconds(30)) && program.Running();
     r.rssKb = StatusKb(program.Pid(), "VmRSS");
     r.hwmKb = StatusKb(program.Pid(), "VmHWM");
-    std::printf("%4d %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f%s\n", run + 1, r.loaded, r.app,
+    const std::string label = run < 0 ? "w" : std::to_string(run + 1);
+    std::printf("%4s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f%s\n", label.c_str(), r.loaded, r.app,
                 r.shown, r.mapped, r.painted, r.page, r.read, r.rssKb / 1024.0, r.hwmKb / 1024.0, r.cpuPainted,
                 r.rested ? "" : "  (never came to rest)");
     std::fflush(stdout);
+    if (run < 0) continue;
     failed = failed || r.mapped < 0 || r.painted < 0 || (reads && (r.page < 0 || r.read < 0)) || !r.rested;
     loaded.push_back(r.loaded);
     app.push_back(r.app);
