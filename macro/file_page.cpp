@@ -17,7 +17,7 @@ Guarded<MacroList>& MacroFilePage::List() const { return MacroFileListOf(traits_
 
 void MacroFilePage::DoInit() {
   if (m_pManager == nullptr) return;
-  m_pManager->AddNotifier(this);
+  JoinWindow();
   uikit::CDialogBuilder builder;
   if (uikit::CControlUI* root = builder.Create(traits_.pageLayout, this, m_pManager)) Add(root);
   ShowOptionState();
@@ -61,8 +61,9 @@ bool MacroFilePage::StillStored(MacroRef& ref) const {
 }
 
 bool MacroFilePage::SaveMacroFileOf(const MacroRef&) {
+  std::lock_guard<std::recursive_mutex> lock(StoreMutex(traits_.model));
   const MacroList list = List().Copy();
-  return SaveMacroFile(list, traits_.macroListFile, true, u"\\", traits_.dataBytes, traits_.nameBytes);
+  return QueueSave(SnapshotMacroFile(list, traits_.macroListFile, true, u"\\", traits_.dataBytes, traits_.nameBytes));
 }
 
 bool MacroFilePage::SaveModelFile() {

@@ -2,7 +2,8 @@
 // The file-style macro page of a mouse: the model's macros in one macro file under the macro data
 // folder (MacroFileList_<model>), shown as a list of names, with the steps of the selected macro.
 // New, rename, delete, export and import of one macro or of the whole list; every change is
-// written to the model's file at once (atomically), and a failed write is shown.
+// handed at once to the background writer, which replaces the model's file atomically, and a failed
+// write is shown. Exports to a file the user chose are written at once.
 //
 // The device page makes it from its layout as "MacroSettingFilePage_<model>"; the model's button
 // assignment dialog offers the same list.
@@ -36,7 +37,8 @@ class MacroFilePage : public MacroPage {
   std::optional<MacroRef> SelectedMacro() const override;
   bool StillStored(MacroRef& ref) const override;
   bool SaveMacroFileOf(const MacroRef& ref) override;
-  // Writes the whole list to the model's file; shows a failed write. False when it failed.
+  // Hands the whole list to the background writer for the model's file; shows a save refused at
+  // once (a later failure is shown when the writer reports it). False when it was refused.
   bool SaveModelFile();
 
   // A typed macro name the page takes: not empty, and nothing a file name cannot hold (a path

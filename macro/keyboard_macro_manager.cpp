@@ -8,6 +8,7 @@
 #include "app/keys/key_codes.h"
 #include "app/macros/data_file_manager.h"
 #include "app/macros/macro_file.h"
+#include "app/macros/macro_file_writer.h"
 #include "app/stores/language_text.h"
 #include "app/stores/shared_stores.h"
 #include "app/ui/menuwndex.h"
@@ -98,12 +99,18 @@ MarcoEdit::~MarcoEdit() {
 
 MarcoManger* MarcoManger::s_pInstance = nullptr;
 
-MarcoManger::MarcoManger(uikit::HWND owner) : owner_(owner), recorder_(*this) { s_pInstance = this; }
+MarcoManger::MarcoManger(uikit::HWND owner)
+    : owner_(owner), recorder_(*this), noticeId_(macro_file_writer::NewNoticeId()) {
+  s_pInstance = this;
+}
 
 MarcoManger::~MarcoManger() {
   // The recorder removes its hooks; a recording still running ends without being stored.
   recorder_.Stop();
   if (s_pInstance == this) s_pInstance = nullptr;
+  // The manager goes with the main window at the latest: what it saved is on disk before the
+  // program ends.
+  macro_file_writer::Flush();
 }
 
 MarcoManger* MarcoManger::Open(uikit::HWND owner) {
@@ -119,6 +126,16 @@ MarcoManger* MarcoManger::Open(uikit::HWND owner) {
   }
   manager->ShowWindow(true, true);
   return manager;
+}
+
+uikit::LRESULT MarcoManger::HandleCustomMessage(uikit::UINT uMsg, uikit::WPARAM wParam, uikit::LPARAM lParam,
+                                                bool& bHandled) {
+  if (uMsg != macro_file_writer::kMsgMacroSaveFailed || wParam != noticeId_) {
+    return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
+  }
+  bHandled = true;
+  ShowSaveFailure();
+  return 0;
 }
 
 void MarcoManger::OnFinalMessage(uikit::HWND hWnd) {
@@ -193,12 +210,23 @@ void MarcoManger::FillMacroNameList() {
 }
 
 bool MarcoManger::SaveKeyboardMacroFile(std::u16string_view fileName, bool inDataRoot) {
-  bool saved = false;
+  std::optional<MacroFileSnapshot> snapshot;
   {
     // The items are shared with the key assignments, which the full write reads on its job thread.
     std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
     const MacroList list = KeyboardMacroList.Copy();
-    saved = SaveMacroFile(list, fileName, inDataRoot, u"\\", kKeyboardDataBytes, kKeyboardNameBytes);
+    snapshot = SnapshotMacroFile(list, fileName, inDataRoot, u"\\", kKeyboardDataBytes, kKeyboardNameBytes);
+  }
+  bool saved = false;
+  if (snapshot && inDataRoot) {
+    // The program's own file: written in the background; a failure comes back as a notice.
+    macro_file_writer::Save(std::move(*snapshot), macro_file_writer::PostSaveFailure(GetHWND(), noticeId_));
+    return true;
+  }
+  if (snapshot) {
+    // An export: the user hears at once whether it worked.
+    macro_file_writer::Flush();
+    saved = WriteMacroFileSnapshot(*snapshot);
   }
   if (!saved) {
     platform::Trace(u"keyboard macros: \"" + std::u16string(fileName) + u"\" could not be written");

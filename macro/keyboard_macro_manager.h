@@ -3,8 +3,9 @@
 // modal). It lists the keyboard's macros (KeyboardMacroList) by name, shows the steps of the one
 // selected, records steps from the keyboard and the mouse buttons, edits, inserts and deletes
 // steps, sets the macro's loop option, creates, renames and deletes macros, and exports and imports
-// the whole list as one file. Every change is written at once, atomically, to the keyboard macro
-// file "MacroKeyBoardData_R8x.hex" in the macro data folder; a failed write is shown. Nothing goes
+// the whole list as one file. Every change is handed at once to the background writer
+// (app/macros/macro_file_writer.h), which replaces the keyboard macro file "MacroKeyBoardData_R8x.hex"
+// in the macro data folder atomically; a failed write is shown when the writer reports it. Nothing goes
 // to the keyboard from here: the keyboard page's full write sends the macros assigned to keys.
 //
 // One manager at a time: Open brings the open one forward. The window frees itself when it is
@@ -58,6 +59,9 @@ class MarcoManger final : public uikit::WindowImplBase, private RecordingTarget 
   void InitWindow() override;
   uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override;
   void Notify(uikit::TNotifyUI& msg) override;
+  // Shows the failures the background writer reports for the manager's saves.
+  uikit::LRESULT HandleCustomMessage(uikit::UINT uMsg, uikit::WPARAM wParam, uikit::LPARAM lParam,
+                                     bool& bHandled) override;
 
   // ---- state ----
   int RecordState() const { return recorder_.State(); }
@@ -77,8 +81,9 @@ class MarcoManger final : public uikit::WindowImplBase, private RecordingTarget 
   void OnDeleteMacro();
   void OnExportMacros();
   void OnImportMacros();
-  // Writes KeyboardMacroList to the macro data folder's file (`inDataRoot`) or to the path
-  // `fileName`; a failed write is shown. False when it failed.
+  // Writes KeyboardMacroList to the macro data folder's file (`inDataRoot`: handed to the background
+  // writer, a failure shown when it reports it) or now to the path `fileName` (an export). A save
+  // refused or failed at once is shown. False when it was.
   bool SaveKeyboardMacroFile(std::u16string_view fileName, bool inDataRoot);
 
   // ---- steps ----
@@ -149,6 +154,8 @@ class MarcoManger final : public uikit::WindowImplBase, private RecordingTarget 
   // The macro the running recording goes into (the one selected when it started).
   MacroItemPtr recordingMacro_;
   bool correcting_ = false;
+  // The number the writer's failure notices for this window carry.
+  const uikit::WPARAM noticeId_;
 };
 
 }  // namespace macro

@@ -35,13 +35,42 @@ int ClickDelayMs(const MacroModelTraits& traits) { return HeldDelayMs(traits, 50
 }  // namespace
 
 MacroPage::MacroPage(const MacroModelTraits& traits, uikit::HWND owner, bool folderPage)
-    : traits_(traits), owner_(owner), folderPage_(folderPage), recorder_(*this) {
+    : traits_(traits),
+      owner_(owner),
+      folderPage_(folderPage),
+      recorder_(*this),
+      noticeId_(macro_file_writer::NewNoticeId()) {
   m_iLoopEndMode = traits.fourLoopOptions ? 0 : 1;
 }
 
 MacroPage::~MacroPage() {
   // A recording still running ends without being stored; the recorder removes its hooks.
-  if (m_pManager != nullptr) m_pManager->RemoveNotifier(this);
+  if (m_pManager != nullptr) {
+    m_pManager->RemoveNotifier(this);
+    m_pManager->RemovePreMessageFilter(this);
+  }
+  // The pages go with the main window: what they saved is on disk before the program ends.
+  macro_file_writer::Flush();
+}
+
+void MacroPage::JoinWindow() {
+  if (m_pManager == nullptr) return;
+  m_pManager->AddNotifier(this);
+  m_pManager->AddPreMessageFilter(this);
+}
+
+bool MacroPage::QueueSave(std::optional<MacroFileSnapshot> snapshot) {
+  if (!snapshot) return false;
+  const uikit::HWND window = m_pManager != nullptr ? m_pManager->GetPaintWindow() : nullptr;
+  macro_file_writer::Save(std::move(*snapshot), macro_file_writer::PostSaveFailure(window, noticeId_));
+  return true;
+}
+
+uikit::LRESULT MacroPage::MessageHandler(uikit::UINT uMsg, uikit::WPARAM wParam, uikit::LPARAM, bool& bHandled) {
+  if (uMsg != macro_file_writer::kMsgMacroSaveFailed || wParam != noticeId_) return 0;
+  bHandled = true;
+  ShowSaveFailure();
+  return 0;
 }
 
 uikit::HWND MacroPage::Owner() const {

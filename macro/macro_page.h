@@ -6,8 +6,9 @@
 //
 // A page says which macro its commands act on (SelectedMacro), where that macro is kept
 // (StillStored) and how its file is written (SaveMacroFileOf); everything else is here. Every change
-// to a macro ends with the macro encoded anew from the step list and its file written; a file that
-// cannot be written is shown to the user.
+// to a macro ends with the macro encoded anew from the step list and its file handed to the
+// background writer (app/macros/macro_file_writer.h), so the UI thread never waits for the disk; a
+// file that cannot be written is shown to the user when the writer reports it.
 //
 // Control names end in the model's suffix ("Marco_Content_list_T402"); the page answers only
 // notifications of its own controls, and "inset_content_data" only from its own insert combo.
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/macros/macro_file_writer.h"
 #include "app/macros/macro_item.h"
 #include "macro/macro_recorder.h"
 #include "macro/macro_steps.h"
@@ -40,6 +42,7 @@ struct MacroRef {
 class MacroPage : public uikit::CContainerUI,
                   public uikit::INotifyUI,
                   public uikit::IDialogBuilderCallback,
+                  public uikit::IMessageFilterUI,
                   protected RecordingTarget {
  public:
   MacroPage(const MacroModelTraits& traits, uikit::HWND owner, bool folderPage);
@@ -51,6 +54,9 @@ class MacroPage : public uikit::CContainerUI,
   // "MarcoList" makes the step list; the kit makes every other control.
   uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override;
   void Notify(uikit::TNotifyUI& msg) override;
+  // Shows the failures the background writer reports for this page's saves.
+  uikit::LRESULT MessageHandler(uikit::UINT uMsg, uikit::WPARAM wParam, uikit::LPARAM lParam,
+                                bool& bHandled) override;
 
   // ---- page state ----
   int RecordState() const { return recorder_.State(); }
@@ -65,7 +71,8 @@ class MacroPage : public uikit::CContainerUI,
   // Finds `ref`'s macro again where the page keeps its macros (its index may have moved); false when
   // it is no longer there.
   virtual bool StillStored(MacroRef& ref) const = 0;
-  // Writes the file that holds `ref`'s macro; false when it could not be written.
+  // Hands the file that holds `ref`'s macro to the background writer (QueueSave); false when it was
+  // refused at once. A write that fails later is shown by the page.
   virtual bool SaveMacroFileOf(const MacroRef& ref) = 0;
 
   // ---- steps and encodings ----
@@ -82,7 +89,8 @@ class MacroPage : public uikit::CContainerUI,
   bool HasRoomForStep(int extra) const;
   // T-models: appends the 0x00 terminator unless the data already ends with one.
   void TerminateMacroData(const MacroRef& ref);
-  // Encodes the macro, writes its file and shows a failed write. False when it failed.
+  // Encodes the macro, hands its file to the background writer and shows a save refused at once.
+  // False when it was refused.
   bool StoreSteps(const MacroRef& ref);
   // Replaces the step list's rows with `steps`.
   void ShowSteps(const std::vector<MacroStep>& steps);
@@ -141,6 +149,12 @@ class MacroPage : public uikit::CContainerUI,
   // Modifier rows show the current language's modifier names (the T402 folder page).
   virtual bool LanguageModifierNames() const { return false; }
 
+  // Joins the page's window: its notifications and the failure notices of the page's saves.
+  void JoinWindow();
+  // Hands `snapshot` to the background writer; a failed write is shown later, on the UI thread,
+  // while the page lives. False (nothing queued) without a snapshot.
+  bool QueueSave(std::optional<MacroFileSnapshot> snapshot);
+
   // A new value dialog of the page's model, over the page's owner window.
   MarcoEditDialog* NewDialog(int mode) const;
   // Enables or disables "marco_edit_container".
@@ -169,6 +183,8 @@ class MacroPage : public uikit::CContainerUI,
 
   MacroRecorder recorder_;
   std::optional<MacroRef> recordingMacro_;
+  // The number the writer's failure notices for this page carry.
+  const uikit::WPARAM noticeId_;
 };
 
 }  // namespace macro

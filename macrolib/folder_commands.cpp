@@ -6,6 +6,7 @@
 #include "app/files/file_io.h"
 #include "app/macros/data_file_manager.h"
 #include "app/macros/macro_file.h"
+#include "app/macros/macro_file_writer.h"
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
 #include "macro/marco_edit.h"
@@ -33,6 +34,8 @@ void MacroFolderPage::OnNewFile() {
   // A new file never takes the place of a file on disk.
   const std::optional<std::filesystem::path> path = MacroDataPath(folderTraits_.subFolder, key);
   if (!path) return;
+  // The folder as the program has saved it.
+  macro_file_writer::Flush();
   if (app::PathExists(*path)) {
     ShowText(kFileExistsText);
     return;
@@ -97,6 +100,8 @@ void MacroFolderPage::OnRenameItem() {
     }
     const std::optional<std::filesystem::path> from = MacroDataPath(folderTraits_.subFolder, sel->fileKey);
     const std::optional<std::filesystem::path> to = MacroDataPath(folderTraits_.subFolder, newKey);
+    // The folder as the program has saved it: a file whose first save still waits is on disk.
+    macro_file_writer::Flush();
     if (!to || app::PathExists(*to)) {
       ShowText(kFileExistsText);
       SetEditContainerEnabled(true);
@@ -163,6 +168,7 @@ void MacroFolderPage::OnDeleteItem() {
   if (sel->macroIndex < 0) {
     // A file: gone from disk first; one that cannot be deleted stays, in the tree too.
     const std::optional<std::filesystem::path> path = MacroDataPath(folderTraits_.subFolder, sel->fileKey);
+    macro_file_writer::Flush();
     if (path && app::PathExists(*path) && !DeleteMacroFile(sel->fileKey, folderTraits_.subFolder)) {
       ShowText(kDeleteFailedText);
       SetEditContainerEnabled(true);

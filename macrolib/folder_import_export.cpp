@@ -7,6 +7,7 @@
 #include "app/files/file_dialogs.h"
 #include "app/files/file_io.h"
 #include "app/macros/macro_file.h"
+#include "app/macros/macro_file_writer.h"
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
 #include "macrolib/folder_page.h"
@@ -27,6 +28,8 @@ constexpr std::u16string_view kUnusableNameText = u"*877";
 // Reads at most kMacroFileReadBytes of the file the user chose. Empty when it was read, else the
 // text that tells the user why not (too large, unreadable).
 std::u16string_view ReadChosenFile(std::u16string_view path, std::vector<uint8_t>& bytes) {
+  // The chosen file may be one of the program's own macro files: read it as the program saved it.
+  macro_file_writer::Flush();
   bytes.assign(kMacroFileReadBytes, 0);
   const std::string file = app::ToPath(path).string();
   const platform::files::ReadResult result = platform::files::ReadFileInto(file, bytes);

@@ -5,6 +5,7 @@
 #include "app/files/file_io.h"
 #include "app/keys/key_codes.h"
 #include "app/macros/macro_file.h"
+#include "app/macros/macro_file_writer.h"
 #include "app/stores/language_text.h"
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
@@ -40,7 +41,7 @@ uikit::CTreeViewUI* MacroFolderPage::Tree() const { return FindAs<uikit::CTreeVi
 
 void MacroFolderPage::DoInit() {
   if (m_pManager == nullptr) return;
-  m_pManager->AddNotifier(this);
+  JoinWindow();
   uikit::CDialogBuilder builder;
   if (uikit::CControlUI* root = builder.Create(folderTraits_.layout, this, m_pManager)) Add(root);
   if (auto* sample = FindAs<uikit::CTreeNodeUI>(u"Marco_Info_list_sample")) {
@@ -221,23 +222,35 @@ bool MacroFolderPage::StillStored(macro::MacroRef& ref) const {
   return false;
 }
 
-bool MacroFolderPage::WriteFolderFile(const std::u16string& key) {
+std::optional<MacroFileSnapshot> MacroFolderPage::FolderFileSnapshot(const std::u16string& key) const {
+  std::lock_guard<std::recursive_mutex> lock(StoreMutex(folderTraits_.model));
   const std::optional<MacroList> list = ListOf(key);
-  if (!list) return false;
+  if (!list) return std::nullopt;
+  std::optional<MacroFileSnapshot> snapshot =
+      SnapshotMacroFile(*list, key, true, folderTraits_.subFolder, traits_.dataBytes, traits_.nameBytes);
   // The model's folder is made at start; one removed since is made again (readable by the user alone).
-  if (const std::optional<std::filesystem::path> folder = MacroDataPath(folderTraits_.subFolder, u"")) {
-    if (!app::PathExists(*folder)) app::CreateFolderTree(*folder, 0700);
+  if (snapshot) {
+    if (const std::optional<std::filesystem::path> folder = MacroDataPath(folderTraits_.subFolder, u"")) {
+      snapshot->folder = *folder;
+    }
   }
-  return SaveMacroFile(*list, key, true, folderTraits_.subFolder, traits_.dataBytes, traits_.nameBytes);
+  return snapshot;
+}
+
+bool MacroFolderPage::WriteFolderFile(const std::u16string& key) {
+  const std::optional<MacroFileSnapshot> snapshot = FolderFileSnapshot(key);
+  if (!snapshot) return false;
+  macro_file_writer::Flush();
+  return WriteMacroFileSnapshot(*snapshot);
 }
 
 bool MacroFolderPage::SaveFolderFile(const std::u16string& key) {
-  if (WriteFolderFile(key)) return true;
+  if (QueueSave(FolderFileSnapshot(key))) return true;
   ShowSaveFailure();
   return false;
 }
 
-bool MacroFolderPage::SaveMacroFileOf(const macro::MacroRef& ref) { return WriteFolderFile(ref.fileKey); }
+bool MacroFolderPage::SaveMacroFileOf(const macro::MacroRef& ref) { return QueueSave(FolderFileSnapshot(ref.fileKey)); }
 
 void MacroFolderPage::ShowText(std::u16string_view id) {
   (new WarrningMessage(Owner(), LanguageText(std::u16string(id))))->ShowMessage();

@@ -6,8 +6,9 @@
 // the macro editor's (macro::MacroPage).
 //
 // Files and macros are created, renamed, deleted, exported and imported from the tree's context
-// menu and the page's buttons; every change is on disk at once (atomic writes, a failed write or
-// rename is shown). Typed names are refused when no file could hold them. A file node keeps its
+// menu and the page's buttons. A changed file is handed at once to the background writer (atomic
+// writes; a failed write is shown when the writer reports it); renames and deletions happen at once,
+// after the writes already handed over (a failed rename or deletion is shown). Typed names are refused when no file could hold them. A file node keeps its
 // store key, so a file whose name holds ".hex" before its end is still found.
 //
 // The tree is rebuilt whole from the store with every file collapsed at initialisation and after an
@@ -102,10 +103,13 @@ class MacroFolderPage : public macro::MacroPage {
   Guarded<MacroFolderStore>& Store() const;
   // The list under `key`, copied; nullopt when the store has no such key (nothing is added).
   std::optional<MacroList> ListOf(const std::u16string& key) const;
-  // Writes the store's list under `key` to its file in the macro folder; false when it could not
-  // be written (or the key is gone).
+  // The file of the store's list under `key` in the macro folder, taken now; nullopt when the key
+  // is gone or refused.
+  std::optional<MacroFileSnapshot> FolderFileSnapshot(const std::u16string& key) const;
+  // Writes that file now, after the saves already handed over; false when it could not be written
+  // (or the key is gone).
   bool WriteFolderFile(const std::u16string& key);
-  // WriteFolderFile, showing a failure.
+  // Hands that file to the background writer, showing a save refused at once.
   bool SaveFolderFile(const std::u16string& key);
   void ShowText(std::u16string_view id);
 

@@ -11,6 +11,7 @@
 #include "app/keys/key_codes.h"
 #include "app/keys/key_data.h"
 #include "app/macros/macro_file.h"
+#include "app/macros/macro_file_writer.h"
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
 #include "app/stores/string_constants.h"
@@ -75,6 +76,8 @@ std::optional<std::filesystem::path> DataOrProgramFile(std::u16string_view name)
 // The records of a macro file, of at most its first 204800 bytes. A missing file is normal (a
 // list file before the first save); an unreadable one is a problem the user hears of.
 std::optional<MacroList> ReadMacroFile(const std::filesystem::path& path, DeviceModel model) {
+  // Never older than what the program has saved.
+  macro_file_writer::Flush();
   const app::FileHead head = app::ReadFileHead(path, kMacroFileReadLimit);
   switch (head.outcome) {
     case app::FileHead::Outcome::Missing:
@@ -114,6 +117,8 @@ std::optional<std::vector<uint8_t>> ReadKeyboardImage() {
 // The names of a folder's macro files that the program can save, rename and delete again; the
 // others are left out with a trace line.
 std::vector<std::u16string> UsableHexFileNames(const std::filesystem::path& folder) {
+  // A file whose first save still waits is listed too.
+  macro_file_writer::Flush();
   std::vector<std::u16string> usable;
   std::vector<std::string> names;
   if (folder.empty() || !platform::files::ListHexFiles(folder.string(), names)) return usable;
@@ -290,11 +295,15 @@ bool RenameMacroFile(std::u16string_view oldName, std::u16string_view newName, s
   auto from = MacroDataPath(subFolder, oldName);
   auto to = MacroDataPath(subFolder, newName);
   if (!from || !to) return false;
+  // A waiting save of the old name would otherwise bring the file back after the rename.
+  macro_file_writer::Flush();
   return app::RenameNoReplace(*from, *to);
 }
 
 bool DeleteMacroFile(std::u16string_view fileName, std::u16string_view subFolder) {
   auto path = MacroDataPath(subFolder, fileName);
   if (!path) return false;
+  // A waiting save would otherwise bring the file back after the deletion.
+  macro_file_writer::Flush();
   return app::DeleteRegularFile(*path);
 }

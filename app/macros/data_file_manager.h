@@ -2,6 +2,9 @@
 // Fills the shared macro stores from the macro files, the keyboard key maps from the keyboard
 // defaults image and the R8X_Driver start-up bytes from their file. One program-wide object.
 //
+// Every reader of macro files here first waits for the saves already handed to the background
+// writer (macro_file_writer.h), so it never reads an older file than the program has saved.
+//
 // Files below the macro data folder (MacroDataRoot): each mouse model's list file and folder
 // (MacroDataNames), the keyboard's list file and the start-up file. Shipped defaults (list files,
 // default macro folders, "DefaultData_1.bin", the start-up file) are read from the program folder.
@@ -126,6 +129,7 @@ bool TakeMacroFileProblem();
 // the others are traced. An empty folder text adds nothing.
 void ListHexFiles(std::u16string_view folder, std::vector<std::u16string>& names);
 
+// Both wait for the saves already handed to the background writer first.
 // Renames MacroDataRoot + subFolder + oldName to ... + newName; never replaces an existing file.
 // False when a name is refused or nothing was renamed.
 bool RenameMacroFile(std::u16string_view oldName, std::u16string_view newName, std::u16string_view subFolder);

@@ -156,37 +156,50 @@ MacroList DecodeMacroRecords(std::span<const uint8_t> bytes, const MacroRecordFo
   return list;
 }
 
+std::optional<MacroFileSnapshot> SnapshotMacroFile(const MacroList& list, std::u16string_view fileName, bool inDataRoot,
+                                                   std::u16string_view subFolder, std::size_t dataLen,
+                                                   std::size_t nameLen) {
+  MacroFileSnapshot snapshot;
+  if (inDataRoot) {
+    auto joined = MacroDataPath(subFolder, fileName);
+    if (!joined) return std::nullopt;
+    snapshot.path = *joined;
+  } else {
+    if (fileName.empty()) return std::nullopt;
+    snapshot.path = app::ToPath(fileName);
+  }
+  snapshot.bytes.reserve(list.size() * (dataLen + nameLen));
+  for (const MacroItemPtr& item : list) {
+    if (!item) continue;
+    auto record = EncodeMacroRecord(*item, dataLen, nameLen);
+    snapshot.bytes.insert(snapshot.bytes.end(), record.begin(), record.end());
+  }
+  // The user's own macro files are readable by the user alone; an export goes where the user chose.
+  snapshot.access = inDataRoot ? app::FileAccess::Private : app::FileAccess::Umask;
+  return snapshot;
+}
+
 bool SaveMacroFile(const MacroList* list, std::u16string_view fileName, bool inDataRoot, std::u16string_view subFolder,
                    std::size_t dataLen, std::size_t nameLen) {
   if (list == nullptr) return false;
-  std::filesystem::path path;
-  if (inDataRoot) {
-    auto joined = MacroDataPath(subFolder, fileName);
-    if (!joined) return false;
-    path = *joined;
-  } else {
-    if (fileName.empty()) return false;
-    path = app::ToPath(fileName);
-  }
-  std::vector<uint8_t> bytes;
-  bytes.reserve(list->size() * (dataLen + nameLen));
-  for (const MacroItemPtr& item : *list) {
-    if (!item) continue;
-    auto record = EncodeMacroRecord(*item, dataLen, nameLen);
-    bytes.insert(bytes.end(), record.begin(), record.end());
-  }
-  // The user's own macro files are readable by the user alone; an export goes where the user chose.
-  return app::WriteFileAtomically(path, bytes, inDataRoot ? app::FileAccess::Private : app::FileAccess::Umask);
+  const std::optional<MacroFileSnapshot> snapshot =
+      SnapshotMacroFile(*list, fileName, inDataRoot, subFolder, dataLen, nameLen);
+  if (!snapshot) return false;
+  // A save still waiting for the same file must not land over this one afterwards.
+  macro_file_writer::Flush();
+  return WriteMacroFileSnapshot(*snapshot);
 }
 
 bool ExportMacroItem(const MacroItem* item, std::size_t dataLen, std::size_t nameLen, std::u16string_view path) {
   if (item == nullptr || path.empty()) return false;
+  macro_file_writer::Flush();
   return app::WriteFileAtomically(app::ToPath(path), EncodeMacroRecord(*item, dataLen, nameLen));
 }
 
 bool ImportMacroItem(std::u16string_view path, MacroList& list, std::size_t dataLen, std::size_t nameLen,
                      int trimMode) {
   if (nameLen + dataLen == 0) return false;
+  macro_file_writer::Flush();
   const std::filesystem::path file = app::ToPath(path);
   const app::FileHead head = app::ReadFileHead(file, nameLen + dataLen);
   if (!head.Read() || head.bytes.size() < nameLen + dataLen) return false;

@@ -5,11 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/macros/macro_file_writer.h"
 #include "app/macros/macro_item.h"
 #include "app/stores/device_model.h"
 
@@ -57,10 +59,18 @@ void TrimMacroData(MacroItem& item);
 // The length TrimMacroData keeps (0 when there is no terminator).
 std::size_t TerminatedMacroLength(std::span<const uint8_t> data);
 
-// Writes every item of `list` as one record to MacroDataRoot + subFolder + fileName when
-// `inDataRoot` (fileName must be a safe file name, subFolder a backslash-separated sub-folder like
-// "\" or "\MacroMouseT402Data\"), else to the path fileName as given. The file is replaced
-// atomically. False when nothing was written: no list, a refused name or a failed write.
+// The file SaveMacroFile writes, taken now: every item of `list` encoded as one record, and the
+// path MacroDataRoot + subFolder + fileName when `inDataRoot` (fileName must be a safe file name,
+// subFolder a backslash-separated sub-folder like "\" or "\MacroMouseT402Data\"), else the path
+// fileName as given. Nullopt when the name is refused. For the background writer
+// (macro_file_writer.h).
+std::optional<MacroFileSnapshot> SnapshotMacroFile(const MacroList& list, std::u16string_view fileName,
+                                                   bool inDataRoot, std::u16string_view subFolder,
+                                                   std::size_t dataLen, std::size_t nameLen);
+
+// Writes SnapshotMacroFile's file now, after the saves already handed to the background writer.
+// The file is replaced atomically. False when nothing was written: no list, a refused name or a
+// failed write.
 bool SaveMacroFile(const MacroList* list, std::u16string_view fileName, bool inDataRoot, std::u16string_view subFolder,
                    std::size_t dataLen, std::size_t nameLen);
 inline bool SaveMacroFile(const MacroList& list, std::u16string_view fileName, bool inDataRoot,
@@ -68,10 +78,12 @@ inline bool SaveMacroFile(const MacroList& list, std::u16string_view fileName, b
   return SaveMacroFile(&list, fileName, inDataRoot, subFolder, dataLen, nameLen);
 }
 
-// Writes one item as a file of exactly one record at `path`. False for no item or a failed write.
+// Writes one item as a file of exactly one record at `path` now, after the saves already handed to
+// the background writer. False for no item or a failed write.
 bool ExportMacroItem(const MacroItem* item, std::size_t dataLen, std::size_t nameLen, std::u16string_view path);
 
-// Reads the first record of the file at `path` into a new item appended to `list`: an empty name
+// Reads the first record of the file at `path` (after the saves already handed to the background
+// writer are written) into a new item appended to `list`: an empty name
 // becomes " "; the data field is cut by `trimMode` (0 TrimMacroData_R8X, 1 to 3 TrimMacroData,
 // other values keep the whole field). Only that one record is read from the file; a longer file
 // is traced as such. False, with the list unchanged, when the file cannot be read or is shorter

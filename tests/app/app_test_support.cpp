@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/files/file_io.h"
+#include "app/macros/macro_file_writer.h"
 #include "app/stores/language_text.h"
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
@@ -67,6 +68,8 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 }
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+  // A macro file as the program has saved it: the pages' saves are written in the background.
+  macro_file_writer::Flush();
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -91,6 +94,8 @@ void AppTest::SetUp() {
 }
 
 void AppTest::TearDown() {
+  // The test's saves reach its own folder before the next test changes the data folder.
+  macro_file_writer::Flush();
   SetLanguageTextLookup({});
   ResetAllStores();
   MacroDataRoot.Set({});

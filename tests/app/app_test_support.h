@@ -20,6 +20,7 @@ void InstallBracketLanguage();
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> values);
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+// Reads after the macro saves already handed to the background writer are written.
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
 std::u16string U16(const std::filesystem::path& path);
 

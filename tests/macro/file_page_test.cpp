@@ -208,6 +208,7 @@ TEST_F(FilePageTest, AFileThatCannotBeWrittenIsShown) {
   fs::create_directories(ModelFile());
   NameDialog(u"Two", macro::kModeNewName);
   Click(u"AddMarcoButton");
+  SettleSaves();
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0], u"[*930]");
   // The list in memory keeps the change; the next write that succeeds stores it.
@@ -216,6 +217,7 @@ TEST_F(FilePageTest, AFileThatCannotBeWrittenIsShown) {
   SelectMacro(0);
   NameDialog(u"Uno", macro::kModeRename);
   Menu(u"Marco_Info_list", u"menu_Name_ChangeName");
+  SettleSaves();
   EXPECT_EQ(messages_.size(), 1u);
   EXPECT_EQ(FileBytes().size(), 2u * 240u);
   // An export to a folder that does not exist is shown as well.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../app/app_test_support.h"
+#include "app/macros/macro_file_writer.h"
 #include "app/stores/shared_stores.h"
 #include "macro/keyboard_macro_manager.h"
 #include "platform/inputcodes.h"
@@ -161,7 +162,11 @@ class KeyboardManagerTest : public macrotest::ScriptedDialogTest {
     const MacroList list = Macros();
     return index < list.size() ? list[index]->data : Bytes{0xEE};
   }
-  fs::path MacroFile() const { return dataRoot_ / "MacroKeyBoardData_R8x.hex"; }
+  // The keyboard macro file as the program has saved it (its saves are written in the background).
+  fs::path MacroFile() const {
+    macro_file_writer::Flush();
+    return dataRoot_ / "MacroKeyBoardData_R8x.hex";
+  }
   Bytes FileBytes() { return apptest::ReadFile(MacroFile()); }
   // One record of the keyboard macro file.
   static Bytes Record(const std::u16string& name, const Bytes& data) {

@@ -7,6 +7,7 @@
 #include "../app/trace_lines.h"
 #include "app/keys/key_codes.h"
 #include "keyboard_manager_fixture.h"
+#include "writer_gate.h"
 #include "uikit/button.h"
 
 namespace kbmacrotest {
@@ -237,6 +238,7 @@ TEST_F(KeyboardManagerTest, AFileThatCannotBeWrittenIsShown) {
   fs::create_directories(MacroFile());  // a folder where the file should be
   Answer(macro::kModeNewName, u"Two");
   Click(u"AddMarcoButton");
+  SettleSaves();
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0], u"[*930]");
   EXPECT_EQ(Macros().size(), 2u);  // the list keeps the change; the next write stores it
@@ -276,6 +278,36 @@ TEST_F(KeyboardManagerTest, SelectingAMacroShowsItsStepsAndItsLoopOption) {
   SelectMacro(3);
   EXPECT_TRUE(Shown().empty());
   EXPECT_TRUE(FileBytes().empty());  // showing changes nothing
+}
+
+TEST_F(KeyboardManagerTest, ARecordingStopsWithoutWaitingForTheDiskAndAFailedSaveComesBackOnce) {
+  Open({MakeMacroItem(u"Rec", {})});
+  SelectMacro(0);
+  {
+    macrotest::WriterGate gate;
+    StartRecording();
+    Wait(20);
+    Press('A');
+    Wait(30);
+    Release('A');
+    StopRecording();
+    gate.WaitForArrivals(1);
+    EXPECT_EQ(manager_->RecordState(), 0);
+    EXPECT_EQ(macro_file_writer::PendingForTest(), 1u);
+    EXPECT_NE(Data(0), Bytes{});
+    EXPECT_FALSE(fs::exists(dataRoot_ / "MacroKeyBoardData_R8x.hex"));
+  }
+  EXPECT_EQ(FileBytes(), Record(u"Rec", Data(0)));
+
+  // The next save cannot be written: the manager hears of it from the UI thread's queue, once.
+  fs::remove(MacroFile());
+  fs::create_directories(MacroFile());
+  Answer(macro::kModeNewName, u"Two");
+  Click(u"AddMarcoButton");
+  macro_file_writer::Flush();
+  EXPECT_TRUE(messages_.empty());
+  host_->Pump();
+  EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*930]"}));
 }
 
 // ---- recording ----

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../app/app_test_support.h"
+#include "app/macros/macro_file_writer.h"
 #include "app/stores/shared_stores.h"
 #include "macro/file_page.h"
 #include "macro/marco_edit.h"
@@ -131,7 +132,9 @@ class MacroPageTest : public ScriptedDialogTest {
     const MacroList list = Macros();
     return index < list.size() ? list[index]->data : Bytes{0xEE};
   }
+  // The model's file as the program has saved it (its saves are written in the background).
   fs::path ModelFile() const {
+    macro_file_writer::Flush();
     return dataRoot_ / std::string(Traits().macroListFile.begin(), Traits().macroListFile.end());
   }
   Bytes FileBytes() { return apptest::ReadFile(ModelFile()); }

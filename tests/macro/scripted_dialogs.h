@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../app/app_test_support.h"
+#include "app/macros/macro_file_writer.h"
 #include "macro/marco_edit.h"
 #include "platform/inputcodes.h"
 #include "platform/inputhook.h"
@@ -107,6 +108,13 @@ class ScriptedDialogTest : public apptest::AppTest {
   }
 
   void Expect(Script script) { scripts_.push_back(std::move(script)); }
+
+  // Lets the saves handed to the background writer finish and the UI take their outcome (a failed
+  // save's message box).
+  void SettleSaves() {
+    macro_file_writer::Flush();
+    host_->Pump();
+  }
 
   std::unique_ptr<uikit::HeadlessHost> host_;
   std::deque<Script> scripts_;

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "../pages/page_fixture.h"
+#include "app/macros/macro_file_writer.h"
 #include "keyedit/key_edit.h"
 #include "macro/file_page.h"
 #include "macro/marco_edit.h"
@@ -76,6 +77,7 @@ TEST_F(T402MacroTabTest, ARecordedMacroReachesTheMouseThroughTheButtonDialog) {
   const std::u16string name = u"Reload";
   for (size_t i = 0; i < name.size(); ++i) record[2 * i + 1] = static_cast<uint8_t>(name[i]);
   std::copy(steps.begin(), steps.end(), record.begin() + 16);
+  macro_file_writer::Flush();  // the page's save is written in the background
   std::ifstream in(MacroDataRoot.Copy() / "MacroMouseT402Data.hex", std::ios::binary);
   EXPECT_EQ(ByteList(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), record);
 

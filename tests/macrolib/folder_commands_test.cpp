@@ -276,6 +276,7 @@ TEST_F(FolderCommandsTest, AFailedSaveIsShown) {
   SelectRow(0);
   NameDialog(u"a2", macro::kModeNewName);
   Click(u"AddMarcoButton");
+  SettleSaves();
   EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*930]"}));
   EXPECT_EQ(Library().at(u"A.hex").size(), 2u);
 }

@@ -1,5 +1,7 @@
 #include "folder_page_fixture.h"
 
+#include "app/macros/macro_file_writer.h"
+
 namespace foldertest {
 
 void FolderPageTest::TearDown() {
@@ -105,6 +107,8 @@ std::vector<std::u16string> FolderPageTest::FileKeys() {
 }
 
 fs::path FolderPageTest::ModelFolder() const {
+  // The folder as the program has saved it: the page's saves are written in the background.
+  macro_file_writer::Flush();
   const std::u16string_view folder = Traits().macroFolder;
   return dataRoot_ / std::string(folder.begin(), folder.end());
 }

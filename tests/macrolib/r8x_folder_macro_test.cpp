@@ -11,6 +11,7 @@
 
 #include "../pages/r8x_fixture.h"
 #include "app/macros/macro_file.h"
+#include "app/macros/macro_file_writer.h"
 #include "keyedit/r8x_key_edit.h"
 #include "macro/marco_edit.h"
 #include "macrolib/model_pages.h"
@@ -28,7 +29,9 @@ namespace {
 namespace in = platform::input;
 using ByteList = std::vector<uint8_t>;
 
+// The file as the program has saved it (the page's saves are written in the background).
 ByteList FileBytes(const fs::path& file) {
+  macro_file_writer::Flush();
   std::ifstream in(file, std::ios::binary);
   return ByteList(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -1,0 +1,54 @@
+#pragma once
+// Holds the background writer of macro files before each write until the test opens the gate, so
+// a test sees what the program does while a write is still pending.
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "app/macros/macro_file_writer.h"
+
+namespace macrotest {
+
+// Holds the writer before each write until opened; records the paths it was asked to write.
+class WriterGate {
+ public:
+  WriterGate() {
+    macro_file_writer::SetBeforeWriteHookForTest([this](const std::filesystem::path& path) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      paths_.push_back(path);
+      ++arrived_;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return open_; });
+    });
+  }
+  ~WriterGate() {
+    Open();
+    macro_file_writer::Flush();
+    macro_file_writer::SetBeforeWriteHookForTest({});
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  // Waits until the writer has taken `n` saves in all.
+  void WaitForArrivals(int n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return arrived_ >= n; });
+  }
+  std::vector<std::filesystem::path> Paths() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return paths_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+  int arrived_ = 0;
+  std::vector<std::filesystem::path> paths_;
+};
+
+}  // namespace macrotest
