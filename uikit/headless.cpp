@@ -38,24 +38,28 @@ std::unique_ptr<NativeWindow> HeadlessBackend::CreateNativeWindow(CWindowWnd&, c
 
 void HeadlessBackend::Pump() {
   for (int round = 0; round < 10000; ++round) {
-    for (CWindowWnd* w : runtime::Windows()) {
-      CPaintManagerUI* pm = w->GetPaintManager();
-      if (pm != nullptr && w->IsWindowVisible()) pm->UpdateLayout();
-    }
-    if (runtime::QuitReceived()) break;
-    bool busy = false;
-    if (runtime::NextTimerDue() <= platform::TickMs()) {
-      runtime::FireDueTimers();
-      busy = true;
-    }
-    if (runtime::HasPostedMessages()) {
-      runtime::ProcessPostedMessages();
-      busy = true;
-    }
-    runtime::ReapAll();
-    if (!busy) break;
+    if (!PumpRound()) break;
   }
   runtime::ReapAll();
+}
+
+bool HeadlessBackend::PumpRound() {
+  for (CWindowWnd* w : runtime::Windows()) {
+    CPaintManagerUI* pm = w->GetPaintManager();
+    if (pm != nullptr && w->IsWindowVisible()) pm->UpdateLayout();
+  }
+  if (runtime::QuitReceived()) return false;
+  bool busy = false;
+  if (runtime::NextTimerDue() <= platform::TickMs()) {
+    runtime::FireDueTimers();
+    busy = true;
+  }
+  if (runtime::HasPostedMessages()) {
+    runtime::ProcessPostedMessages();
+    busy = true;
+  }
+  runtime::ReapAll();
+  return busy;
 }
 
 void HeadlessBackend::RunModalLoop(CWindowWnd& window) {

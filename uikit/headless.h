@@ -39,6 +39,10 @@ class HeadlessBackend : public Backend {
   // Lays out every shown window, delivers posted messages and queued notifications and frees
   // removed controls, until nothing is left to do (or the quit message arrived).
   void Pump();
+  // One round of Pump, as one turn of a real message loop: lays out the shown windows, fires the
+  // timers that are due, delivers the messages posted before the round (not those they post) and
+  // frees removed controls. False when there was nothing to do or the quit message arrived.
+  bool PumpRound();
 
  protected:
   UiRect m_workArea{0, 0, 1920, 1040};

@@ -93,6 +93,18 @@ void MainFrame::BuildPages() {
   }
 }
 
+void MainFrame::BuildNextPageOrRead(int operation) {
+  for (DevicePage* page : m_pages) {
+    if (page != nullptr && !page->IsBuilt()) {
+      page->Build();
+      uikit::PostMessage(GetHWND(), kMsgBuildNextPage, 0, operation);
+      return;
+    }
+  }
+  m_bPagesBuilt = true;
+  StartDeviceThread(kJobAllPages, &MainFrame::ReadThreadProc, operation);
+}
+
 void MainFrame::InitWindow() {
   if (uikit::GetFullScreenWidth() > kWideScreenWidth) uikit::CPaintManagerUI::SetAllScale(kWideScreenScale);
 
@@ -243,8 +255,7 @@ void MainFrame::Notify(uikit::TNotifyUI& msg) {
   } else if (msg.pSender == nullptr && type == DeviceNotifyNames::UpdateProfile) {
     RefreshDeviceView();
   } else if (type == u"windowinit") {
-    BuildPages();
-    StartDeviceThread(kJobAllPages, &MainFrame::ReadThreadProc, static_cast<int>(msg.lParam));
+    uikit::PostMessage(GetHWND(), kMsgBuildNextPage, 0, msg.lParam);
   } else if (const std::optional<int> jobModel = WriteJobModelForNotification(type)) {
     RequestWrite(*jobModel, static_cast<int>(msg.lParam));
   }
@@ -278,6 +289,9 @@ uikit::LRESULT MainFrame::HandleMessage(uikit::UINT uMsg, uikit::WPARAM wParam, 
       return 0;
     case kMsgDeviceRead:
       RefreshDeviceView();
+      return 0;
+    case kMsgBuildNextPage:
+      BuildNextPageOrRead(static_cast<int>(lParam));
       return 0;
     case kMsgJobEnded: {
       bool jobEnded = false;

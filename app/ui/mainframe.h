@@ -102,6 +102,7 @@ class MainFrame : public uikit::WindowImplBase {
   // before its pages build their controls: they are built before the start-up read and before
   // any device change is handled (a page made after that is built at once).
   bool PagesBuilt() const { return m_bPagesBuilt; }
+  // Builds every page not built yet, at once.
   void BuildPages();
 
   // ---- state ----
@@ -148,6 +149,9 @@ class MainFrame : public uikit::WindowImplBase {
   void SwitchLanguageByOption(uikit::COptionUI* option);
   void SwitchLanguageByCombo();
   void ReadDeviceIdLabels();
+  // Builds the next page not built yet and posts itself again; with every page built, starts the
+  // start-up read.
+  void BuildNextPageOrRead(int operation);
   void RefreshDeviceView();
   bool DeviceShownAsConnected(DeviceModel model) const;
   void RunQueuedWork();

@@ -28,6 +28,10 @@ inline constexpr uikit::UINT kMsgRunQueuedWork = uikit::WM_APP + 0x0101;
 // The start-up read has read one device and found it connected: the device list shows it at once,
 // so the first device's page is on screen while the devices after it are still being read.
 inline constexpr uikit::UINT kMsgDeviceRead = uikit::WM_APP + 0x0102;
+// After the first paint: build the next page that is not built yet, or, once every page is built,
+// start the start-up read (lParam: the read job's operation). One page a turn of the message loop,
+// so that the window goes on painting and taking input while its pages are built.
+inline constexpr uikit::UINT kMsgBuildNextPage = uikit::WM_APP + 0x0103;
 
 // WM_DEVICECHANGE: wParam is the event, lParam the type of the device header.
 inline constexpr uikit::WPARAM kDbtDeviceArrival = 0x8000;

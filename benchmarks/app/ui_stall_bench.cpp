@@ -66,7 +66,8 @@ class UiStallBench : public T402MainWindowTest {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool finished = false;
     while (!finished && std::chrono::steady_clock::now() < end) {
-      timed([&] { host_->Pump(); });
+      // One turn of the message loop at a time: what a real event loop runs between two paints.
+      timed([&] { host_->PumpRound(); });
       finished = done() && !frame_->DeviceJobRunning();
       if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -218,7 +218,15 @@ TEST_F(MainFrameTest, PagesAreBuiltOnceAfterTheWindowIsShownAndBeforeAnyDeviceWo
                          mainframe::kDbtDevtypDeviceInterface);
       EXPECT_THAT(log_.Starting("built"), ElementsAre("built K27", "built T402"));
     }
-    host_->Pump();  // the first layout: "windowinit" starts the read
+    // The first layout sends "windowinit": the pages are built one a turn of the message loop,
+    // then the read starts.
+    size_t builtSoFar = log_.Starting("built").size();
+    while (host_->PumpRound()) {
+      const size_t now = log_.Starting("built").size();
+      EXPECT_LE(now - builtSoFar, 1u);
+      builtSoFar = now;
+    }
+    EXPECT_EQ(jobs_.Waiting(), 1u);
     while (jobs_.RunNext()) host_->Pump();
     EXPECT_THAT(log_.Starting("built"), ElementsAre("built K27", "built T402"));
     const std::vector<std::string> entries = log_.Entries();
