@@ -5,8 +5,8 @@
 //   mapped   the main window (the first top-level window at least 1000 pixels wide) is exposed;
 //   painted  its first paint is done (the window, still without a device page: the devices are
 //            being read behind the progress popup);
-//   page     the first device page is painted (the first repaint of most of the main window after
-//            its first paint: the first device read comes into view while the others are read);
+//   page     the first device page is painted (the first paint of the main window with its page
+//            area shown: the first device read comes into view while the others are read);
 //   read     the start-up read's progress popup (any other top-level widget shown meanwhile) was
 //            hidden again: every device read, the first device page shown with its settings;
 // and, to show where the time goes: "loaded" (the program and its libraries loaded and linked),
@@ -25,6 +25,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+
+#include "uikit/control.h"
+#include "uikit/paintmanager.h"
+#include "uikit/runtime.h"
+#include "uikit/window.h"
 
 namespace {
 
@@ -98,17 +104,12 @@ class StartupProbe : public QObject {
               Report("painted", NowNs());
               Shoot(widget, "painted");
             });
-          } else if (!pageSeen_ && !shooting_ && widget == main_) {
-            // A device page comes into view as one repaint of most of the window; the small
-            // repaints before it (the device list) do not count.
-            const QRect area = static_cast<QPaintEvent*>(event)->rect();
-            if (2LL * area.width() * area.height() >= 1LL * widget->width() * widget->height()) {
-              pageSeen_ = true;
-              QTimer::singleShot(0, this, [this, widget] {
-                Report("page", NowNs());
-                Shoot(widget, "page");
-              });
-            }
+          } else if (!pageSeen_ && !shooting_ && widget == main_ && DevicePageShown()) {
+            pageSeen_ = true;
+            QTimer::singleShot(0, this, [this, widget] {
+              Report("page", NowNs());
+              Shoot(widget, "page");
+            });
           }
         }
         break;
@@ -128,6 +129,18 @@ class StartupProbe : public QObject {
 
  private:
   static constexpr int kMainWidth = 1000;
+
+  // Whether the main window shows a device page: its page area ("tab_switch", hidden while no
+  // device is known) is visible. Asked of the program's own UI kit, loaded once in the process.
+  static bool DevicePageShown() {
+    for (uikit::CWindowWnd* window : uikit::runtime::Windows()) {
+      if (std::u16string_view(window->GetWindowClassName()) != u"Halberd") continue;
+      uikit::CPaintManagerUI* pm = window->GetPaintManager();
+      uikit::CControlUI* tabs = pm != nullptr ? pm->FindControl(u"tab_switch") : nullptr;
+      return tabs != nullptr && tabs->IsVisible();
+    }
+    return false;
+  }
 
   // With HALBERD_PROBE_SHOT=<prefix>, saves the main window as it is now to <prefix>-<what>.png.
   // The grab paints the window once more; that paint is not the program's.
