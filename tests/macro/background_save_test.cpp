@@ -184,19 +184,11 @@ TEST_F(MacroFileWriterTest, ASaveRequestedJustBeforeTheProcessEndsIsOnDisk) {
 class MacroFileWriterPageTest : public MacroPageTest {
  public:
   void RecordAKey() {
-    Start();
+    StartRecording();
     Press('A');
     Wait(50);
     Release('A');
-    Stop();
-  }
-  void Start() {
-    Click(u"recordButton");
-    LeaveRecordButton();
-  }
-  void Stop() {
-    Send(u"recordButton", u"mouseenter");
-    Click(u"recordButton");
+    StopRecording();
   }
   void DeleteFirstStep() {
     SelectStep(0);

@@ -157,6 +157,16 @@ class MacroPageTest : public ScriptedDialogTest {
   void Wait(uint64_t ms) { host_->AdvanceMs(ms); }
   // Moves the pointer off the record button after the click that started a recording.
   void LeaveRecordButton() { Send(u"recordButton", u"mouseleave"); }
+  // The user starts a recording (clicks the record button and moves off it) and stops it (moves
+  // back onto the button and clicks it).
+  void StartRecording() {
+    Click(u"recordButton");
+    LeaveRecordButton();
+  }
+  void StopRecording() {
+    Send(u"recordButton", u"mouseenter");
+    Click(u"recordButton");
+  }
 
   PageHost* window_ = nullptr;
   macro::MacroFilePage* page_ = nullptr;

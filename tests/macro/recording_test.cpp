@@ -15,24 +15,14 @@ using Rows = std::vector<std::pair<int, int>>;
 
 MacroItemPtr Item(const std::u16string& name, Bytes data) { return MakeMacroItem(name, std::move(data)); }
 
-class RecordingTest : public MacroPageTest {
- protected:
-  void Start() {
-    Click(u"recordButton");
-    LeaveRecordButton();
-  }
-  void Stop() {
-    Send(u"recordButton", u"mouseenter");
-    Click(u"recordButton");
-  }
-};
+class RecordingTest : public MacroPageTest {};
 
 TEST_F(RecordingTest, KeysModifiersAndButtonsWithMeasuredDelays) {
   Open(DeviceModel::T402, {Item(u"Rec", {0x00}), Item(u"Other", {0x00})});
   SelectMacro(0);
   EXPECT_EQ(KeyboardHookCount(), 0);
   EXPECT_EQ(MouseHookCount(), 0);
-  Start();
+  StartRecording();
   EXPECT_EQ(page_->RecordState(), 1);
   EXPECT_EQ(KeyboardHookCount(), 1);
   EXPECT_EQ(MouseHookCount(), 1);
@@ -65,7 +55,7 @@ TEST_F(RecordingTest, KeysModifiersAndButtonsWithMeasuredDelays) {
   Wait(5);
   Mouse(in::WM_XBUTTONUP, 1u << 16);
   EXPECT_EQ(page_->RecordState(), 2);
-  Stop();
+  StopRecording();
 
   EXPECT_EQ(page_->RecordState(), 0);
   EXPECT_EQ(KeyboardHookCount(), 0);
@@ -141,11 +131,11 @@ TEST_F(RecordingTest, DelayModesAndTheLimitsOfADelay) {
     SelectMacro(0);
     Click(c.option);
     if (c.field != nullptr) TypeInto(u"delay_edit", c.field);
-    Start();
+    StartRecording();
     Press('A');
     Wait(c.pause);
     Release('A');
-    Stop();
+    StopRecording();
     EXPECT_EQ(Shown(), c.rows);
     const macro::DecodedMacro stored = macro::DecodeMacroSteps(Traits(), Data(0));
     std::vector<std::pair<int, int>> storedRows;
@@ -157,7 +147,7 @@ TEST_F(RecordingTest, DelayModesAndTheLimitsOfADelay) {
 TEST_F(RecordingTest, PressesNeverReleasedAreTakenOutAndTheListShowsWhatWasStored) {
   Open(DeviceModel::T402, {Item(u"Rec", {0x00})});
   SelectMacro(0);
-  Start();
+  StartRecording();
   Press('A');
   Wait(10);
   Press('B');
@@ -179,11 +169,11 @@ TEST_F(RecordingTest, AModifierAndTheKeyWhoseCodeIsItsBitAreCountedApart) {
   Open(DeviceModel::T417, {Item(u"Rec", {0x00})});
   SelectMacro(0);
   Click(u"delay_no");
-  Start();
+  StartRecording();
   Press(in::VK_LMENU);  // Alt: bit 4, never released
   Press('A');           // key code 4
   Release('A');
-  Stop();
+  StopRecording();
   // Only the Alt press goes; the key keeps its press and release.
   EXPECT_EQ(Shown(), (Rows{{0x82, 0x04}, {0x02, 0x04}}));
   EXPECT_EQ(Data(0), (Bytes{0xFD, 0x01, 0x82, 0x04, 0x02, 0x04, 0xFC, 0x00}));
@@ -193,7 +183,7 @@ TEST_F(RecordingTest, TheRecordingGoesIntoTheMacroSelectedWhenItStarted) {
   Open(DeviceModel::T402, {Item(u"First", {0x00}), Item(u"Second", {0xFD, 0x01, 0xA1, 0x21, 0xFC, 0x00})});
   SelectMacro(0);
   Click(u"delay_no");
-  Start();
+  StartRecording();
   Press('C');
   // The name list takes no click while recording.
   host_->Click(Names()->GetItemAt(1));
@@ -203,7 +193,7 @@ TEST_F(RecordingTest, TheRecordingGoesIntoTheMacroSelectedWhenItStarted) {
   host_->Pump();
   EXPECT_EQ(Shown(), (Rows{{0x82, 0x06}}));
   Release('C');
-  Stop();
+  StopRecording();
   EXPECT_EQ(Data(0), (Bytes{0xFD, 0x01, 0x82, 0x06, 0x02, 0x06, 0xFC, 0x00}));
   EXPECT_EQ(Data(1), (Bytes{0xFD, 0x01, 0xA1, 0x21, 0xFC, 0x00}));
 }
@@ -227,12 +217,12 @@ TEST_F(RecordingTest, AFullMacroTakesNoMoreEventsAndStaysWithinItsField) {
   Open(DeviceModel::T402, {Item(u"Rec", {0x00})});
   SelectMacro(0);
   Click(u"delay_no");
-  Start();
+  StartRecording();
   for (int i = 0; i < 80; ++i) {
     Press('A' + i % 20);
     Release('A' + i % 20);
   }
-  Stop();
+  StopRecording();
   EXPECT_EQ(Shown().size(), 108u);
   EXPECT_EQ(Data(0).size(), 220u);
 
@@ -242,14 +232,14 @@ TEST_F(RecordingTest, AFullMacroTakesNoMoreEventsAndStaysWithinItsField) {
   delete window_;
   Open(DeviceModel::T530, {Item(u"Rec", {0x00})});
   SelectMacro(0);
-  Start();
+  StartRecording();
   for (int i = 0; i < 120; ++i) {
     Wait(3);
     Press('A' + i % 20);
     Wait(3);
     Release('A' + i % 20);
   }
-  Stop();
+  StopRecording();
   const Bytes data = Data(0);
   EXPECT_LE(data.size(), 487u);
   EXPECT_GE(data.size(), 480u);
@@ -265,7 +255,7 @@ TEST_F(RecordingTest, NoMacroSelectedNoRecordingAndClosingWhileRecordingStoresNo
   EXPECT_EQ(page_->RecordState(), 0);
   EXPECT_EQ(KeyboardHookCount(), 0);
   SelectMacro(0);
-  Start();
+  StartRecording();
   Press('A');
   window_->DestroyWindow();
   delete window_;
@@ -280,11 +270,11 @@ TEST_F(RecordingTest, NoMacroSelectedNoRecordingAndClosingWhileRecordingStoresNo
 TEST_F(RecordingTest, TheListsOpenNoMenuWhileRecording) {
   Open(DeviceModel::T402, {Item(u"Rec", {0x00})});
   SelectMacro(0);
-  Start();
+  StartRecording();
   Send(u"Marco_Info_list", u"menu");
   Send(u"Marco_Content_list", u"menu");
   EXPECT_EQ(uikit::FindWindowByClass(u"MenuWnd"), nullptr);
-  Stop();
+  StopRecording();
   Send(u"Marco_Content_list", u"menu");
   uikit::HWND menu = uikit::FindWindowByClass(u"MenuWnd");
   ASSERT_NE(menu, nullptr);
