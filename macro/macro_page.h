@@ -55,8 +55,7 @@ class MacroPage : public uikit::CContainerUI,
   uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override;
   void Notify(uikit::TNotifyUI& msg) override;
   // Shows the failures the background writer reports for this page's saves.
-  uikit::LRESULT MessageHandler(uikit::UINT uMsg, uikit::WPARAM wParam, uikit::LPARAM lParam,
-                                bool& bHandled) override;
+  uikit::LRESULT MessageHandler(uikit::UINT uMsg, uikit::WPARAM wParam, uikit::LPARAM lParam, bool& bHandled) override;
 
   // ---- page state ----
   int RecordState() const { return recorder_.State(); }

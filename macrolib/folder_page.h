@@ -8,8 +8,8 @@
 // Files and macros are created, renamed, deleted, exported and imported from the tree's context
 // menu and the page's buttons. A changed file is handed at once to the background writer (atomic
 // writes; a failed write is shown when the writer reports it); renames and deletions happen at once,
-// after the writes already handed over (a failed rename or deletion is shown). Typed names are refused when no file could hold them. A file node keeps its
-// store key, so a file whose name holds ".hex" before its end is still found.
+// after the writes already handed over (a failed rename or deletion is shown). Typed names are refused when no file
+// could hold them. A file node keeps its store key, so a file whose name holds ".hex" before its end is still found.
 //
 // The tree is rebuilt whole from the store with every file collapsed at initialisation and after an
 // import. The first expand or collapse of a file after such a rebuild rebuilds the tree again with

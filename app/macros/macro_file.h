@@ -64,9 +64,9 @@ std::size_t TerminatedMacroLength(std::span<const uint8_t> data);
 // subFolder a backslash-separated sub-folder like "\" or "\MacroMouseT402Data\"), else the path
 // fileName as given. Nullopt when the name is refused. For the background writer
 // (macro_file_writer.h).
-std::optional<MacroFileSnapshot> SnapshotMacroFile(const MacroList& list, std::u16string_view fileName,
-                                                   bool inDataRoot, std::u16string_view subFolder,
-                                                   std::size_t dataLen, std::size_t nameLen);
+std::optional<MacroFileSnapshot> SnapshotMacroFile(const MacroList& list, std::u16string_view fileName, bool inDataRoot,
+                                                   std::u16string_view subFolder, std::size_t dataLen,
+                                                   std::size_t nameLen);
 
 // Writes SnapshotMacroFile's file now, after the saves already handed to the background writer.
 // The file is replaced atomically. False when nothing was written: no list, a refused name or a

@@ -7,8 +7,8 @@
 #include "../app/trace_lines.h"
 #include "app/keys/key_codes.h"
 #include "keyboard_manager_fixture.h"
-#include "writer_gate.h"
 #include "uikit/button.h"
+#include "writer_gate.h"
 
 namespace kbmacrotest {
 namespace {
