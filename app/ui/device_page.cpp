@@ -17,8 +17,7 @@ void DevicePage::DoInit() {
 void DevicePage::Build() {
   if (m_bBuilt || m_pManager == nullptr) return;
   m_bBuilt = true;
-  BuildPage();
-  NeedUpdate();
+  BuildPage();  // adding its layout to the page asks for the layout pass
 }
 
 void DevicePage::Notify(uikit::TNotifyUI&) {}
