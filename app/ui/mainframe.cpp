@@ -95,7 +95,9 @@ void MainFrame::BuildPages() {
 
 void MainFrame::BuildNextPageOrRead(int operation) {
   for (DevicePage* page : m_pages) {
-    if (page != nullptr && !page->IsBuilt()) {
+    // A page not in the window's tree cannot be built (and is built when it joins): skipping it
+    // keeps this from posting itself for ever.
+    if (page != nullptr && !page->IsBuilt() && page->GetManager() != nullptr) {
       page->Build();
       uikit::PostMessage(GetHWND(), kMsgBuildNextPage, 0, operation);
       return;
