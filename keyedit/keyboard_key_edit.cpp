@@ -9,6 +9,7 @@
 #include "keyedit/dialog_services.h"
 #include "pages/common/control_name.h"
 #include "platform/clock.h"
+#include "platform/inputcodes.h"
 #include "platform/trace.h"
 #include "uikit/button.h"
 #include "uikit/combo.h"
@@ -40,6 +41,42 @@ constexpr char16_t kMacroText[] = u"*826";
 constexpr char16_t kNoSlotText[] = u"*080";
 
 bool Is(std::u16string_view a, std::u16string_view b) { return uikit::EqualsNoCase(a, b); }
+
+// The special function (160..183) of a media or browser key's code (0xC0..0xD1), 0 for a code of
+// none. These codes lie in the keyboard's macro slot range: as a plain key, Mute (0xC4) would be
+// written as code 196 and play device macro 4.
+int SpecialFunctionOfKeyCode(int code) {
+  struct Media {
+    int key;
+    int function;
+  };
+  static constexpr Media kMedia[] = {
+      {0xC0, 160},  // next track: "Scan Next Track"
+      {0xC1, 161},  // previous track: "Scan Previous Track"
+      {0xC2, 162},  // stop: "Stop"
+      {0xC3, 163},  // play or pause: "Play/Pause "
+      {0xC4, 164},  // "Mute"
+      {0xC5, 167},  // volume up: "Volume Increment"
+      {0xC6, 168},  // volume down: "Volume Decrement"
+      {0xC7, 174},  // mail: "Mail"
+      {0xC8, 177},  // browser search: "WWW Search "
+      {0xC9, 178},  // browser home: "WWW Home"
+      {0xCA, 179},  // browser back: "WWW Back"
+      {0xCB, 180},  // browser forward: "WWW Forward"
+      {0xCC, 181},  // browser stop: "WWW Stop"
+      {0xCD, 182},  // browser refresh: "WWW Refresh"
+      {0xCE, 183},  // browser favourites: "WWW Favorites"
+      {0xD1, 173},  // media select: "Media Select"
+  };
+  for (const Media& m : kMedia) {
+    if (m.key == code) return m.function;
+  }
+  return 0;
+}
+
+bool IsKeyDown(uint32_t message) {
+  return message == platform::input::WM_KEYDOWN || message == platform::input::WM_SYSKEYDOWN;
+}
 
 }  // namespace
 
@@ -93,6 +130,9 @@ void KeyEdit::InitWindow() {
 std::u16string KeyEdit::CurrentValueText(const KeyData& record) {
   // The FN layer's defaults are special functions that the default tables give no text.
   const std::u16string text = record.text.empty() ? GetMediaKeyName(record.currentCode) : record.text;
+  // A record keeps its type when the keyboard reports a plain key for it (after a reset, say):
+  // only a record that holds a macro code shows as a macro.
+  if (record.type == kKeyTypeMacro && !pages::k27::IsMacroKey(record)) return LanguageText(kCurrentText) + u" " + text;
   switch (record.type) {
     case kKeyTypeKey:
     case kKeyTypeSpecial:
@@ -185,7 +225,9 @@ void KeyEdit::ShowCategory(int kind) {
   if (key) {
     // Back on the key category, the confirmation stores what the key label shows.
     const ModifierBoxes boxes = Boxes();
-    if (boxes.ctrl || boxes.alt || boxes.shift || boxes.win) {
+    if (capturedSpecial_ != 0) {
+      pending_ = kPendingCapturedSpecial;
+    } else if (boxes.ctrl || boxes.alt || boxes.shift || boxes.win) {
       pending_ = kPendingModifier;
     } else {
       pending_ = captured_ > 0xFF ? kPendingTwoKeys : kPendingKey;
@@ -204,12 +246,46 @@ intptr_t KeyEdit::KeyHookProc(int code, uint32_t message, const platform::inputh
   const platform::inputhook::HookHandle self = KeyHook();
   // Keys count only while the dialog takes input (not while a message box is open over it).
   if (code >= 0 && data != nullptr && IsWindowEnabled()) {
-    if (capture_.OnKeyMessage(message, data->vkCode, static_cast<int64_t>(platform::TickMs()))) OnKeyCaptured();
+    const int keyCode = VirtualKeyToKeyCode(static_cast<int>(data->vkCode));
+    if (IsKeyDown(message) && keyCode >= pages::k27::kFirstMacroCode) {
+      // The codes of the keyboard's macro and combination slots are never a plain key.
+      OnSlotRangeKey(keyCode);
+    } else if (capture_.OnKeyMessage(message, data->vkCode, static_cast<int64_t>(platform::TickMs()))) {
+      OnKeyCaptured();
+    }
   }
   return platform::inputhook::CallNextHook(self, code, message, data);
 }
 
+uikit::CControlUI* KeyEdit::SpecialItem(int function) {
+  auto* combo = dynamic_cast<uikit::CComboUI*>(Find(kSpecialCombo));
+  if (combo == nullptr || function == 0) return nullptr;
+  for (int i = 0; i < combo->GetCount(); ++i) {
+    uikit::CControlUI* item = combo->GetItemAt(i);
+    if (item != nullptr && pages::ParseDecimal(item->GetUserData()) == function) return item;
+  }
+  return nullptr;
+}
+
+void KeyEdit::OnSlotRangeKey(int keyCode) {
+  // A combination entry holds a keyboard key: with a modifier box ticked the key is ignored, as a
+  // modifier key alone is.
+  const ModifierBoxes boxes = Boxes();
+  if (boxes.ctrl || boxes.alt || boxes.shift || boxes.win) return;
+  // A media key takes the special function of the same name that the dialog offers; any other
+  // key of this range (the generic Alt key) is ignored.
+  const int function = SpecialFunctionOfKeyCode(keyCode);
+  uikit::CControlUI* item = SpecialItem(function);
+  if (item == nullptr) return;
+  capture_ = KeyCapture();  // the next key starts a new code
+  captured_ = 0;
+  capturedSpecial_ = function;
+  pending_ = kPendingCapturedSpecial;
+  SetResultText(item->GetText());
+}
+
 void KeyEdit::OnKeyCaptured() {
+  capturedSpecial_ = 0;
   const ModifierBoxes boxes = Boxes();
   if (boxes.ctrl || boxes.alt || boxes.shift || boxes.win) {
     // A combination entry holds the modifiers and one key: each key stands alone.
@@ -225,6 +301,11 @@ void KeyEdit::OnKeyCaptured() {
 }
 
 void KeyEdit::ToggleModifier(const std::u16string& name, bool tickedBefore) {
+  if (capturedSpecial_ != 0) {
+    // A special function takes no modifiers: a ticked box starts a modifier combination anew.
+    capturedSpecial_ = 0;
+    SetResultText(u"");
+  }
   if (tickedBefore) {
     ToggleModifierText(name, true);
     return;
@@ -271,7 +352,7 @@ std::u16string KeyEdit::ApplyCombination(KeyData& record) {
     code = captured_;
   } else {
     // No modifier is ticked any more: what is left is a plain key (or nothing).
-    if (captured_ != 0) {
+    if (captured_ != 0 && captured_ < pages::k27::kFirstMacroCode) {
       record.type = kKeyTypeKey;
       record.currentCode = captured_;
       record.macro = nullptr;
@@ -298,7 +379,8 @@ void KeyEdit::Apply() {
     const pages::k27::CombinationEntries previous = pages::k27::CurrentCombinations();
     switch (pending_) {
       case kPendingKey:
-        if (captured_ > 0 && captured_ <= 0xFF) {
+        // A code of the keyboard's macro or combination range is never a plain key.
+        if (captured_ > 0 && captured_ < pages::k27::kFirstMacroCode) {
           record->type = kKeyTypeKey;
           record->currentCode = captured_;
           record->macro = nullptr;
@@ -331,6 +413,14 @@ void KeyEdit::Apply() {
         record->text = item->GetText();
         break;
       }
+      case kPendingCapturedSpecial:
+        if (CControlUI* item = SpecialItem(capturedSpecial_)) {
+          record->type = kKeyTypeSpecial;
+          record->currentCode = capturedSpecial_;
+          record->macro = nullptr;
+          record->text = item->GetText();
+        }
+        break;
       case kPendingDefault:
         pages::k27::RestoreDefault(*record);
         break;

@@ -11,7 +11,9 @@
 // Key capture: while the key category is chosen, a hook on the platform's input hook chain takes
 // each key-down (modifier keys aside). A key pressed within 500 ms of the one before completes a
 // two-key code (first × 256 + second). While a modifier box is ticked each key stands alone and
-// makes a modifier combination with the ticked boxes.
+// makes a modifier combination with the ticked boxes. A media key (its key code lies in the
+// keyboard's macro slot range) takes the special function of the same name instead, and is
+// ignored while a modifier box is ticked.
 //
 //   keyedit::KeyEdit dialog(pageWindow, {profile, false, u"KB_1F"});
 //   if (dialog.ShowKeyDialog()) { ...redraw the keys... }
@@ -33,8 +35,9 @@ class KeyEdit : public KeyDialogWindow {
     kPendingMacro = 1,
     kPendingSpecial = 2,
     kPendingDefault = 3,
-    kPendingTwoKeys = 4,   // a two-key code without modifiers
-    kPendingModifier = 5,  // a key (or none) with the ticked modifier boxes
+    kPendingTwoKeys = 4,          // a two-key code without modifiers
+    kPendingModifier = 5,         // a key (or none) with the ticked modifier boxes
+    kPendingCapturedSpecial = 6,  // a media key captured: its special function
   };
 
   KeyEdit(uikit::HWND owner, pages::k27::KeyboardKeyRef key);
@@ -74,6 +77,10 @@ class KeyEdit : public KeyDialogWindow {
   void FillMacroList();
   intptr_t KeyHookProc(int code, uint32_t message, const platform::inputhook::KeyboardHookData* data) override;
   void OnKeyCaptured();
+  // A key-down whose key code lies in the keyboard's macro or combination range (the media keys).
+  void OnSlotRangeKey(int keyCode);
+  // The item of "result_mulitmedia_value" for a special function code, or null.
+  uikit::CControlUI* SpecialItem(int function);
   void ToggleModifier(const std::u16string& name, bool tickedBefore);
   void ChooseFnKey(int index);
   // Applies a combination; the text id of a message to show, or empty.
@@ -83,6 +90,8 @@ class KeyEdit : public KeyDialogWindow {
   pages::k27::KeyboardKeyRef key_;
   int pending_ = kPendingNothing;
   int captured_ = 0;
+  // The special function (160..183) of a captured media key, 0 when none.
+  int capturedSpecial_ = 0;
   KeyCapture capture_;
 };
 

@@ -159,6 +159,51 @@ TEST_F(KeyEditTest, CapturedKeysAndModifiersBecomeTheKeysAssignment) {
        u"A",
        {}},
       {"no key pressed", [](KeyEditTest&, keyedit::KeyEdit&) {}, "", 0, kKeyTypeKey, 0x3A, u"F1", {}},
+      // A media key's code lies in the keyboard's macro slots: it takes the special function of
+      // its name, never a plain key (Mute would be code 196, device macro 4).
+      {"Mute", key(in::VK_VOLUME_MUTE), "Mute", 6, kKeyTypeSpecial, 164, u"Mute", {}},
+      {"a key, then Mute within half a second",
+       then({key('A', 100), key(in::VK_VOLUME_MUTE)}),
+       "Mute",
+       6,
+       kKeyTypeSpecial,
+       164,
+       u"Mute",
+       {}},
+      {"Mute, then a key within half a second",
+       then({key(in::VK_VOLUME_MUTE, 100), key('B')}),
+       "B",
+       0,
+       kKeyTypeKey,
+       0x05,
+       u"B",
+       {}},
+      {"Mute while Ctrl is ticked is ignored",
+       then({tick("ctrl_check"), key('A'), key(in::VK_VOLUME_MUTE)}),
+       "Ctrl+A",
+       5,
+       kKeyTypeCombination,
+       224,
+       u"Ctrl+A",
+       {{u"Ctrl+A", 0x8104}}},
+      {"Mute, then Ctrl ticked",
+       then({key(in::VK_VOLUME_MUTE), tick("ctrl_check")}),
+       "Ctrl",
+       5,
+       kKeyTypeCombination,
+       224,
+       u"Ctrl",
+       {{u"Ctrl", 0x8100}}},
+      {"Mute, the macro category and back",
+       then({key(in::VK_VOLUME_MUTE), tick("marco_setting"), tick("key_setting")}),
+       "Mute",
+       6,
+       kKeyTypeSpecial,
+       164,
+       u"Mute",
+       {}},
+      // The generic Alt key's code (0xE2) lies in the combination slots and names no function.
+      {"the generic Alt key is ignored", then({key('A'), key(in::VK_MENU)}), "A", 0, kKeyTypeKey, 0x04, u"A", {}},
   };
   for (const CaptureCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -183,6 +228,45 @@ TEST_F(KeyEditTest, CapturedKeysAndModifiersBecomeTheKeysAssignment) {
     EXPECT_EQ(Combinations(), c.combos);
     EXPECT_TRUE(warnings_.empty());
   }
+}
+
+// Every media and browser key the capture knows takes the special function of the same name
+// that the dialog's special-function list offers.
+TEST_F(KeyEditTest, EveryMediaKeyTakesTheSpecialFunctionOfItsName) {
+  struct Media {
+    uint32_t vk;
+    int function;
+    const char* name;
+  };
+  const Media cases[] = {
+      {in::VK_MEDIA_NEXT_TRACK, 160, "Scan Next Track"},
+      {in::VK_MEDIA_PREV_TRACK, 161, "Scan Previous Track"},
+      {in::VK_MEDIA_STOP, 162, "Stop"},
+      {in::VK_MEDIA_PLAY_PAUSE, 163, "Play/Pause "},
+      {in::VK_VOLUME_MUTE, 164, "Mute"},
+      {in::VK_VOLUME_UP, 167, "Volume Increment"},
+      {in::VK_VOLUME_DOWN, 168, "Volume Decrement"},
+      {in::VK_LAUNCH_MEDIA_SELECT, 173, "Media Select"},
+      {in::VK_LAUNCH_MAIL, 174, "Mail"},
+      {in::VK_BROWSER_SEARCH, 177, "WWW Search "},
+      {in::VK_BROWSER_HOME, 178, "WWW Home"},
+      {in::VK_BROWSER_BACK, 179, "WWW Back"},
+      {in::VK_BROWSER_FORWARD, 180, "WWW Forward"},
+      {in::VK_BROWSER_STOP, 181, "WWW Stop"},
+      {in::VK_BROWSER_REFRESH, 182, "WWW Refresh"},
+      {in::VK_BROWSER_FAVORITES, 183, "WWW Favorites"},
+  };
+  for (const Media& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GE(VirtualKeyToKeyCode(static_cast<int>(c.vk)), 192);  // as a plain key: a macro slot
+    ChooseKey(kF1, c.vk);
+    const KeyData k = Key(0, "KB_01");
+    EXPECT_EQ(k.type, kKeyTypeSpecial);
+    EXPECT_EQ(k.currentCode, c.function);
+    EXPECT_EQ(A(k.text), c.name);
+    EXPECT_EQ(A(GetMediaKeyName(c.function)), c.name);
+  }
+  EXPECT_TRUE(warnings_.empty());
 }
 
 TEST_F(KeyEditTest, TheHookListensOnlyWhileTheKeyCategoryIsChosen) {
@@ -365,10 +449,18 @@ TEST_F(KeyEditTest, TheCurrentValueNamesTheAssignment) {
                                                {kKeyTypeCombination, "Current: Burst"},
                                                {kKeyTypeMacro, "Current: Macro--Burst"},
                                                {3, ""}};
+  key.currentCode = 192;
+  key.macro = MakeMacroItem(u"Burst", {0x81, 0x04, 0x01, 0x04, 0x06});
   for (const auto& [type, text] : cases) {
     key.type = type;
     EXPECT_EQ(A(keyedit::KeyEdit::CurrentValueText(key)), text) << type;
   }
+  // A macro key the keyboard reports with a plain key (after a reset) plays that key: it shows the
+  // key, though the read kept its type.
+  key.type = kKeyTypeMacro;
+  key.currentCode = 0x08;
+  key.text = u"E";
+  EXPECT_EQ(A(keyedit::KeyEdit::CurrentValueText(key)), "Current: E");
 }
 
 // ---- the FN variant ----
