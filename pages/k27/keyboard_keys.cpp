@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app/stores/shared_stores.h"
+#include "app/stores/string_constants.h"
 #include "platform/trace.h"
 
 namespace pages::k27 {
@@ -13,19 +14,60 @@ namespace {
 
 constexpr int kSpaceBarCode = 0x2C;
 constexpr std::size_t kComboOffset = 152;
+constexpr std::size_t kFnOffset = 184;
+
+// Where a key sits: its profile, its layer and its name in that layer's map.
+struct KeyPlace {
+  int profile = 0;
+  bool fnLayer = false;
+  const std::u16string& name;
+};
 
 // Visits every record of the four maps in slot order: profile 0, profile 1, FN 0, FN 1, each in
-// key order. `profile` is the profile the record belongs to.
-void ForEachKey(const std::function<void(KeyData& key, int profile)>& visit) {
-  for (const auto& [map, profile] : {std::pair<Guarded<KeyMap>*, int>{&KeyMapProfile0, 0},
-                                     {&KeyMapProfile1, 1},
-                                     {&FnKeyMapProfile0, 0},
-                                     {&FnKeyMapProfile1, 1}}) {
-    auto keys = map->Lock();
+// key order.
+void ForEachKey(const std::function<void(KeyData& key, const KeyPlace& place)>& visit) {
+  struct Layer {
+    Guarded<KeyMap>* map;
+    int profile;
+    bool fnLayer;
+  };
+  for (const Layer& layer : {Layer{&KeyMapProfile0, 0, false}, Layer{&KeyMapProfile1, 1, false},
+                             Layer{&FnKeyMapProfile0, 0, true}, Layer{&FnKeyMapProfile1, 1, true}}) {
+    auto keys = layer.map->Lock();
     for (auto& [name, key] : *keys) {
-      if (key) visit(*key, profile);
+      if (key) visit(*key, KeyPlace{layer.profile, layer.fnLayer, name});
     }
   }
+}
+
+int HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// The byte of a profile table that holds the key's code: byte i for the main key "KB_%02X" with i
+// (below 152), byte 184 + j for FN key j; nullopt for a name of neither form.
+std::optional<std::size_t> CodeByte(const KeyPlace& place) {
+  if (place.fnLayer) {
+    const auto it = std::find(FnKeyNames.begin(), FnKeyNames.end(), place.name);
+    if (it == FnKeyNames.end()) return std::nullopt;
+    return kFnOffset + static_cast<std::size_t>(it - FnKeyNames.begin());
+  }
+  if (place.name.size() != 5 || place.name.compare(0, 3, u"KB_") != 0) return std::nullopt;
+  const int high = HexDigit(place.name[3]);
+  const int low = HexDigit(place.name[4]);
+  if (high < 0 || low < 0) return std::nullopt;
+  const std::size_t index = static_cast<std::size_t>(high * 16 + low);
+  if (index >= kComboOffset) return std::nullopt;
+  return index;
+}
+
+// Whether the record holds the code the keyboard reports for it in `table`: false for a record the
+// read left as it was (an FN key the keyboard reports at its default code).
+bool HoldsTableCode(const KeyData& key, const KeyPlace& place, const ProfileTable& table) {
+  const std::optional<std::size_t> at = CodeByte(place);
+  return at && key.currentCode == table[*at];
 }
 
 void Lost(const KeyData& key, const char* what) {
@@ -107,7 +149,7 @@ std::optional<int> AddDeviceMacro(const MacroItemPtr& macro) {
 
 int CombinationTextsInUse(const KeyData* edited, const std::u16string& text) {
   std::set<std::u16string> texts{text};
-  ForEachKey([&](KeyData& key, int) {
+  ForEachKey([&](KeyData& key, const KeyPlace&) {
     if (&key != edited && IsCombinationKey(key)) texts.insert(key.text);
   });
   return static_cast<int>(texts.size());
@@ -115,7 +157,7 @@ int CombinationTextsInUse(const KeyData* edited, const std::u16string& text) {
 
 int RebuildCombinations(const CombinationEntries& previous) {
   int lost = 0;
-  ForEachKey([&](KeyData& key, int) {
+  ForEachKey([&](KeyData& key, const KeyPlace&) {
     if (!IsCombinationKey(key)) return;
     const std::size_t old = static_cast<std::size_t>(key.currentCode - kFirstCombinationCode);
     std::optional<int> slot;
@@ -141,7 +183,7 @@ int RebuildCombinations(const CombinationEntries& previous) {
 int RebuildDeviceMacros() {
   KeyboardDeviceMacros.Lock()->clear();
   int lost = 0;
-  ForEachKey([&](KeyData& key, int) {
+  ForEachKey([&](KeyData& key, const KeyPlace&) {
     if (!IsMacroKey(key)) return;
     if (const std::optional<int> slot = AddDeviceMacro(key.macro)) {
       key.currentCode = kFirstMacroCode + *slot;
@@ -155,14 +197,25 @@ int RebuildDeviceMacros() {
 }
 
 int TakeCombinationsFromTables(const ProfileTable& profile0, const ProfileTable& profile1) {
+  // The entries the keys referred to before the read.
+  const CombinationEntries previous = CurrentCombinations();
   SetCombinations({});
   int lost = 0;
-  ForEachKey([&](KeyData& key, int profile) {
+  ForEachKey([&](KeyData& key, const KeyPlace& place) {
     if (!IsCombinationKey(key)) return;
-    const ProfileTable& table = profile == 0 ? profile0 : profile1;
+    const ProfileTable& table = place.profile == 0 ? profile0 : profile1;
     const std::size_t k = static_cast<std::size_t>(key.currentCode - kFirstCombinationCode);
-    const int code = (table[kComboOffset + 2 * k] << 8) | table[kComboOffset + 2 * k + 1];
-    if (const std::optional<int> slot = AddCombination(key.text, code)) {
+    std::optional<int> code;
+    if (HoldsTableCode(key, place, table)) {
+      // Read from the keyboard: the entry the keyboard plays for it.
+      code = (table[kComboOffset + 2 * k] << 8) | table[kComboOffset + 2 * k + 1];
+    } else if (k < previous.size()) {
+      // A record the read left as it was keeps its own combination: the keyboard's entry at its
+      // old slot belongs to whatever the keyboard holds now.
+      code = previous[k].code;
+    }
+    const std::optional<int> slot = code ? AddCombination(key.text, *code) : std::nullopt;
+    if (slot) {
       key.currentCode = kFirstCombinationCode + *slot;
     } else {
       Lost(key, "combination");
@@ -171,6 +224,39 @@ int TakeCombinationsFromTables(const ProfileTable& profile0, const ProfileTable&
     }
   });
   return lost;
+}
+
+int FollowTablesInFnLayer(const ProfileTable& profile0, const ProfileTable& profile1) {
+  int followed = 0;
+  ForEachKey([&](KeyData& key, const KeyPlace& place) {
+    if (!place.fnLayer) return;
+    const std::optional<std::size_t> at = CodeByte(place);
+    if (!at) return;
+    const ProfileTable& table = place.profile == 0 ? profile0 : profile1;
+    // The read leaves only a key the keyboard reports at its default code; its default is what the
+    // keyboard holds.
+    if (key.currentCode == table[*at] || table[*at] != key.defaultCode) return;
+    RestoreDefault(key);
+    ++followed;
+  });
+  return followed;
+}
+
+int KeepOwnMacros(const ProfileTable& profile0, const ProfileTable& profile1) {
+  const MacroList slots = *KeyboardDeviceMacros.Lock();
+  bool elsewhere = false;
+  ForEachKey([&](KeyData& key, const KeyPlace& place) {
+    if (!IsMacroKey(key) || HoldsTableCode(key, place, place.profile == 0 ? profile0 : profile1)) return;
+    const std::size_t slot = static_cast<std::size_t>(key.currentCode - kFirstMacroCode);
+    if (slot >= slots.size() || slots[slot] != key.macro) elsewhere = true;
+  });
+  return elsewhere ? RebuildDeviceMacros() : 0;
+}
+
+int SettleKeysAfterRead(const ProfileTable& profile0, const ProfileTable& profile1, bool followKeyboard) {
+  if (followKeyboard) FollowTablesInFnLayer(profile0, profile1);
+  const int lost = TakeCombinationsFromTables(profile0, profile1);
+  return lost + KeepOwnMacros(profile0, profile1);
 }
 
 std::u16string KeyImage(const KeyData& key) {

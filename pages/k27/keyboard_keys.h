@@ -87,10 +87,29 @@ int RebuildCombinations(const CombinationEntries& previous);
 // finds no slot gets its default back. Returns the number of keys that did (lock held).
 int RebuildDeviceMacros();
 
-// After a read of both profile tables: the combination lists rebuilt from the entries the
-// keyboard holds, so that the keys keep their combinations through the next write. A key that
-// reports code 224 + k of profile p takes entry k of that profile's table (lock held).
+// After a read of both profile tables: the combination lists rebuilt, so that every combination
+// key plays through the next write what the page shows for it. A key that reports code 224 + k of
+// profile p takes entry k of that profile's table; a record the read left as it was (an FN key
+// the keyboard reports at its default code) keeps its own combination, the entry its code referred
+// to before the read. A key that finds no slot gets its default back; returns the number that did
+// (lock held).
 int TakeCombinationsFromTables(const ProfileTable& profile0, const ProfileTable& profile1);
+
+// After a read that replaced what the keyboard holds (an image import, the reset): every FN key
+// the read left as it was (the keyboard reports it at its default code) takes its default back,
+// so that the store follows the keyboard for every key. Returns the number of keys changed (lock
+// held).
+int FollowTablesInFnLayer(const ProfileTable& profile0, const ProfileTable& profile1);
+
+// After a read: a macro record the read left as it was keeps its own macro. When its slot of
+// KeyboardDeviceMacros now holds another macro (one the keyboard holds there), the slots are given
+// out again (RebuildDeviceMacros); returns the number of keys that found none (lock held).
+int KeepOwnMacros(const ProfileTable& profile0, const ProfileTable& profile1);
+
+// The three above in order, after the read of both profile tables: FollowTablesInFnLayer when
+// `followKeyboard` (an image import or the reset), then the combinations and the macros. Returns
+// the number of keys that lost their assignment for want of a slot (lock held).
+int SettleKeysAfterRead(const ProfileTable& profile0, const ProfileTable& profile1, bool followKeyboard);
 
 // The image of a key button: "Image\key_normal.png" for a key with its default code,
 // "Image\key_change.png" for a changed one, and the space bar's own pair for code 0x2C.

@@ -133,7 +133,9 @@ void CDialogKeySetting::BuildPage() {
 // ---------------------------------------------------------------------------------------------
 // Reading and writing the keyboard
 
-bool CDialogKeySetting::ReadAllFromDevice() {
+bool CDialogKeySetting::ReadAllFromDevice() { return ReadKeyboard(false); }
+
+bool CDialogKeySetting::ReadKeyboard(bool followKeyboard) {
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   std::lock_guard<std::recursive_mutex> library(dll.LibraryMutex(DeviceModel::K27));
   if (OpenKeyboard(dll) != 0) {
@@ -153,9 +155,10 @@ bool CDialogKeySetting::ReadAllFromDevice() {
   const bool profile = dll.Device_GetProFileIndex(&index) == 0 && (index == 0 || index == 1);
   if (profile) DeviceSettings_K27.Lock()->ProfileIndex = index;
   if (keys0 && keys1) {
-    // The keyboard's combination entries become the program's, so a write keeps them.
+    // The keyboard's combination entries become the program's, so a write keeps them; after an
+    // import or the reset the FN keys follow the keyboard too.
     std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
-    pages::k27::TakeCombinationsFromTables(table0, table1);
+    pages::k27::SettleKeysAfterRead(table0, table1, followKeyboard);
   }
   m_bKeysRead = keys0 && keys1;
   const bool read = keys0 && keys1 && led0 && led1 && profile;
@@ -421,8 +424,9 @@ void CDialogKeySetting::ImportImageFile(const std::u16string& path) {
     const int written = dll.Device_WriteEEpromData(image.data());
     const int reloaded = dll.Device_ReloadDevice();
     platform::SleepMs(100);
-    // The stores take what the keyboard now holds; a failed read back is a failure too.
-    if (written != 0 || reloaded != 0 || !ReadAllFromDevice()) {
+    // The stores take what the keyboard now holds, for every key; a failed read back is a
+    // failure too.
+    if (written != 0 || reloaded != 0 || !ReadKeyboard(true)) {
       *outcome = ImageOutcome::Failed;
       return false;
     }

@@ -78,6 +78,10 @@ class CDialogKeySetting : public DevicePage {
   void ChooseProfile(int profile);
   void ChangeLedByte(int index, int value);
   void FinishImageTask(ImageOutcome outcome);
+  // ReadAllFromDevice; with `followKeyboard` (after an image import or the reset) the store
+  // follows the keyboard for every key, also for the FN keys the keyboard reports at their default
+  // code, which a plain read leaves as they are.
+  bool ReadKeyboard(bool followKeyboard);
 
   pages::UiTaskQueue m_tasks{*this};
   std::atomic<int> m_iKeyCount{0};
