@@ -56,7 +56,7 @@ bool KeyboardHasRoomForStep(std::span<const MacroStep> steps, int loopMode, int 
   return KeyboardMacroSize(steps, loopMode) + n < kKeyboardSizeLimit;
 }
 
-int HeldKeyboardLoopCount(int count) { return std::clamp(count, 1, kKeyboardMaxLoopCount); }
+int HeldKeyboardLoopCount(int count) { return std::clamp(count, 1, kKeyboardMaxHeaderLoopCount); }
 
 int HeldKeyboardDelayMs(int64_t ms) { return static_cast<int>(std::clamp<int64_t>(ms, 0, kKeyboardMaxDelayMs)); }
 

@@ -56,7 +56,9 @@ inline constexpr int kKeyboardMaxEncodedBytes = 144;
 inline constexpr int kKeyboardSizeLimit = 144;
 // What recording and the inserts ask room for: a delay row and a key or button row, with margin.
 inline constexpr int kKeyboardStepAllowance = 7;
+// The largest count the count field takes; a macro read from a file may carry up to 256 (05 FF).
 inline constexpr int kKeyboardMaxLoopCount = 254;
+inline constexpr int kKeyboardMaxHeaderLoopCount = 256;
 inline constexpr int kKeyboardMaxDelayMs = 65535;
 
 // The loop option: 0 repeat `count` times ("circle_setting"), 1 "circle_stop", 2 "circle_continue";
@@ -78,7 +80,9 @@ int KeyboardMacroSize(std::span<const MacroStep> steps, int loopMode);
 // size + n < 144.
 bool KeyboardHasRoomForStep(std::span<const MacroStep> steps, int loopMode, int n);
 
-// The count the header carries, held to 1..254.
+// The count the header carries, held to 1..256 (the header byte n = count - 1). The count field
+// holds what the user types to 254; a count of 255 or 256 that a macro came with is written back
+// as it was.
 int HeldKeyboardLoopCount(int count);
 // A delay held to 0..65535 ms.
 int HeldKeyboardDelayMs(int64_t ms);

@@ -653,5 +653,28 @@ TEST_F(KeyboardManagerTest, TheCountAndDelayFieldsKeepTheirRanges) {
   EXPECT_EQ(Data(0), (Bytes{0x05, 0x03, 0x82, 0x02, 0x04, 0x00, 0x32, 0x02, 0x02, 0x06}));
 }
 
+// A macro may come with a count the field does not take (05 FF repeats 256 times): it shows as it
+// is, and an edit of its steps writes the header back unchanged. A count the user types is held.
+TEST_F(KeyboardManagerTest, ALoopCountBeyondTheFieldsRangeSurvivesAnEditOfTheSteps) {
+  Open({MakeMacroItem(u"Many", {0x05, 0xFF, 0x81, kA, 0x01, kA, 0x06}),
+        MakeMacroItem(u"Some", {0x05, 0xFE, 0x81, kB, 0x06})});
+  SelectMacro(0);
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"256");
+  SelectStep(1);
+  Confirm();
+  Menu(u"listex1", u"menu_Content_Delete");
+  EXPECT_EQ(Data(0), (Bytes{0x05, 0xFF, 0x81, kA, 0x06}));
+  EXPECT_EQ(FileBytes(), Records({{u"Many", {0x05, 0xFF, 0x81, kA, 0x06}}, {u"Some", {0x05, 0xFE, 0x81, kB, 0x06}}}));
+
+  SelectMacro(1);
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"255");
+  Insert(4);
+  EXPECT_EQ(Data(1), (Bytes{0x05, 0xFE, 0x81, kB, 0x82, 0x02, 0x04, 0x00, 0x32, 0x02, 0x02, 0x06}));
+  TypeInto(u"circle_edit", u"300");
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"254");
+  Insert(4);
+  EXPECT_EQ(Data(1)[1], 0xFD);
+}
+
 }  // namespace
 }  // namespace kbmacrotest

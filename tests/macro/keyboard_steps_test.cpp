@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,16 @@ TEST(KeyboardMacroBytes, EachHeaderForm) {
     Bytes bytes;
   };
   const Case cases[] = {
-      {0, 1, {0x05, 0x00, 0x06}},       {0, 254, {0x05, 0xFD, 0x06}},     {0, 0, {0x05, 0x00, 0x06}},  // held to 1
-      {0, 300, {0x05, 0xFD, 0x06}},                                                                    // held to 254
-      {1, 1, {0x07, 0x05, 0xFF, 0x06}}, {2, 1, {0x08, 0x05, 0xFF, 0x06}}, {3, 1, {0x06}},              // no header
+      {0, 1, {0x05, 0x00, 0x06}},
+      {0, 254, {0x05, 0xFD, 0x06}},
+      {0, 0, {0x05, 0x00, 0x06}},  // held to 1
+      // The header byte carries up to 256: a count of 255 or 256 read from a macro is written back.
+      {0, 255, {0x05, 0xFE, 0x06}},
+      {0, 256, {0x05, 0xFF, 0x06}},
+      {0, 300, {0x05, 0xFF, 0x06}},  // held to 256
+      {1, 1, {0x07, 0x05, 0xFF, 0x06}},
+      {2, 1, {0x08, 0x05, 0xFF, 0x06}},
+      {3, 1, {0x06}},  // no header
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Encode({}, c.loopMode, c.count), c.bytes) << c.loopMode << " " << c.count;
@@ -53,6 +61,9 @@ TEST(KeyboardMacroBytes, EachHeaderForm) {
     if (c.loopMode <= 2) {
       EXPECT_EQ(decoded.loopMode, c.loopMode);
       EXPECT_EQ(decoded.count.has_value(), c.loopMode == 0);
+      if (c.loopMode == 0) {
+        EXPECT_EQ(decoded.count, std::clamp(c.count, 1, 256));
+      }
     } else {
       EXPECT_FALSE(decoded.loopMode.has_value());
     }
