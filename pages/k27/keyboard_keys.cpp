@@ -58,7 +58,7 @@ std::optional<std::size_t> CodeByte(const KeyPlace& place) {
   const int high = HexDigit(place.name[3]);
   const int low = HexDigit(place.name[4]);
   if (high < 0 || low < 0) return std::nullopt;
-  const std::size_t index = static_cast<std::size_t>(high * 16 + low);
+  const std::size_t index = static_cast<std::size_t>(high) * 16 + static_cast<std::size_t>(low);
   if (index >= kComboOffset) return std::nullopt;
   return index;
 }
