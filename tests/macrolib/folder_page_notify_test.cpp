@@ -117,10 +117,12 @@ TEST_F(FolderNotifyTest, EachNotificationIsTracedOnceByTheKit) {
   for (DeviceModel model : macro::kMacroModels) {
     SCOPED_TRACE(static_cast<int>(model));
     Open(model);
-    NameDialog(u"Traced", macro::kModeNewName);
+    NameDialog(u"Traced", macro::kModeNewFileName);
     platform::TraceCapture trace;
-    Click(u"recordButton");  // no macro selected: nothing starts
+    messages_.clear();
+    Click(u"recordButton");  // no macro selected: nothing starts, and the user is told why
     EXPECT_EQ(page_->RecordState(), 0);
+    EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*628]"});
     Menu(u"menu_Name_New_File");
     ASSERT_EQ(FileKeys(), std::vector<std::u16string>{u"Traced.hex"});
     const std::vector<std::string> lines = apptest::TraceLines(trace);
@@ -128,7 +130,11 @@ TEST_F(FolderNotifyTest, EachNotificationIsTracedOnceByTheKit) {
     EXPECT_TRUE(apptest::TracedOnce(lines, A(Name(u"Marco_Info_list")), "menu_Name_New_File"));
     EXPECT_TRUE(apptest::TracedOnce(lines, A(Name(u"result_value")), "textchanged"));
     EXPECT_TRUE(apptest::TracedOnce(lines, A(Name(u"btn_ok")), "click"));
-    for (const std::string& traced : lines) EXPECT_TRUE(apptest::IsKitLine(traced)) << traced;
+    for (const std::string& traced : lines) {
+      // The test host leaves the message box open when it has read it; the kit then closes it.
+      if (traced.rfind("uikit: the modal run of \"MessageBox\"", 0) == 0) continue;
+      EXPECT_TRUE(apptest::IsKitLine(traced)) << traced;
+    }
   }
 }
 
