@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../app/trace_lines.h"
+#include "app/stores/language_text.h"
 #include "folder_page_fixture.h"
 #include "platform/inputcodes.h"
 #include "platform/inputhook.h"
@@ -136,6 +137,43 @@ TEST_F(FolderNotifyTest, EachNotificationIsTracedOnceByTheKit) {
       EXPECT_TRUE(apptest::IsKitLine(traced)) << traced;
     }
   }
+}
+
+TEST_F(FolderNotifyTest, ALanguageChangeRedrawsTheModifierRowsAndTheDamagedMark) {
+  // The T402 folder page shows modifier rows in the language's own names.
+  std::array<std::u16string, 5> names = ModifierKeyNames.Copy();
+  names[kModifierCtrl] = u"Ctrl";
+  ModifierKeyNames.Set(names);
+  MacroItemPtr damaged = Item(u"Broken", {});
+  damaged->undecodable = Bytes(224, 0x21);
+  // Ctrl pressed, 100 ms, Ctrl released.
+  Open(DeviceModel::T402, {{u"A.hex", {Item(u"Mod", {0xFD, 0x01, 0x81, 0x01, 0xFE, 0x00, 0x64, 0x01, 0x01, 0xFC, 0x00}),
+                                       damaged}}});
+  ClickExpander(0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "  Mod", "  Broken [*340]"}));
+  SelectRow(1);
+  auto texts = [&] {
+    std::vector<std::u16string> shown;
+    for (const auto* node : StepList()->GetRoot()->children) shown.push_back(node->text);
+    return shown;
+  };
+  ASSERT_EQ(texts().size(), 3u);
+  EXPECT_NE(texts()[0].find(u"Ctrl"), std::u16string::npos);
+
+  // The window switches the language: new modifier names and texts, then the pages are told.
+  names[kModifierCtrl] = u"Strg";
+  ModifierKeyNames.Set(names);
+  SetLanguageTextLookup([](std::u16string_view id) { return u"<" + std::u16string(id) + u">"; });
+  uikit::TNotifyUI msg;
+  msg.sType = u"Change_Language_Profile";
+  window_->GetPaintManager().SendNotify(msg, true);
+  host_->Pump();
+  ASSERT_EQ(texts().size(), 3u);
+  EXPECT_NE(texts()[0].find(u"Strg"), std::u16string::npos) << A(texts()[0]);
+  EXPECT_NE(texts()[2].find(u"Strg"), std::u16string::npos) << A(texts()[2]);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "  Mod", "  Broken <*340>"}));
+  // Only the look changed: nothing was written.
+  EXPECT_FALSE(fs::exists(FileOf(u"A.hex")));
 }
 
 TEST_F(FolderNotifyTest, ARecordingGoesIntoTheSelectedMacrosFile) {
