@@ -132,7 +132,9 @@ uikit::CTreeNodeUI* MacroFolderPage::FillTree(const std::u16string* keepKey) {
     uikit::CTreeNodeUI* fileNode = AddFileNode(key, fileStyle);
     if (fileNode == nullptr) continue;
     if (keepKey != nullptr && key == *keepKey) kept = fileNode;
-    for (const MacroItemPtr& item : macros) AddMacroNode(fileNode, item ? MacroShownName(*item) : std::u16string(), macroStyle);
+    for (const MacroItemPtr& item : macros) {
+      AddMacroNode(fileNode, item ? MacroShownName(*item) : std::u16string(), macroStyle);
+    }
   }
   return kept;
 }

@@ -107,8 +107,8 @@ TEST_P(R8xScreenshots, ButtonDialog) {
 
 TEST_P(R8xScreenshots, ButtonDialogMacroTree) {
   PlugAndRead();
-  MacroFolderStore_R8X.Set({{u"Aim.hex", {R8xMacro(u"Precise", 10), R8xMacro(u"Sweep", 12)}},
-                            {u"Guns.hex", {R8xMacro(u"Burst", 14)}}});
+  MacroFolderStore_R8X.Set(
+      {{u"Aim.hex", {R8xMacro(u"Precise", 10), R8xMacro(u"Sweep", 12)}}, {u"Guns.hex", {R8xMacro(u"Burst", 14)}}});
   MacroFolderPageFlag_R8X = 1;
   RunDialog<KeyEdit_R8X>(host_, 0, 6, [&](Driver& d) {
     auto& window = d.Get();

@@ -71,7 +71,7 @@ TEST_F(FilePageTest, MacroNamesAreRefusedOnlyWhenEmptyWithControlCharactersOrTak
   const struct {
     std::u16string name;
     std::u16string message;
-  } refused[] = {{u"", u"[*633]"},          {u"tab\there", u"[*633]"}, {u"bell\a", u"[*633]"},
+  } refused[] = {{u"", u"[*633]"},        {u"tab\there", u"[*633]"}, {u"bell\a", u"[*633]"},
                  {u"del\x7f", u"[*633]"}, {u"c1\u0085", u"[*633]"},  {u"Ab", u"[*634]"}};
   for (const auto& c : refused) {
     messages_.clear();

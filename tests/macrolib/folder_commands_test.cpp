@@ -52,8 +52,7 @@ TEST_F(FolderCommandsTest, TypedFileNamesAreRefusedWhenTheyExistOrCannotBeFileNa
     d.Cancel();
   });
   Menu(u"menu_Name_New_File");
-  const std::u16string refused[] = {u"",    u"a/b",        u"../x", u"a\\b", u"..",
-                                    u"a..b", u"tab\there", u"a:b",  u"what?"};
+  const std::u16string refused[] = {u"", u"a/b", u"../x", u"a\\b", u"..", u"a..b", u"tab\there", u"a:b", u"what?"};
   for (const std::u16string& name : refused) {
     messages_.clear();
     NameDialog(name, macro::kModeNewFileName);

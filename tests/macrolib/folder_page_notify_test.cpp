@@ -147,8 +147,8 @@ TEST_F(FolderNotifyTest, ALanguageChangeRedrawsTheModifierRowsAndTheDamagedMark)
   MacroItemPtr damaged = Item(u"Broken", {});
   damaged->undecodable = Bytes(224, 0x21);
   // Ctrl pressed, 100 ms, Ctrl released.
-  Open(DeviceModel::T402, {{u"A.hex", {Item(u"Mod", {0xFD, 0x01, 0x81, 0x01, 0xFE, 0x00, 0x64, 0x01, 0x01, 0xFC, 0x00}),
-                                       damaged}}});
+  Open(DeviceModel::T402,
+       {{u"A.hex", {Item(u"Mod", {0xFD, 0x01, 0x81, 0x01, 0xFE, 0x00, 0x64, 0x01, 0x01, 0xFC, 0x00}), damaged}}});
   ClickExpander(0);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "  Mod", "  Broken [*340]"}));
   SelectRow(1);
