@@ -31,8 +31,18 @@ void MacroFilePage::FillMacroNameList() {
   for (const MacroItemPtr& item : List().Copy()) {
     auto* row = new uikit::CListLabelElementUI();
     row->SetResourceText(false);
-    row->SetText(item ? item->name : std::u16string());
+    row->SetText(item ? MacroShownName(*item) : std::u16string());
     names->Add(row);
+  }
+}
+
+void MacroFilePage::ShowMacroNames() {
+  auto* names = FindAs<uikit::CListUI>(u"Marco_Info_list");
+  if (names == nullptr) return;
+  const MacroList list = List().Copy();
+  for (size_t i = 0; i < list.size(); ++i) {
+    uikit::CControlUI* row = names->GetItemAt(static_cast<int>(i));
+    if (row != nullptr && list[i]) row->SetText(MacroShownName(*list[i]));
   }
 }
 
@@ -72,13 +82,6 @@ bool MacroFilePage::SaveModelFile() {
   return false;
 }
 
-bool MacroFilePage::IsAcceptableName(const std::u16string& name) { return IsSafeFileName(name); }
-
-std::u16string MacroFilePage::TakeName(const std::u16string& typed) const {
-  std::u16string name = typed.substr(0, static_cast<size_t>(traits_.nameChars));
-  return IsAcceptableName(name) ? name : std::u16string();
-}
-
 void MacroFilePage::OnNameListSelect(uikit::TNotifyUI&) {
   // A recording shows its own rows until it stops, whatever the list selects meanwhile.
   if (RecordState() != 0) return;
@@ -88,8 +91,13 @@ void MacroFilePage::OnNameListSelect(uikit::TNotifyUI&) {
 void MacroFilePage::OnNewMacro() {
   std::u16string typed;
   if (!NewDialog(kModeNewName)->ShowTextDialog(typed)) return;
-  const std::u16string name = TakeName(typed);
-  if (name.empty() || IsMacroNameInList(name, List().Copy())) return;
+  const std::optional<std::u16string> taken = TakeMacroName(typed);
+  if (!taken) return;
+  const std::u16string& name = *taken;
+  if (IsMacroNameInList(name, List().Copy())) {
+    ShowNameTaken();
+    return;
+  }
   SetEditContainerEnabled(false);
   List().Lock()->push_back(MakeMacroItem(name, traits_.newMacroData));
   if (auto* names = FindAs<uikit::CListUI>(u"Marco_Info_list")) {
@@ -105,16 +113,23 @@ void MacroFilePage::OnNewMacro() {
 void MacroFilePage::OnRenameMacro() {
   std::u16string typed;
   if (!NewDialog(kModeRename)->ShowTextDialog(typed)) return;
-  const std::u16string name = TakeName(typed);
-  if (name.empty() || IsMacroNameInList(name, List().Copy())) return;
+  const std::optional<std::u16string> taken = TakeMacroName(typed);
+  if (!taken) return;
+  const std::u16string& name = *taken;
+  if (IsMacroNameInList(name, List().Copy())) {
+    ShowNameTaken();
+    return;
+  }
   SetEditContainerEnabled(false);
   std::optional<MacroRef> ref = SelectedMacro();
   if (ref) {
-    if (auto* names = FindAs<uikit::CListUI>(u"Marco_Info_list")) {
-      if (uikit::CControlUI* row = names->GetItemAt(ref->index)) row->SetText(name);
+    {
+      std::lock_guard<std::recursive_mutex> lock(StoreMutex(traits_.model));
+      ref->item->name = name;
     }
-    std::lock_guard<std::recursive_mutex> lock(StoreMutex(traits_.model));
-    ref->item->name = name;
+    if (auto* names = FindAs<uikit::CListUI>(u"Marco_Info_list")) {
+      if (uikit::CControlUI* row = names->GetItemAt(ref->index)) row->SetText(MacroShownName(*ref->item));
+    }
   }
   SetEditContainerEnabled(true);
   if (ref) SaveModelFile();

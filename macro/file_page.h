@@ -41,9 +41,8 @@ class MacroFilePage : public MacroPage {
   // once (a later failure is shown when the writer reports it). False when it was refused.
   bool SaveModelFile();
 
-  // A typed macro name the page takes: not empty, and nothing a file name cannot hold (a path
-  // separator, "..", a control character, < > : " | ? *).
-  static bool IsAcceptableName(const std::u16string& name);
+  // Shows each row's macro name again (a damaged macro with its mark, in the current language).
+  void ShowMacroNames() override;
 
  protected:
   void OnNameNew() override { OnNewMacro(); }
@@ -58,8 +57,6 @@ class MacroFilePage : public MacroPage {
  private:
   Guarded<MacroList>& List() const;
   int SelectedRow() const;
-  // A typed name cut to the model's name length; empty when the name is refused.
-  std::u16string TakeName(const std::u16string& typed) const;
 };
 
 // The five model classes, as the device pages make them. Each keeps the page of its class

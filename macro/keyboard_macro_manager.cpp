@@ -13,6 +13,7 @@
 #include "app/stores/shared_stores.h"
 #include "app/ui/menuwndex.h"
 #include "app/ui/warrningmessage.h"
+#include "macro/macro_page.h"
 #include "platform/trace.h"
 #include "uikit/button.h"
 #include "uikit/combo.h"
@@ -28,6 +29,9 @@ namespace {
 constexpr char16_t kSaveFailedText[] = u"*930";
 constexpr char16_t kStartRecordingText[] = u"*042";
 constexpr char16_t kStopRecordingText[] = u"*043";
+// Start Recording with no macro selected; a typed name that is refused (shared with the mouse pages).
+constexpr char16_t kSelectMacroFirstText[] = u"*628";
+constexpr char16_t kUnusableMacroNameText[] = u"*633";
 constexpr char16_t kRecordingImage[] = u"file='Image\\recbtn_dn.png' corner='36,10,10,10'";
 constexpr char16_t kIdleImage[] = u"file='Image\\recbtn_nr.png' corner='36,10,10,10'";
 
@@ -172,7 +176,11 @@ void MarcoManger::SetEditContainerEnabled(bool enabled) {
   if (uikit::CControlUI* container = Find(u"marco_edit_container")) container->SetEnabled(enabled);
 }
 
-void MarcoManger::ShowSaveFailure() { (new WarrningMessage(GetHWND(), LanguageText(kSaveFailedText)))->ShowMessage(); }
+void MarcoManger::ShowSaveFailure() { ShowText(kSaveFailedText); }
+
+void MarcoManger::ShowText(std::u16string_view id) {
+  (new WarrningMessage(GetHWND(), LanguageText(std::u16string(id))))->ShowMessage();
+}
 
 // ---------------------------------------------------------------------------------------------
 // The macro list
@@ -204,7 +212,7 @@ void MarcoManger::FillMacroNameList() {
   for (const MacroItemPtr& item : KeyboardMacroList.Copy()) {
     auto* row = new uikit::CListLabelElementUI();
     row->SetResourceText(false);
-    row->SetText(item ? item->name : std::u16string());
+    row->SetText(item ? MacroShownName(*item) : std::u16string());
     names->Add(row);
   }
 }
@@ -240,7 +248,10 @@ void MarcoManger::OnNewMacro() {
   if (!NewDialog(kModeNewName)->ShowTextDialog(typed)) return;
   // An empty name would be skipped when the file is read again: the macro would be lost.
   const std::u16string name = CutKeyboardMacroName(typed);
-  if (name.empty()) return;
+  if (!MacroPage::IsAcceptableMacroName(name)) {
+    ShowText(kUnusableMacroNameText);
+    return;
+  }
   SetEditContainerEnabled(false);
   KeyboardMacroList.Lock()->push_back(MakeMacroItem(name, {}));
   if (uikit::CListUI* names = NameList()) {
@@ -257,13 +268,18 @@ void MarcoManger::OnRenameMacro() {
   std::u16string typed;
   if (!NewDialog(kModeRename)->ShowTextDialog(typed)) return;
   const std::u16string name = CutKeyboardMacroName(typed);
-  if (name.empty()) return;
+  if (!MacroPage::IsAcceptableMacroName(name)) {
+    ShowText(kUnusableMacroNameText);
+    return;
+  }
   SetEditContainerEnabled(false);
   const int index = SelectedMacro();
   if (const MacroItemPtr item = MacroAt(index)) {
-    if (uikit::CControlUI* row = NameList()->GetItemAt(index)) row->SetText(name);
-    std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
-    item->name = name;
+    {
+      std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
+      item->name = name;
+    }
+    if (uikit::CControlUI* row = NameList()->GetItemAt(index)) row->SetText(MacroShownName(*item));
   }
   SetEditContainerEnabled(true);
   SaveKeyboardMacroFile(kMacroFile, true);
@@ -410,7 +426,11 @@ void MarcoManger::EnableMacroEditing() {
 
 void MarcoManger::StartRecording() {
   const int index = SelectedMacro();
-  if (index < 0) return;
+  if (index < 0) {
+    // Nothing to record into: the user hears why, and what to do.
+    ShowText(kSelectMacroFirstText);
+    return;
+  }
   recordingMacro_ = MacroAt(index);
   SetRecordButton(true);
   if (MarcoListUI* list = StepList()) list->RemoveAll();

@@ -136,6 +136,8 @@ class MarcoManger final : public uikit::WindowImplBase, private RecordingTarget 
   // Encodes macro `index` and writes the file.
   void StoreSteps(int index);
   void ShowSaveFailure();
+  // Shows the language text `id` in the window's message box.
+  void ShowText(std::u16string_view id);
   void ShowLoopOption();
   void SetRecordButton(bool recording);
   void OpenContextMenu(uikit::TNotifyUI& msg);

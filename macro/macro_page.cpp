@@ -7,6 +7,7 @@
 #include "app/macros/recording_cleanup.h"
 #include "app/stores/language_text.h"
 #include "app/stores/shared_stores.h"
+#include "app/stores/string_constants.h"
 #include "app/ui/macro_services.h"
 #include "app/ui/menuwndex.h"
 #include "app/ui/warrningmessage.h"
@@ -27,6 +28,11 @@ constexpr char16_t kSaveFailedText[] = u"*930";
 // The record button's texts.
 constexpr char16_t kStartRecordingText[] = u"*042";
 constexpr char16_t kStopRecordingText[] = u"*043";
+// Start Recording with no macro selected.
+constexpr char16_t kSelectMacroFirstText[] = u"*628";
+// A typed macro name that is empty or holds control characters.
+constexpr char16_t kUnusableMacroNameText[] = u"*633";
+constexpr char16_t kMacroNameTakenText[] = u"*634";
 
 // The delay a click inserts between its press and its release: 50 ms; the R8X family keeps delays in
 // steps of 8 ms, so its click holds the nearest step below (48 ms), which is what its bytes store.
@@ -100,7 +106,31 @@ void MacroPage::SetEditContainerEnabled(bool enabled) {
   if (uikit::CControlUI* container = Find(u"marco_edit_container")) container->SetEnabled(enabled);
 }
 
-void MacroPage::ShowSaveFailure() { (new WarrningMessage(Owner(), LanguageText(kSaveFailedText)))->ShowMessage(); }
+void MacroPage::ShowSaveFailure() { ShowText(kSaveFailedText); }
+
+void MacroPage::ShowText(std::u16string_view id) {
+  (new WarrningMessage(Owner(), LanguageText(std::u16string(id))))->ShowMessage();
+}
+
+void MacroPage::ShowNameTaken() { ShowText(kMacroNameTakenText); }
+
+// ---------------------------------------------------------------------------------------------
+// Names
+
+bool MacroPage::IsAcceptableMacroName(std::u16string_view name) {
+  if (name.empty()) return false;
+  // C0 controls, DEL and the C1 controls.
+  return std::none_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); });
+}
+
+std::optional<std::u16string> MacroPage::TakeMacroName(const std::u16string& typed) {
+  std::u16string name = typed.substr(0, static_cast<size_t>(traits_.nameChars));
+  // A character cut in half by the name length goes whole.
+  if (name.size() < typed.size() && !name.empty() && name.back() >= 0xD800 && name.back() <= 0xDBFF) name.pop_back();
+  if (IsAcceptableMacroName(name)) return name;
+  ShowText(kUnusableMacroNameText);
+  return std::nullopt;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Steps and encodings
@@ -134,6 +164,15 @@ MarcoListNode* MacroPage::AddStepRow(const MacroStep& step, int at) {
   return node;
 }
 
+void MacroPage::RedrawStepRows() {
+  MarcoListUI* list = StepList();
+  if (list == nullptr) return;
+  for (MarcoListNode* node : list->GetRoot()->children) {
+    const MacroStep step{node->stepType, node->stepValue};
+    MarcoListUI::SetNodeText(node, StepRowText(traits_.family, step, LanguageModifierNames()), step.value);
+  }
+}
+
 void MacroPage::ShowSteps(const std::vector<MacroStep>& steps) {
   MarcoListUI* list = StepList();
   if (list == nullptr) return;
@@ -155,8 +194,11 @@ void MacroPage::TerminateMacroData(const MacroRef& ref) {
 }
 
 bool MacroPage::StoreSteps(const MacroRef& ref) {
+  const bool wasDamaged = ref.item && ref.item->IsDamaged();
   EncodeMacroSteps(ref);
   TerminateMacroData(ref);
+  // A damaged macro given new steps is whole again: its mark goes.
+  if (wasDamaged) ShowMacroNames();
   if (SaveMacroFileOf(ref)) return true;
   ShowSaveFailure();
   return false;
@@ -299,7 +341,11 @@ void MacroPage::EnableMacroEditing() {
 
 void MacroPage::StartRecording() {
   std::optional<MacroRef> ref = SelectedMacro();
-  if (!ref) return;
+  if (!ref) {
+    // Nothing to record into: the user hears why, and what to do.
+    ShowText(kSelectMacroFirstText);
+    return;
+  }
   recordingMacro_ = ref;
   SetRecordButton(true);
   if (MarcoListUI* list = StepList()) list->RemoveAll();
@@ -573,6 +619,12 @@ void MacroPage::OpenContextMenu(uikit::TNotifyUI& msg) {
 
 void MacroPage::Notify(uikit::TNotifyUI& msg) {
   if (NotifyPage(msg)) return;
+  if (uikit::EqualsNoCase(msg.sType, DeviceNotifyNames::ChangeLanguageProfile)) {
+    // Rows and names drawn from language texts are drawn again in the new language.
+    RedrawStepRows();
+    ShowMacroNames();
+    return;
+  }
   uikit::CControlUI* sender = msg.pSender;
   if (sender == nullptr) return;
   const std::u16string& type = msg.sType;

@@ -120,6 +120,22 @@ class MacroPage : public uikit::CContainerUI,
 
   // Shows that a macro file could not be written.
   void ShowSaveFailure();
+  // Shows the language text `id` in the page's message box.
+  void ShowText(std::u16string_view id);
+
+  // ---- names ----
+  // A macro name lives in its macro's record and is never part of a path: only an empty name and
+  // control characters are refused.
+  static bool IsAcceptableMacroName(std::u16string_view name);
+  // The typed name cut to the model's name length; nullopt, with the reason shown, when it is refused.
+  std::optional<std::u16string> TakeMacroName(const std::u16string& typed);
+  // Shows that a macro of that name is already there.
+  void ShowNameTaken();
+
+  // Shows every listed macro's name again (a damaged macro with its mark, in the current language).
+  virtual void ShowMacroNames() {}
+  // Shows the step rows again in the current language.
+  void RedrawStepRows();
 
   // The control "<base>_<suffix>" of the page's window.
   uikit::CControlUI* Find(std::u16string_view base) const;

@@ -21,6 +21,8 @@ std::u16string CaptionOf(const MacroModelTraits& traits, int mode) {
   switch (mode) {
     case kModeNewName:
       return u"*922";
+    case kModeNewFileName:
+      return u"*631";
     case kModeRename:
       return u"*923";
     case kModeConfirm:

@@ -31,6 +31,8 @@ enum MarcoEditMode : int {
   kModeMoveX = 7,  // R8X family
   kModeMoveY = 8,  // R8X family
   kModeButton = 9,
+  // A name like kModeNewName, under the new file's own caption.
+  kModeNewFileName = 10,
 };
 
 // The second text of a captured modifier key.

@@ -22,14 +22,22 @@ constexpr std::u16string_view kHex = u".hex";
 constexpr std::u16string_view kFileExistsText = u"*876";
 constexpr std::u16string_view kRenameFailedText = u"*878";
 constexpr std::u16string_view kDeleteFailedText = u"*879";
+// New Macro with no file to put it in, and with files but none selected.
+constexpr std::u16string_view kMakeFileFirstText = u"*629";
+constexpr std::u16string_view kSelectFileFirstText = u"*630";
 
 }  // namespace
 
 void MacroFolderPage::OnNewFile() {
   std::u16string typed;
-  if (!NewDialog(macro::kModeNewName)->ShowTextDialog(typed)) return;
-  const std::u16string name = TakeTypedName(typed);
-  if (name.empty() || IsMacroFileNameInStore(name, Store().Copy())) return;
+  if (!NewDialog(macro::kModeNewFileName)->ShowTextDialog(typed)) return;
+  const std::optional<std::u16string> taken = TakeFileName(typed);
+  if (!taken) return;
+  const std::u16string& name = *taken;
+  if (IsMacroFileNameInStore(name, Store().Copy())) {
+    ShowText(kFileExistsText);
+    return;
+  }
   const std::u16string key = name + std::u16string(kHex);
   // A new file never takes the place of a file on disk.
   const std::optional<std::filesystem::path> path = MacroDataPath(folderTraits_.subFolder, key);
@@ -50,14 +58,23 @@ void MacroFolderPage::OnNewFile() {
 }
 
 void MacroFolderPage::OnNewMacro() {
-  if (!Selection()) return;
+  if (!Selection()) {
+    // A macro goes into a file: with none, the user is told to make one; with files, to pick one.
+    ShowText(Store().Lock()->empty() ? kMakeFileFirstText : kSelectFileFirstText);
+    return;
+  }
   std::u16string typed;
   if (!NewDialog(macro::kModeNewName)->ShowTextDialog(typed)) {
     SetEditContainerEnabled(true);
     return;
   }
-  const std::u16string name = TakeTypedName(typed);
-  if (name.empty() || IsMacroNameInStore(name, Store().Copy())) return;
+  const std::optional<std::u16string> taken = TakeMacroName(typed);
+  if (!taken) return;
+  const std::u16string& name = *taken;
+  if (IsMacroNameInStore(name, Store().Copy())) {
+    ShowNameTaken();
+    return;
+  }
   SetEditContainerEnabled(false);
   const std::optional<TreeSelection> sel = Selection();
   bool added = false;
@@ -83,21 +100,25 @@ void MacroFolderPage::OnNewMacro() {
 void MacroFolderPage::OnRenameItem() {
   std::u16string typed;
   if (!NewDialog(macro::kModeRename)->ShowTextDialog(typed)) return;
-  const std::u16string name = TakeTypedName(typed);
-  if (name.empty() || IsMacroNameInStore(name, Store().Copy())) return;
-  SetEditContainerEnabled(false);
   const std::optional<TreeSelection> sel = Selection();
-  if (!sel) {
-    SetEditContainerEnabled(true);
+  if (!sel) return;
+  // A file takes a file name, a macro a macro name; a refused name is told.
+  const bool file = sel->macroIndex < 0;
+  const std::optional<std::u16string> taken = file ? TakeFileName(typed) : TakeMacroName(typed);
+  if (!taken) return;
+  const std::u16string& name = *taken;
+  if (file ? IsMacroFileNameInStore(name, Store().Copy()) : IsMacroNameInStore(name, Store().Copy())) {
+    if (file) {
+      ShowText(kFileExistsText);
+    } else {
+      ShowNameTaken();
+    }
     return;
   }
-  if (sel->macroIndex < 0) {
+  SetEditContainerEnabled(false);
+  if (file) {
     // A file: a new key in the store and a new name on disk, or, when the disk refuses, neither.
     const std::u16string newKey = name + std::u16string(kHex);
-    if (IsMacroFileNameInStore(name, Store().Copy())) {
-      SetEditContainerEnabled(true);
-      return;
-    }
     const std::optional<std::filesystem::path> from = MacroDataPath(folderTraits_.subFolder, sel->fileKey);
     const std::optional<std::filesystem::path> to = MacroDataPath(folderTraits_.subFolder, newKey);
     // The folder as the program has saved it: a file whose first save still waits is on disk.
@@ -148,7 +169,7 @@ void MacroFolderPage::OnRenameItem() {
       }
     }
     if (renamed) {
-      sel->node->SetItemText(name);
+      ShowMacroNames();
       SaveFolderFile(sel->fileKey);
     }
   }

@@ -1,5 +1,6 @@
 #include "macrolib/folder_page.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "app/files/file_io.h"
@@ -29,6 +30,8 @@ constexpr std::u16string_view kUpdateMacroName = u"Update_Macro_Name";
 constexpr int kRandomDelayWriteKind = 13;
 constexpr int kRandomDelayOn = 10;
 constexpr int kRandomDelayMax = 255;
+// A typed file name that no file of the macro folder could have.
+constexpr std::u16string_view kUnusableFileNameText = u"*632";
 
 }  // namespace
 
@@ -129,7 +132,9 @@ uikit::CTreeNodeUI* MacroFolderPage::FillTree(const std::u16string* keepKey) {
     uikit::CTreeNodeUI* fileNode = AddFileNode(key, fileStyle);
     if (fileNode == nullptr) continue;
     if (keepKey != nullptr && key == *keepKey) kept = fileNode;
-    for (const MacroItemPtr& item : macros) AddMacroNode(fileNode, item ? item->name : std::u16string(), macroStyle);
+    for (const MacroItemPtr& item : macros) {
+      AddMacroNode(fileNode, item ? MacroShownName(*item) : std::u16string(), macroStyle);
+    }
   }
   return kept;
 }
@@ -252,13 +257,28 @@ bool MacroFolderPage::SaveFolderFile(const std::u16string& key) {
 
 bool MacroFolderPage::SaveMacroFileOf(const macro::MacroRef& ref) { return QueueSave(FolderFileSnapshot(ref.fileKey)); }
 
-void MacroFolderPage::ShowText(std::u16string_view id) {
-  (new WarrningMessage(Owner(), LanguageText(std::u16string(id))))->ShowMessage();
+std::optional<std::u16string> MacroFolderPage::TakeFileName(const std::u16string& typed) {
+  std::u16string name = typed.substr(0, static_cast<size_t>(traits_.nameChars));
+  if (IsSafeFileName(name)) return name;
+  ShowText(kUnusableFileNameText);
+  return std::nullopt;
 }
 
-std::u16string MacroFolderPage::TakeTypedName(const std::u16string& typed) const {
-  std::u16string name = typed.substr(0, static_cast<size_t>(traits_.nameChars));
-  return IsSafeFileName(name) ? name : std::u16string();
+void MacroFolderPage::ShowMacroNames() {
+  uikit::CTreeViewUI* tree = Tree();
+  if (tree == nullptr) return;
+  const MacroFolderStore store = Store().Copy();
+  for (int row = 0; row < tree->GetCount(); ++row) {
+    uikit::CTreeNodeUI* fileNode = tree->GetNodeAt(row);
+    if (fileNode == nullptr || fileNode->GetTreeLevel() != 0) continue;
+    const auto it = store.find(KeyOfFileNode(fileNode));
+    if (it == store.end()) continue;
+    const int count = std::min(fileNode->GetCountChild(), static_cast<int>(it->second.size()));
+    for (int i = 0; i < count; ++i) {
+      const MacroItemPtr& item = it->second[static_cast<size_t>(i)];
+      if (item) fileNode->GetChildNode(i)->SetItemText(MacroShownName(*item));
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

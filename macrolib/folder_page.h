@@ -8,8 +8,9 @@
 // Files and macros are created, renamed, deleted, exported and imported from the tree's context
 // menu and the page's buttons. A changed file is handed at once to the background writer (atomic
 // writes; a failed write is shown when the writer reports it); renames and deletions happen at once,
-// after the writes already handed over (a failed rename or deletion is shown). Typed names are refused when no file
-// could hold them. A file node keeps its store key, so a file whose name holds ".hex" before its end is still found.
+// after the writes already handed over (a failed rename or deletion is shown). Typed file names are refused when no
+// file could hold them, typed macro names only when empty or holding control characters; a refused name is told.
+// A file node keeps its store key, so a file whose name holds ".hex" before its end is still found.
 //
 // The tree is rebuilt whole from the store with every file collapsed at initialisation and after an
 // import. The first expand or collapse of a file after such a rebuild rebuilds the tree again with
@@ -71,9 +72,13 @@ class MacroFolderPage : public macro::MacroPage {
   void OnExportMacro();
   void OnImportMacro();
 
-  // A typed name the page takes: cut to the model's name length; empty when it is refused (empty,
-  // or nothing a file name in the macro folder can hold).
-  std::u16string TakeTypedName(const std::u16string& typed) const;
+  // A typed file name the page takes: cut to the model's name length; nullopt, with the reason
+  // shown, when no file of the macro folder could have it (empty, a path separator, "..", a control
+  // character, < > : " | ? *). Macro names are taken by TakeMacroName, which refuses far less.
+  std::optional<std::u16string> TakeFileName(const std::u16string& typed);
+
+  // Shows every macro node's name again (a damaged macro with its mark, in the current language).
+  void ShowMacroNames() override;
 
   // ---- the macro the step commands act on ----
   std::optional<macro::MacroRef> SelectedMacro() const override;
@@ -111,7 +116,6 @@ class MacroFolderPage : public macro::MacroPage {
   bool WriteFolderFile(const std::u16string& key);
   // Hands that file to the background writer, showing a save refused at once.
   bool SaveFolderFile(const std::u16string& key);
-  void ShowText(std::u16string_view id);
 
   // Node making.
   void TakeNodeStyles(std::u16string& fileStyle, std::u16string& macroStyle) const;

@@ -9,7 +9,8 @@ namespace uikit {
 
 namespace {
 
-// The expander: a check box that draws a small triangle when the layout gives it no images.
+// The expander: a check box that draws a small triangle when the layout gives it no images, in the
+// colour its node's text has now (so it reads on the page's background, hot and selected too).
 class CTreeExpanderUI : public CCheckBoxUI {
  public:
   LPCTSTR GetClass() const override { return u"CheckBoxUI"; }
@@ -23,7 +24,7 @@ class CTreeExpanderUI : public CCheckBoxUI {
     int cx = (m_rcItem.left + m_rcItem.right) / 2;
     int cy = (m_rcItem.top + m_rcItem.bottom) / 2;
     int s = Scale(4);
-    DWORD color = 0xFF707070;
+    const DWORD color = node->ExpanderColor();
     for (int k = 0; k < s; ++k) {
       if (IsSelected()) {  // collapsed: pointing right
         painter.FillRect(UiRect{cx - s / 2 + k, cy - s + k, cx - s / 2 + k + 1, cy + s - k}, color);
@@ -148,6 +149,12 @@ bool CTreeNodeUI::IsExpanded() const { return !m_pFolderButton->IsSelected(); }
 void CTreeNodeUI::SetItemText(const CDuiString& text) { m_pItemButton->SetText(text); }
 
 CDuiString CTreeNodeUI::GetItemText() const { return m_pItemButton->GetText(); }
+
+DWORD CTreeNodeUI::ExpanderColor() const {
+  if (const DWORD text = m_pItemButton->GetTextColor(); text != 0) return text;
+  if (m_dwItemTextColor != 0) return m_dwItemTextColor;
+  return m_pManager != nullptr ? m_pManager->GetDefaultFontColor() : 0xFF000000;
+}
 
 void CTreeNodeUI::SetItemTextColor(DWORD color) {
   m_dwItemTextColor = color;

@@ -43,6 +43,10 @@ class CTreeNodeUI : public CListContainerElementUI {
   CTreeNodeUI* GetLastDescendant();
   bool IsExpanded() const;
 
+  // The colour the expander's triangle is drawn in: the node's text colour as it shows now (item,
+  // hot or selected), else the window's default text colour.
+  DWORD ExpanderColor() const;
+
   void SetItemText(const CDuiString& text);
   CDuiString GetItemText() const;
   CDuiString GetText() const override { return GetItemText(); }

@@ -1,5 +1,7 @@
 #include "app/ui/menuwndex.h"
 
+#include <vector>
+
 #include "app/ui/macro_services.h"
 #include "uikit/uikit.h"
 
@@ -98,6 +100,13 @@ std::u16string_view CMenuWndEx::LayoutForOwner(std::u16string_view ownerName) {
   return u"";
 }
 
+std::vector<std::u16string_view> CMenuWndEx::ItemsLeftOutForOwner(std::u16string_view ownerName) {
+  // The keyboard's macro manager keeps one list of macros: it has no files, and exports and
+  // imports only its whole list.
+  if (ownerName == u"listex") return {u"menu_Name_New_File", u"menu_Name_Export_Single", u"menu_Name_Import_Single"};
+  return {};
+}
+
 uikit::UiPoint CMenuWndEx::PlaceInWorkArea(uikit::UiPoint point, uikit::UiSize size, const uikit::UiRect& workArea) {
   uikit::UiPoint placed = point;
   if (placed.y + size.cy > workArea.bottom) {
@@ -152,9 +161,18 @@ void CMenuWndEx::OnCreate() {
   m_pm.AddNotifier(this);
   m_pm.SetRoundCorner(3, 3);
 
-  // The layout's size; an empty menu is only its frame.
+  // The layout's size, less the items this list leaves out; an empty menu is only its frame.
   const uikit::UiRect current = GetWindowRect();
   uikit::UiSize size{current.GetWidth(), current.GetHeight()};
+  if (m_pOwner != nullptr) {
+    for (std::u16string_view name : ItemsLeftOutForOwner(m_pOwner->GetName())) {
+      uikit::CControlUI* item = m_pm.FindControl(uikit::CDuiString(name));
+      auto* list = dynamic_cast<uikit::CListUI*>(m_pm.FindControl(u"menu_list"));
+      if (item == nullptr || list == nullptr || list->GetItemIndex(item) < 0) continue;
+      size.cy -= item->EstimateSize(uikit::UiSize{size.cx, size.cy}).cy;
+      list->Remove(item);
+    }
+  }
   if (size.cx <= 0 || size.cy <= 0) size = uikit::UiSize{kEmptyMenuSize, kEmptyMenuSize};
   const uikit::UiPoint placed = PlaceInWorkArea(m_ptBase, size, uikit::GetWorkArea());
   MoveWindow(placed.x, placed.y, size.cx, size.cy, false);

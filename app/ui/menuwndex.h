@@ -6,6 +6,7 @@
 // focus close it too. Both windows free themselves when they are gone.
 
 #include <string_view>
+#include <vector>
 
 #include "uikit/notify.h"
 #include "uikit/paintmanager.h"
@@ -53,6 +54,10 @@ class CMenuWndEx : public uikit::CWindowWnd, public uikit::INotifyUI {
   // The layout of the menu opened by a list of this name: "XML\MarcoNameMenu.xml",
   // "XML\MarcoContentMenu.xml", or empty for an empty menu.
   static std::u16string_view LayoutForOwner(std::u16string_view ownerName);
+  // The items of that layout the list leaves out (the menu shrinks by their height): the keyboard
+  // manager's "listex" has no "menu_Name_New_File", "menu_Name_Export_Single" or
+  // "menu_Name_Import_Single", which it does not answer.
+  static std::vector<std::u16string_view> ItemsLeftOutForOwner(std::u16string_view ownerName);
   // Where a menu of `size` opened at `point` is put so that it stays inside `workArea`: moved up
   // (left) until it ends at the work area's bottom (right); a menu taller (wider) than the work
   // area starts at the work area's top (left).

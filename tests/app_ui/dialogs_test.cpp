@@ -185,6 +185,33 @@ TEST_F(MenuTest, ClickingAnItemQueuesItsNameToTheListAndClosesMenuAndShadow) {
   owner->DestroyWindow();
 }
 
+TEST_F(MenuTest, TheKeyboardManagersNameListLeavesOutWhatItDoesNotAnswer) {
+  // The keyboard keeps one list of macros: no files, no single-macro export or import. The shared
+  // layout loses those three items there, and the menu the height of their rows.
+  InlineWindow* owner = OpenOwner("listex");
+  host_->Pump();
+  CMenuWndEx* menu = OpenMenu(owner, "listex", 300, 200);
+  uikit::CPaintManagerUI& pm = menu->GetPaintManager();
+  for (const char16_t* item : {u"menu_Name_New_File", u"menu_Name_Export_Single", u"menu_Name_Import_Single"}) {
+    EXPECT_EQ(pm.FindControl(item), nullptr) << Utf8(item);
+  }
+  auto* list = dynamic_cast<uikit::CListUI*>(pm.FindControl(u"menu_list"));
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> items;
+  for (int i = 0; i < list->GetCount(); ++i) items.push_back(Utf8(list->GetItemAt(i)->GetName()));
+  EXPECT_THAT(items, ElementsAre("menu_Name_New", "menu_Name_ChangeName", "menu_Name_Delete", "menu_Name_Export",
+                                 "menu_Name_Import"));
+  EXPECT_EQ(Window(u"MenuWnd")->GetWindowRect(), (uikit::UiRect{300, 200, 520, 440 - 3 * 27}));
+  EXPECT_EQ(Window(u"UIShadow")->GetWindowRect(), (uikit::UiRect{300, 200, 520, 440 - 3 * 27}));
+  host_->Click(pm.FindControl(u"menu_Name_Import"));
+  host_->Pump();
+  EXPECT_THAT(owner->log, ElementsAre("menu_Name_Import:listex:0,0"));
+  owner->DestroyWindow();
+  // Every mouse page's name list keeps all eight.
+  EXPECT_TRUE(CMenuWndEx::ItemsLeftOutForOwner(u"Marco_Info_list_R8X").empty());
+  EXPECT_TRUE(CMenuWndEx::ItemsLeftOutForOwner(u"Marco_Info_list_T402").empty());
+}
+
 TEST_F(MenuTest, StepListMenuOffersEditAndDelete) {
   InlineWindow* owner = OpenOwner("listex1");
   host_->Pump();
@@ -252,8 +279,9 @@ TEST_F(MenuTest, OpenedNearTheWorkAreasCornerItMovesInside) {
   InlineWindow* owner = OpenOwner("listex");
   host_->Pump();
   OpenMenu(owner, "listex", 1200, 700);
-  EXPECT_EQ(Window(u"MenuWnd")->GetWindowRect(), (uikit::UiRect{1060, 560, 1280, 800}));
-  EXPECT_EQ(Window(u"UIShadow")->GetWindowRect(), (uikit::UiRect{1060, 560, 1280, 800}));
+  // The keyboard manager's menu: 240 pixels less three rows of 27.
+  EXPECT_EQ(Window(u"MenuWnd")->GetWindowRect(), (uikit::UiRect{1060, 641, 1280, 800}));
+  EXPECT_EQ(Window(u"UIShadow")->GetWindowRect(), (uikit::UiRect{1060, 641, 1280, 800}));
   owner->DestroyWindow();
   host_->Pump();
 }

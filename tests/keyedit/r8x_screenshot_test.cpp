@@ -14,6 +14,7 @@
 #include "r8x_fixture.h"
 #include "uikit/qt/render.h"
 #include "uikit/resources.h"
+#include "uikit/treeview.h"
 
 namespace r8xtest {
 namespace {
@@ -101,6 +102,56 @@ TEST_P(R8xScreenshots, ButtonDialog) {
     EXPECT_NE(image.pixel((okRect.left + okRect.right) / 2, okRect.top + 3), 0xFFFFB000u);
     tasks.RunNext();
     host_.Pump();
+  });
+}
+
+TEST_P(R8xScreenshots, ButtonDialogMacroTree) {
+  PlugAndRead();
+  MacroFolderStore_R8X.Set(
+      {{u"Aim.hex", {R8xMacro(u"Precise", 10), R8xMacro(u"Sweep", 12)}}, {u"Guns.hex", {R8xMacro(u"Burst", 14)}}});
+  MacroFolderPageFlag_R8X = 1;
+  RunDialog<KeyEdit_R8X>(host_, 0, 6, [&](Driver& d) {
+    auto& window = d.Get();
+    d.Click(u"base_macro_setting");
+    auto* tree = dynamic_cast<uikit::CTreeViewUI*>(d.Find(u"result_marco_folder_value"));
+    ASSERT_NE(tree, nullptr);
+    tree->SetItemExpand(true, tree->GetNodeAt(0));
+    const QImage image = Save(window, "key_edit_macro_tree");
+    uikit::CTreeNodeUI* file = tree->GetNodeAt(0);
+    uikit::CTreeNodeUI* macro = tree->GetNodeAt(1);
+    ASSERT_EQ(macro->GetParentNode(), file);
+    // The macros are indented under their file: their text starts a step to the right of the file's.
+    const int fileText = file->GetItemButton()->GetPos().left;
+    const int macroText = macro->GetItemButton()->GetPos().left;
+    EXPECT_GE(macroText - fileText, 12) << fileText << " " << macroText;
+    EXPECT_EQ(tree->GetNodeAt(2)->GetItemButton()->GetPos().left, macroText);
+    // The expander is drawn in the tree's text colour, on the tree's own background (no grey square),
+    // level with its text.
+    const uikit::UiRect expander = file->GetFolderButton()->GetPos();
+    const QRgb text = file->GetItemTextColor();
+    const QRgb background = image.pixel(expander.left + 2, expander.top + 2);
+    EXPECT_EQ(background, image.pixel(tree->GetPos().right - 20, tree->GetPos().bottom - 10));
+    int inked = 0;
+    int square = 0;
+    // Inside the tree's border.
+    for (int y = expander.top + 2; y < expander.bottom - 2; ++y) {
+      for (int x = expander.left + 2; x < expander.right - 2; ++x) {
+        inked += image.pixel(x, y) == text ? 1 : 0;
+        square += image.pixel(x, y) == 0xFF505050u ? 1 : 0;
+      }
+    }
+    EXPECT_GT(inked, 8);
+    EXPECT_EQ(square, 0);
+    EXPECT_EQ(expander.top, file->GetPos().top);
+    EXPECT_EQ(expander.bottom, file->GetPos().bottom);
+    // The collapsed file's expander too.
+    const uikit::UiRect closed = tree->GetNodeAt(3)->GetFolderButton()->GetPos();
+    int closedInk = 0;
+    for (int y = closed.top; y < closed.bottom; ++y) {
+      for (int x = closed.left; x < closed.right; ++x) closedInk += image.pixel(x, y) == text ? 1 : 0;
+    }
+    EXPECT_GT(closedInk, 8);
+    d.Click(u"btn_cancel");
   });
 }
 

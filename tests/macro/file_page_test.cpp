@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../app/trace_lines.h"
+#include "app/stores/language_text.h"
 #include "app/ui/macro_services.h"
 #include "macro_page_fixture.h"
 
@@ -64,19 +65,50 @@ TEST_F(FilePageTest, ANewMacroGoesToTheEndOfTheListAndTheFile) {
   }
 }
 
-TEST_F(FilePageTest, TypedNamesAreRefusedWhenNoFileCouldHoldThem) {
+TEST_F(FilePageTest, MacroNamesAreRefusedOnlyWhenEmptyWithControlCharactersOrTakenAndTheUserIsTold) {
   Open(DeviceModel::R8X, {Item(u"Ab", {})});
-  const std::u16string refused[] = {u"", u"a/b", u"a\\b", u"..", u"a..b", u"tab\there", u"a:b", u"what?", u"Ab"};
-  for (const std::u16string& name : refused) {
-    NameDialog(name, macro::kModeNewName);
+  // Refused, each with its reason in the message box.
+  const struct {
+    std::u16string name;
+    std::u16string message;
+  } refused[] = {{u"", u"[*633]"},        {u"tab\there", u"[*633]"}, {u"bell\a", u"[*633]"},
+                 {u"del\x7f", u"[*633]"}, {u"c1\u0085", u"[*633]"},  {u"Ab", u"[*634]"}};
+  for (const auto& c : refused) {
+    messages_.clear();
+    NameDialog(c.name, macro::kModeNewName);
     Click(u"AddMarcoButton");
+    EXPECT_EQ(messages_, std::vector<std::u16string>{c.message}) << A(c.name);
   }
   EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"Ab"}));
   EXPECT_FALSE(fs::exists(ModelFile()));
+  // A macro name is kept in its record, never used as a file name: what a file name cannot hold is
+  // taken as typed, into the list and the file.
+  messages_.clear();
+  const std::u16string taken[] = {u"a/b", u"a\\b", u"..", u"<>:\"|?*", u"what?"};
+  for (const std::u16string& name : taken) {
+    NameDialog(name, macro::kModeNewName);
+    Menu(u"Marco_Info_list", u"menu_Name_New");
+  }
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"Ab", u"a/b", u"a\\b", u"..", u"<>:\"|?*", u"what?"}));
+  SettleSaves();
+  const Bytes file = FileBytes();
+  ASSERT_EQ(file.size(), 6u * 256u);
+  EXPECT_EQ(Bytes(file.begin() + 256, file.begin() + 262), Bytes({0, 'a', 0, '/', 0, 'b'}));
   // Names compare with regard to case.
   NameDialog(u"ab", macro::kModeNewName);
   Menu(u"Marco_Info_list", u"menu_Name_New");
-  EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"Ab", u"ab"}));
+  EXPECT_EQ(NameRows().back(), u"ab");
+  // A rename takes the same names and tells the same reasons.
+  SelectMacro(1);
+  NameDialog(u"x\ny", macro::kModeRename);
+  Menu(u"Marco_Info_list", u"menu_Name_ChangeName");
+  NameDialog(u"Ab", macro::kModeRename);
+  Menu(u"Marco_Info_list", u"menu_Name_ChangeName");
+  EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*633]", u"[*634]"}));
+  NameDialog(u"x:y", macro::kModeRename);
+  Menu(u"Marco_Info_list", u"menu_Name_ChangeName");
+  EXPECT_EQ(NameRows()[1], u"x:y");
 }
 
 TEST_F(FilePageTest, TheNameDialogTakesAsManyCharactersAsTheNameField) {
@@ -240,6 +272,57 @@ TEST_F(FilePageTest, FileStyleNamesOnlyAndOtherModelsMenusChangeNothing) {
   EXPECT_EQ(Macros().size(), 1u);
 }
 
+TEST_F(FilePageTest, ALanguageChangeRedrawsTheStepRowsAndTheDamagedMark) {
+  MacroItemPtr damaged = Item(u"Broken", {});
+  damaged->undecodable = Bytes(224, 0x21);
+  // A left click with a 50 ms delay between press and release.
+  Open(DeviceModel::T402, {Item(u"Click", {0xFD, 0x01, 0xA1, 0xFE, 0x00, 0x32, 0x21, 0xFC, 0x00}), damaged});
+  // A damaged macro is listed with its mark.
+  EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"Click", u"Broken [*340]"}));
+  SelectMacro(0);
+  const std::vector<std::u16string> before = ShownTexts();
+  ASSERT_EQ(before.size(), 3u);
+  EXPECT_NE(before[0].find(u"[*054]"), std::u16string::npos) << A(before[0]);
+  EXPECT_NE(before[2].find(u"[*054]"), std::u16string::npos) << A(before[2]);
+
+  // Another language, and the window tells its pages.
+  SetLanguageTextLookup([](std::u16string_view id) { return u"<" + std::u16string(id) + u">"; });
+  uikit::TNotifyUI msg;
+  msg.sType = u"Change_Language_Profile";
+  window_->GetPaintManager().SendNotify(msg, true);
+  host_->Pump();
+  const std::vector<std::u16string> after = ShownTexts();
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_NE(after[0].find(u"<*054>"), std::u16string::npos) << A(after[0]);
+  EXPECT_NE(after[2].find(u"<*054>"), std::u16string::npos) << A(after[2]);
+  EXPECT_EQ(after[1], before[1]);
+  EXPECT_EQ(Shown(), (std::vector<std::pair<int, int>>{{0xA1, 0xA1}, {0xFE, 50}, {0x21, 0x21}}));
+  EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"Click", u"Broken <*340>"}));
+  // The bytes are not touched.
+  EXPECT_FALSE(fs::exists(ModelFile()));
+
+  // A damaged macro given new steps is whole again: its mark goes.
+  SelectMacro(1);
+  StartRecording();
+  StopRecording();
+  EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"Click", u"Broken"}));
+  EXPECT_FALSE(Macros()[1]->IsDamaged());
+}
+
+TEST_F(FilePageTest, StartRecordingWithoutAMacroSaysWhy) {
+  Open(DeviceModel::T530, {Item(u"Rec", {0xFD, 0x80, 0xA4, 0x24, 0xFC, 0x00})});
+  Click(u"recordButton");
+  EXPECT_EQ(page_->RecordState(), 0);
+  EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*628]"});
+  // With a macro selected the recording starts, and nothing is said.
+  messages_.clear();
+  SelectMacro(0);
+  StartRecording();
+  EXPECT_EQ(page_->RecordState(), 1);
+  StopRecording();
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(FilePageTest, EachNotificationIsTracedOnceByTheKit) {
   // The kit traces every notification it delivers ("sender----type"); neither the page nor its value
   // dialog adds a line of its own, on any model.
@@ -253,15 +336,21 @@ TEST_F(FilePageTest, EachNotificationIsTracedOnceByTheKit) {
     Open(model);
     NameDialog(u"Traced", macro::kModeNewName);
     platform::TraceCapture trace;
-    Click(u"recordButton");  // no macro selected: nothing starts
+    messages_.clear();
+    Click(u"recordButton");  // no macro selected: nothing starts, and the user is told why
     Click(u"AddMarcoButton");
     ASSERT_EQ(NameRows(), std::vector<std::u16string>{u"Traced"});
+    EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*628]"});
     const std::vector<std::string> lines = apptest::TraceLines(trace);
     EXPECT_TRUE(apptest::TracedOnce(lines, A(Name(u"recordButton")), "click"));
     EXPECT_TRUE(apptest::TracedOnce(lines, A(Name(u"AddMarcoButton")), "click"));
     EXPECT_TRUE(apptest::TracedOnce(lines, A(Name(u"result_value")), "textchanged"));
     EXPECT_TRUE(apptest::TracedOnce(lines, A(Name(u"btn_ok")), "click"));
-    for (const std::string& traced : lines) EXPECT_TRUE(apptest::IsKitLine(traced)) << traced;
+    for (const std::string& traced : lines) {
+      // The test host leaves the message box open when it has read it; the kit then closes it.
+      if (traced.rfind("uikit: the modal run of \"MessageBox\"", 0) == 0) continue;
+      EXPECT_TRUE(apptest::IsKitLine(traced)) << traced;
+    }
   }
 }
 

@@ -119,31 +119,38 @@ TEST_F(KeyboardManagerTest, NewMacrosAreWrittenWithEmptyDataAndCutNames) {
   EXPECT_EQ(Macros()[3]->name, fifteen + u"P");
   EXPECT_EQ(FileBytes().size(), 4u * 176u);
 
-  // An empty name would vanish when the file is read again: refused. A cancelled dialog changes
-  // nothing.
+  // An empty name would vanish when the file is read again, a control character cannot be shown:
+  // refused, and the user is told why. A cancelled dialog changes nothing.
   Answer(macro::kModeNewName, u"");
+  Click(u"AddMarcoButton");
+  Answer(macro::kModeNewName, u"a\tb");
   Click(u"AddMarcoButton");
   CancelNext();
   Click(u"AddMarcoButton");
   EXPECT_EQ(Macros().size(), 4u);
   EXPECT_EQ(FileBytes().size(), 4u * 176u);
-  EXPECT_EQ(dialogModes_, (std::vector<int>(6, macro::kModeNewName)));
-  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(dialogModes_, (std::vector<int>(7, macro::kModeNewName)));
+  EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*633]", u"[*633]"}));
 }
 
 TEST_F(KeyboardManagerTest, EachNotificationOfTheManagerAndItsDialogIsTracedOnceByTheKit) {
   Open();
   Answer(macro::kModeNewName, u"Traced");
   platform::TraceCapture trace;
-  Click(u"recordButton");  // no macro selected: nothing starts
+  Click(u"recordButton");  // no macro selected: nothing starts, and the user is told why
   Click(u"AddMarcoButton");
   ASSERT_EQ(NameRows(), std::vector<std::u16string>{u"Traced"});
+  EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*628]"});
   const std::vector<std::string> lines = apptest::TraceLines(trace);
   EXPECT_TRUE(apptest::TracedOnce(lines, "recordButton", "click"));
   EXPECT_TRUE(apptest::TracedOnce(lines, "AddMarcoButton", "click"));
   EXPECT_TRUE(apptest::TracedOnce(lines, "result_value", "textchanged"));
   EXPECT_TRUE(apptest::TracedOnce(lines, "btn_ok", "click"));
-  for (const std::string& traced : lines) EXPECT_TRUE(apptest::IsKitLine(traced)) << traced;
+  for (const std::string& traced : lines) {
+    // The test host leaves the message box open when it has read it; the kit then closes it.
+    if (traced.rfind("uikit: the modal run of \"MessageBox\"", 0) == 0) continue;
+    EXPECT_TRUE(apptest::IsKitLine(traced)) << traced;
+  }
 }
 
 TEST_F(KeyboardManagerTest, RenameAndDeleteActOnTheSelectedMacroAndAlwaysRewriteTheFile) {

@@ -30,7 +30,7 @@ TEST_F(FolderCommandsTest, ANewFileIsAnEmptyFileAtTheEndOfTheTree) {
   for (DeviceModel model : macro::kMacroModels) {
     SCOPED_TRACE(static_cast<int>(model));
     Open(model, {{u"Zoo.hex", {Item(u"z", Traits().newMacroData)}}});
-    NameDialog(u"Alpha", macro::kModeNewName);
+    NameDialog(u"Alpha", macro::kModeNewFileName);
     // From either list's menu.
     Menu(u"menu_Name_New_File", u"Marco_Content_list");
     EXPECT_EQ(Rows(), (Rows_{"Zoo", "  z (hidden)", "Alpha"}));
@@ -43,34 +43,49 @@ TEST_F(FolderCommandsTest, ANewFileIsAnEmptyFileAtTheEndOfTheTree) {
   }
 }
 
-TEST_F(FolderCommandsTest, TypedFileNamesAreRefusedWhenTheyExistOrCannotBeFileNames) {
+TEST_F(FolderCommandsTest, TypedFileNamesAreRefusedWhenTheyExistOrCannotBeFileNamesAndTheUserIsTold) {
   Open(DeviceModel::T402, {{u"Guns.hex", {}}});
-  const std::u16string refused[] = {u"", u"Guns", u"a/b", u"a\\b", u"..", u"a..b", u"tab\there", u"a:b", u"what?"};
+  // The new-file dialog has its own caption.
+  Expect([](DialogDriver& d) {
+    EXPECT_EQ(d.Dialog().Mode(), macro::kModeNewFileName);
+    EXPECT_EQ(d.Text(u"marco_edit_caption"), u"*631");
+    d.Cancel();
+  });
+  Menu(u"menu_Name_New_File");
+  const std::u16string refused[] = {u"", u"a/b", u"../x", u"a\\b", u"..", u"a..b", u"tab\there", u"a:b", u"what?"};
   for (const std::u16string& name : refused) {
-    NameDialog(name, macro::kModeNewName);
+    messages_.clear();
+    NameDialog(name, macro::kModeNewFileName);
     Menu(u"menu_Name_New_File");
+    EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*632]"}) << A(name);
   }
+  // A file the library holds: refused, and told.
+  messages_.clear();
+  NameDialog(u"Guns", macro::kModeNewFileName);
+  Menu(u"menu_Name_New_File");
+  EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*876]"});
+  messages_.clear();
   EXPECT_EQ(Rows(), (Rows_{"Guns"}));
   EXPECT_EQ(Library().size(), 1u);
   EXPECT_FALSE(fs::exists(ModelFolder() / "a"));
-  EXPECT_TRUE(messages_.empty());
+  EXPECT_FALSE(fs::exists(ModelFolder().parent_path() / "x.hex"));
   // Case counts: "guns" is another file.
-  NameDialog(u"guns", macro::kModeNewName);
+  NameDialog(u"guns", macro::kModeNewFileName);
   Menu(u"menu_Name_New_File");
   EXPECT_EQ(Rows(), (Rows_{"Guns", "guns"}));
   // A file on disk that the library does not hold is never replaced: refused, and the user told.
   apptest::WriteFile(FileOf(u"Stray.hex"), {1, 2, 3});
-  NameDialog(u"Stray", macro::kModeNewName);
+  NameDialog(u"Stray", macro::kModeNewFileName);
   Menu(u"menu_Name_New_File");
   EXPECT_EQ(FileBytes(u"Stray.hex"), (Bytes{1, 2, 3}));
   EXPECT_EQ(Library().count(u"Stray.hex"), 0u);
   EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*876]"}));
   // A long name is cut to what the name dialog takes (7 characters on the T-models).
-  NameDialog(u"Abcdefghij", macro::kModeNewName);
+  NameDialog(u"Abcdefghij", macro::kModeNewFileName);
   Menu(u"menu_Name_New_File");
   EXPECT_TRUE(fs::exists(FileOf(u"Abcdefg.hex")));
   // Cancelled: nothing.
-  CancelDialog(macro::kModeNewName);
+  CancelDialog(macro::kModeNewFileName);
   Menu(u"menu_Name_New_File");
   EXPECT_EQ(Library().size(), 3u);
 }
@@ -80,8 +95,11 @@ TEST_F(FolderCommandsTest, ANewMacroGoesToTheEndOfTheSelectedFile) {
     SCOPED_TRACE(static_cast<int>(model));
     const Bytes fresh = macro::MacroTraitsOf(model).newMacroData;
     Open(model, {{u"A.hex", {Item(u"a1", fresh), Item(u"a2", fresh)}}, {u"B.hex", {Item(u"b1", fresh)}}});
-    // Without a selection nothing is asked.
+    // Without a selection nothing is asked: the user is told to select a file.
+    messages_.clear();
     Click(u"AddMarcoButton");
+    EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*630]"});
+    messages_.clear();
     // With a macro of A selected, the new macro goes to the end of A, not after the selected one.
     ClickExpander(0);
     SelectRow(1);
@@ -98,6 +116,41 @@ TEST_F(FolderCommandsTest, ANewMacroGoesToTheEndOfTheSelectedFile) {
               Bytes(Traits().dataBytes, 0));
     EXPECT_FALSE(fs::exists(FileOf(u"B.hex")));
     EXPECT_TRUE(messages_.empty());
+  }
+}
+
+TEST_F(FolderCommandsTest, ANewMacroWithoutAFileSaysToMakeOneAndTheNewFileDialogHasItsOwnTitle) {
+  for (DeviceModel model : {DeviceModel::T530, DeviceModel::R8X, DeviceModel::R8X_Driver}) {
+    SCOPED_TRACE(static_cast<int>(model));
+    Open(model);
+    messages_.clear();
+    // An empty tree: no dialog, the user is told to make a file first, from the button or the menu.
+    Click(u"AddMarcoButton");
+    Menu(u"menu_Name_New");
+    EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*629]", u"[*629]"}));
+    EXPECT_TRUE(Library().empty());
+    // Start Recording has no macro either.
+    Click(u"recordButton");
+    EXPECT_EQ(page_->RecordState(), 0);
+    EXPECT_EQ(messages_.back(), u"[*628]");
+    // The file the message asks for, under its own title; then the macro goes into it.
+    Expect([](DialogDriver& d) {
+      EXPECT_EQ(d.Dialog().Mode(), macro::kModeNewFileName);
+      EXPECT_EQ(d.Text(u"marco_edit_caption"), u"*631");
+      d.Set(u"result_value", u"Mine");
+      d.Ok();
+    });
+    Menu(u"menu_Name_New_File");
+    SelectRow(0);
+    // A file node selected: still no macro to record into.
+    messages_.clear();
+    Click(u"recordButton");
+    EXPECT_EQ(page_->RecordState(), 0);
+    EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*628]"});
+    NameDialog(u"First", macro::kModeNewName);
+    Click(u"AddMarcoButton");
+    EXPECT_EQ(Rows(), (Rows_{"Mine", "  First"}));
+    EXPECT_EQ(messages_.size(), 1u);
   }
 }
 
@@ -121,21 +174,37 @@ TEST_F(FolderCommandsTest, ANewMacroWithAFileSelectedRebuildsWithThatFileOpen) {
 TEST_F(FolderCommandsTest, MacroNamesAreUniqueAcrossTheModelsFiles) {
   Open(DeviceModel::R8X, {{u"A.hex", {Item(u"Fire", {})}}, {u"B.hex", {}}});
   SelectRow(2);
-  for (const char16_t* name : {u"Fire", u"", u"x/y", u"a..b"}) {
+  // Taken, empty, or holding a control character: refused, each with its reason.
+  for (const char16_t* name : {u"Fire", u"", u"x\ty"}) {
     NameDialog(name, macro::kModeNewName);
     Menu(u"menu_Name_New");
   }
+  EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*634]", u"[*633]", u"[*633]"}));
   EXPECT_TRUE(Library().at(u"B.hex").empty());
   EXPECT_FALSE(fs::exists(FileOf(u"B.hex")));
+  // A macro name is no file name: what a file name cannot hold is taken.
+  messages_.clear();
+  for (const char16_t* name : {u"x/y", u"a..b", u"<?>"}) {
+    NameDialog(name, macro::kModeNewName);
+    Menu(u"menu_Name_New");
+    SelectRow(2);
+  }
+  EXPECT_TRUE(messages_.empty());
+  ASSERT_EQ(Library().at(u"B.hex").size(), 3u);
+  EXPECT_EQ(Library().at(u"B.hex")[0]->name, u"x/y");
+  EXPECT_EQ(Library().at(u"B.hex")[2]->name, u"<?>");
+  SettleSaves();
+  EXPECT_EQ(FileBytes(u"B.hex").size(), 3u * 256u);
   // A cancelled dialog leaves the editing controls enabled.
   CancelDialog(macro::kModeNewName);
   Menu(u"menu_Name_New");
   EXPECT_TRUE(Find(u"marco_edit_container")->IsEnabled());
   // The same name in another model's library does not count.
   MacroFolderStore_T402.Set({{u"X.hex", {Item(u"Burst", {0x00})}}});
+  SelectRow(2);
   NameDialog(u"Burst", macro::kModeNewName);
   Menu(u"menu_Name_New");
-  EXPECT_EQ(Library().at(u"B.hex").size(), 1u);
+  EXPECT_EQ(Library().at(u"B.hex").size(), 4u);
 }
 
 TEST_F(FolderCommandsTest, RenamingAMacroRewritesItsFile) {
@@ -143,21 +212,30 @@ TEST_F(FolderCommandsTest, RenamingAMacroRewritesItsFile) {
   WriteLibrary();
   ClickExpander(0);
   SelectRow(2);
-  // Its own name, and any name in the library, is refused.
-  for (const char16_t* name : {u"a2", u"a1", u"a?"}) {
+  // Its own name, and any name in the library, is refused, and so is a control character; each is told.
+  for (const char16_t* name : {u"a2", u"a1", u"a\n"}) {
     NameDialog(name, macro::kModeRename);
     Menu(u"menu_Name_ChangeName");
   }
   EXPECT_EQ(Rows(), (Rows_{"A", "  a1", "  a2"}));
+  EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*634]", u"[*634]", u"[*633]"}));
+  messages_.clear();
   NameDialog(u"Second", macro::kModeRename);
   Menu(u"menu_Name_ChangeName");
   EXPECT_EQ(Rows(), (Rows_{"A", "  a1", "  Second"}));
   EXPECT_EQ(FileBytes(u"A.hex"), Records({{u"a1", {0x82, 0x04, 0xFC, 0x00}}, {u"Second", {0x00}}}));
+  // A macro name may hold what a file name may not.
+  NameDialog(u"a?", macro::kModeRename);
+  Menu(u"menu_Name_ChangeName");
+  EXPECT_EQ(Rows(), (Rows_{"A", "  a1", "  a?"}));
+  SettleSaves();
+  EXPECT_EQ(FileBytes(u"A.hex"), Records({{u"a1", {0x82, 0x04, 0xFC, 0x00}}, {u"a?", {0x00}}}));
   // No selection: the dialog, then nothing.
   Tree()->SelectItem(-1, false);
   NameDialog(u"Third", macro::kModeRename);
   Menu(u"menu_Name_ChangeName");
-  EXPECT_EQ(Library().at(u"A.hex")[1]->name, u"Second");
+  EXPECT_EQ(Library().at(u"A.hex")[1]->name, u"a?");
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(FolderCommandsTest, RenamingAFileKeepsItsMacrosAndBytes) {
@@ -165,11 +243,14 @@ TEST_F(FolderCommandsTest, RenamingAFileKeepsItsMacrosAndBytes) {
   WriteLibrary();
   const Bytes before = FileBytes(u"A.hex");
   SelectRow(0);
-  // Its own name and another file's name are refused.
-  for (const char16_t* name : {u"A", u"B"}) {
+  // Its own name, another file's name and what no file name can hold are refused, each told; a
+  // macro's name is free for a file.
+  for (const char16_t* name : {u"A", u"B", u"../A", u"a:b"}) {
     NameDialog(name, macro::kModeRename);
     Menu(u"menu_Name_ChangeName");
   }
+  EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*876]", u"[*876]", u"[*632]", u"[*632]"}));
+  messages_.clear();
   EXPECT_EQ(FileKeys(), (std::vector<std::u16string>{u"A.hex", u"B.hex"}));
   NameDialog(u"Zed", macro::kModeRename);
   Menu(u"menu_Name_ChangeName");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../app/trace_lines.h"
+#include "app/stores/language_text.h"
 #include "folder_page_fixture.h"
 #include "platform/inputcodes.h"
 #include "platform/inputhook.h"
@@ -117,10 +118,12 @@ TEST_F(FolderNotifyTest, EachNotificationIsTracedOnceByTheKit) {
   for (DeviceModel model : macro::kMacroModels) {
     SCOPED_TRACE(static_cast<int>(model));
     Open(model);
-    NameDialog(u"Traced", macro::kModeNewName);
+    NameDialog(u"Traced", macro::kModeNewFileName);
     platform::TraceCapture trace;
-    Click(u"recordButton");  // no macro selected: nothing starts
+    messages_.clear();
+    Click(u"recordButton");  // no macro selected: nothing starts, and the user is told why
     EXPECT_EQ(page_->RecordState(), 0);
+    EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*628]"});
     Menu(u"menu_Name_New_File");
     ASSERT_EQ(FileKeys(), std::vector<std::u16string>{u"Traced.hex"});
     const std::vector<std::string> lines = apptest::TraceLines(trace);
@@ -128,8 +131,49 @@ TEST_F(FolderNotifyTest, EachNotificationIsTracedOnceByTheKit) {
     EXPECT_TRUE(apptest::TracedOnce(lines, A(Name(u"Marco_Info_list")), "menu_Name_New_File"));
     EXPECT_TRUE(apptest::TracedOnce(lines, A(Name(u"result_value")), "textchanged"));
     EXPECT_TRUE(apptest::TracedOnce(lines, A(Name(u"btn_ok")), "click"));
-    for (const std::string& traced : lines) EXPECT_TRUE(apptest::IsKitLine(traced)) << traced;
+    for (const std::string& traced : lines) {
+      // The test host leaves the message box open when it has read it; the kit then closes it.
+      if (traced.rfind("uikit: the modal run of \"MessageBox\"", 0) == 0) continue;
+      EXPECT_TRUE(apptest::IsKitLine(traced)) << traced;
+    }
   }
+}
+
+TEST_F(FolderNotifyTest, ALanguageChangeRedrawsTheModifierRowsAndTheDamagedMark) {
+  // The T402 folder page shows modifier rows in the language's own names.
+  std::array<std::u16string, 5> names = ModifierKeyNames.Copy();
+  names[kModifierCtrl] = u"Ctrl";
+  ModifierKeyNames.Set(names);
+  MacroItemPtr damaged = Item(u"Broken", {});
+  damaged->undecodable = Bytes(224, 0x21);
+  // Ctrl pressed, 100 ms, Ctrl released.
+  Open(DeviceModel::T402,
+       {{u"A.hex", {Item(u"Mod", {0xFD, 0x01, 0x81, 0x01, 0xFE, 0x00, 0x64, 0x01, 0x01, 0xFC, 0x00}), damaged}}});
+  ClickExpander(0);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "  Mod", "  Broken [*340]"}));
+  SelectRow(1);
+  auto texts = [&] {
+    std::vector<std::u16string> shown;
+    for (const auto* node : StepList()->GetRoot()->children) shown.push_back(node->text);
+    return shown;
+  };
+  ASSERT_EQ(texts().size(), 3u);
+  EXPECT_NE(texts()[0].find(u"Ctrl"), std::u16string::npos);
+
+  // The window switches the language: new modifier names and texts, then the pages are told.
+  names[kModifierCtrl] = u"Strg";
+  ModifierKeyNames.Set(names);
+  SetLanguageTextLookup([](std::u16string_view id) { return u"<" + std::u16string(id) + u">"; });
+  uikit::TNotifyUI msg;
+  msg.sType = u"Change_Language_Profile";
+  window_->GetPaintManager().SendNotify(msg, true);
+  host_->Pump();
+  ASSERT_EQ(texts().size(), 3u);
+  EXPECT_NE(texts()[0].find(u"Strg"), std::u16string::npos) << A(texts()[0]);
+  EXPECT_NE(texts()[2].find(u"Strg"), std::u16string::npos) << A(texts()[2]);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "  Mod", "  Broken <*340>"}));
+  // Only the look changed: nothing was written.
+  EXPECT_FALSE(fs::exists(FileOf(u"A.hex")));
 }
 
 TEST_F(FolderNotifyTest, ARecordingGoesIntoTheSelectedMacrosFile) {

@@ -1,17 +1,22 @@
 // The folder page in a real Qt window (offscreen): the mouse opens files with their expanders (the
 // first time with a rebuild), a click on a macro row shows its steps, and a right-click on the tree
-// opens the name menu.
+// opens the name menu. Names typed into the real value dialog: a refused one is told in the message box.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "../macro/page_area_window.h"
+#include "app/stores/language_text.h"
+#include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
+#include "macro/marco_edit.h"
 #include "macrolib/model_pages.h"
 #include "platform/trace.h"
 #include "tests/common/qt_harness.h"
@@ -82,6 +87,88 @@ TEST_F(FolderPageQt, ExpandersRowsAndTheMenuThroughTheMouse) {
   const int before = VisibleTopLevels();
   MouseAt(widget, tree->GetNodeAt(3), Qt::RightButton);
   EXPECT_GT(VisibleTopLevels(), before);
+}
+
+TEST_F(FolderPageQt, NewMacroAndNewFileTellWhatTheyRefuse) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(HALBERD_TEST_BIN_DIR).parent_path() / "macrolib_qt_data";
+  fs::remove_all(root);
+  ASSERT_TRUE(InitMacroDataRoot(root));
+  MacroFolderStore_T417.Set({});
+  window_ = new PageWindow(u"FolderPageWindow", u"FolderPage",
+                           [] { return macrolib::CreateMacroFolderPage(DeviceModel::T417, nullptr); });
+  ASSERT_NE(window_->Create(nullptr, u"page", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1099, 646), nullptr);
+  window_->ShowWindow(true);
+  QCoreApplication::processEvents();
+  QWidget* widget = app_->Backend().WidgetOf(window_->GetHWND());
+  ASSERT_NE(widget, nullptr);
+
+  // Every message box that shows is read and closed with its OK button; every value dialog gets the
+  // next of `typed` in its field, typed as the user types, and OK.
+  std::vector<std::u16string> boxes;
+  std::vector<int> modes;
+  std::vector<QString> typed;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (uikit::CWindowWnd* box = uikit::WindowFromHandle(uikit::FindWindowByClass(u"MessageBox"))) {
+      QWidget* boxWidget = app_->Backend().WidgetOf(box->GetHWND());
+      if (boxWidget == nullptr || !boxWidget->isVisible()) return;
+      boxes.push_back(box->GetPaintManager()->FindControl(u"label_display")->GetText());
+      testsupport::ClickControl(boxWidget, box->GetPaintManager()->FindControl(u"btn_ok"));
+      return;
+    }
+    auto* dialog = dynamic_cast<macro::MarcoEditDialog*>(
+        uikit::WindowFromHandle(uikit::FindWindowByClass(macro::MacroTraitsOf(DeviceModel::T417).editClassName)));
+    if (dialog == nullptr || typed.empty()) return;
+    QWidget* dialogWidget = app_->Backend().WidgetOf(dialog->GetHWND());
+    if (dialogWidget == nullptr || !dialogWidget->isVisible()) return;
+    modes.push_back(dialog->Mode());
+    testsupport::ClickControl(dialogWidget, dialog->Find(u"result_value"));
+    testsupport::TypeIntoLineEdit(dialogWidget, typed.front());
+    typed.erase(typed.begin());
+    testsupport::ClickControl(dialogWidget, dialog->Find(u"btn_ok"));
+  });
+  answer.start(5);
+  auto click = [&](std::u16string_view base) {
+    MouseAt(widget, window_->page->Find(base), Qt::LeftButton);
+    testsupport::DrainQtEvents();
+  };
+
+  // An empty tree: New Macro and Start Recording say what to do first; no dialog opens.
+  click(u"AddMarcoButton");
+  click(u"recordButton");
+  EXPECT_TRUE(modes.empty());
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], LanguageText(u"*629"));
+  EXPECT_EQ(boxes[1], LanguageText(u"*628"));
+
+  // New File from the tree's menu, under its own title: "../x" is refused and told; "Guns" is made.
+  typed = {QStringLiteral("../x"), QStringLiteral("Guns")};
+  for (int i = 0; i < 2; ++i) {
+    window_->GetPaintManager().SendNotify(window_->page->Tree(), u"menu_Name_New_File", 0, 0, true);
+    testsupport::DrainQtEvents();
+  }
+  EXPECT_EQ(modes, (std::vector<int>{macro::kModeNewFileName, macro::kModeNewFileName}));
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2], LanguageText(u"*632"));
+  EXPECT_FALSE(fs::exists(root / "MacroMouseT417Data" / ".." / "x.hex"));
+  ASSERT_EQ(MacroFolderStore_T417.Copy().count(u"Guns.hex"), 1u);
+
+  // A macro name may hold what a file name may not.
+  uikit::CTreeViewUI* tree = window_->page->Tree();
+  ASSERT_EQ(tree->GetCount(), 1);
+  MouseAt(widget, tree->GetNodeAt(0)->GetItemButton(), Qt::LeftButton);
+  typed = {QStringLiteral("a/b:c")};
+  click(u"AddMarcoButton");
+  EXPECT_EQ(boxes.size(), 3u);
+  ASSERT_EQ(MacroFolderStore_T417.Copy().at(u"Guns.hex").size(), 1u);
+  EXPECT_EQ(MacroFolderStore_T417.Copy().at(u"Guns.hex")[0]->name, u"a/b:c");
+  answer.stop();
+  window_->DestroyWindow();
+  delete window_;
+  window_ = nullptr;
+  MacroDataRoot.Set({});
+  fs::remove_all(root);
 }
 
 }  // namespace
