@@ -47,7 +47,7 @@ MacroPlacement PlaceMacro(const R8xMacroMemory& memory, const MacroBufferMap& bu
     result.address = place(chosen);
     chosenPlaced = true;
   }
-  result.placed = fits && chosenPlaced;
+  result.placed = fits && (chosen == nullptr || chosenPlaced);
   return result;
 }
 
@@ -73,6 +73,29 @@ R8xRecord* RecordAt(R8xKeyLists& keys, R8xButton at) {
 
 bool SameBytes(const R8xRecord& a, const R8xRecord& b) {
   return a.Class == b.Class && a.Flags == b.Flags && a.Value == b.Value;
+}
+
+// Every record that holds a macro moved by a placement gets the macro's new address.
+void FollowMovedMacros(R8xKeyLists& keys, const std::map<int, int>& moved) {
+  for (auto& list : keys) {
+    for (R8xRecord& r : list) {
+      if (!HoldsMacro(r)) continue;
+      const auto it = moved.find(MacroAddress(r));
+      if (it == moved.end()) continue;
+      r.Flags = static_cast<uint8_t>(it->second >> 8);
+      r.Value = static_cast<uint8_t>(it->second & 0xFF);
+    }
+  }
+}
+
+// Whether every macro a record holds is one of `buffers` (a layout moves only those).
+bool KnowsEveryHeldMacro(const R8xKeyLists& keys, const MacroBufferMap& buffers) {
+  for (const auto& list : keys) {
+    for (const R8xRecord& r : list) {
+      if (HoldsMacro(r) && buffers.count(MacroAddress(r)) == 0) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -109,11 +132,25 @@ R8xAssignmentPlan PlanAssignment(const R8xMacroMemory& memory, const MacroBuffer
 
   if (!choice.macro) {
     if (!changes) return plan;
-    plan.buffers = std::move(working);
-    plan.buffersChanged = released;
     plan.record = choice.record;
     plan.record.ButtonIndex = old.ButtonIndex;
     *edited = plan.record;
+    plan.buffers = working;
+    if (released) {
+      // The macros that stay are laid out again, as for an assignment: one edited since it was
+      // placed may have grown into the place of the macro after it, and writing them at their old
+      // addresses would let the longer one overwrite its neighbour. When that cannot be done (a
+      // macro a button holds is not known, or the macros no longer fit) nothing is written: the
+      // library keeps every macro whole where it is.
+      if (KnowsEveryHeldMacro(plan.keys, working)) {
+        MacroPlacement placement = PlaceMacro(memory, working, nullptr);
+        if (placement.placed) {
+          FollowMovedMacros(plan.keys, placement.moved);
+          plan.buffers = std::move(placement.buffers);
+          plan.buffersChanged = true;
+        }
+      }
+    }
     return plan;
   }
 
@@ -122,15 +159,7 @@ R8xAssignmentPlan PlanAssignment(const R8xMacroMemory& memory, const MacroBuffer
     plan.status = R8xAssignmentPlan::Status::DoesNotFit;
     return plan;  // keys, buffers and record as they were
   }
-  for (auto& list : plan.keys) {
-    for (R8xRecord& r : list) {
-      if (!HoldsMacro(r)) continue;
-      const auto moved = placement.moved.find(MacroAddress(r));
-      if (moved == placement.moved.end()) continue;
-      r.Flags = static_cast<uint8_t>(moved->second >> 8);
-      r.Value = static_cast<uint8_t>(moved->second & 0xFF);
-    }
-  }
+  FollowMovedMacros(plan.keys, placement.moved);
   plan.record = R8xRecord{MacroClassOf(*choice.macro), static_cast<uint8_t>(placement.address >> 8),
                           static_cast<uint8_t>(placement.address & 0xFF), old.ButtonIndex};
   *edited = plan.record;

@@ -1,9 +1,9 @@
 #pragma once
 // The macro memory of an R8X-family mouse as a button assignment changes it. A button that plays a
 // macro holds the macro's buffer index, which is the macro's address in the mouse's macro memory;
-// the library keeps one buffer per address. When a macro is assigned, every macro buffer is laid
-// out again one after the other from the start of the macro memory, the new macro behind them, and
-// every button that holds a moved macro follows it to its new address.
+// the library keeps one buffer per address. When a macro is assigned, or a button's macro released,
+// every macro buffer is laid out again one after the other from the start of the macro memory, a
+// new macro behind them, and every button that holds a moved macro follows it to its new address.
 //
 // This file is the arithmetic only, on copies: it calls no device and touches no store, so a plan
 // that does not work out (the macro does not fit) changes nothing.
@@ -61,8 +61,9 @@ struct MacroPlacement {
 };
 
 // Lays the macros of `buffers` out again from the first position, in ascending address order, and
-// the chosen macro behind them unless it is one of them (the same object). When a macro would end
-// beyond the capacity, `placed` is false and the result is not to be used.
+// the chosen macro behind them unless it is one of them (the same object) or null (no macro is
+// added). When a macro would end beyond the capacity, `placed` is false and the result is not to be
+// used.
 MacroPlacement PlaceMacro(const R8xMacroMemory& memory, const MacroBufferMap& buffers, const MacroItemPtr& chosen);
 
 // Where the edited button is.
@@ -89,7 +90,10 @@ struct R8xAssignmentPlan {
 
 // Plans the assignment of `choice` to `at`:
 // - The button's old macro is released (its buffer dropped) only when the record really changes
-//   and no other record of either profile holds it.
+//   and no other record of either profile holds it. The macros that stay are then laid out again
+//   and their records follow them, so that a macro whose bytes grew since it was placed does not
+//   overrun the next one; when a macro a record holds is not in `buffers`, or they no longer fit,
+//   the buffers are not to be written (buffersChanged stays false).
 // - A chosen macro is placed with PlaceMacro; every record that held a moved macro gets the new
 //   address. When it does not fit the plan says so and holds the old state unchanged.
 // `buffers` must hold every macro that a record other than the edited one refers to.

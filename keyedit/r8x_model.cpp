@@ -52,6 +52,13 @@ bool StoreChangedRecords(const R8xKeyLists& before, const R8xKeyLists& after) {
   return true;
 }
 
+// Whether the record at `at` plays a macro (whose release may lay the macros out again).
+bool HoldsMacroAt(const R8xKeyLists& keys, R8xButton at) {
+  if (at.profile < 0 || at.profile > 1 || at.button < 0) return false;
+  const auto& list = keys[static_cast<size_t>(at.profile)];
+  return static_cast<size_t>(at.button) < list.size() && HoldsMacro(list[static_cast<size_t>(at.button)]);
+}
+
 template <R8xFamilyTraits T>
 std::string Where(R8xButton at) {
   return platform::ToUtf8(std::u16string(T::kSuffix)) + " button " + std::to_string(at.button) + " of profile " +
@@ -68,14 +75,19 @@ R8xAssignResult CarryOutAssignment(R8xButton at, const R8xChoice& choice) {
   const R8xKeyLists keys = LoadKeyLists<T>();
 
   // Laying the macros out again moves them: every macro a button holds must be known first, or
-  // the button would be left pointing into another macro.
-  if (choice.macro) {
+  // the button would be left pointing into another macro. A release lays them out again too; when
+  // one cannot be read there, the plan keeps every macro where it is.
+  if (choice.macro || HoldsMacroAt(keys, at)) {
     for (int address : ReferencedMacroAddresses(keys, at)) {
-      if (!T::ReadMacroBuffer(m, address)) {
+      if (T::ReadMacroBuffer(m, address)) continue;
+      if (!choice.macro) {
         platform::Trace(Where<T>(at) + ": the macro at " + std::to_string(address) +
-                        " that another button plays cannot be read; nothing was changed");
-        return R8xAssignResult::ReadFailed;
+                        " that another button plays cannot be read; the macros stay where they are");
+        break;
       }
+      platform::Trace(Where<T>(at) + ": the macro at " + std::to_string(address) +
+                      " that another button plays cannot be read; nothing was changed");
+      return R8xAssignResult::ReadFailed;
     }
   }
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #include "app/binding/dll_function_manager.h"
@@ -24,21 +23,6 @@ constexpr std::size_t kFnOffset = 184;  // FN-layer codes at 184..195
 constexpr std::size_t kMacroNameField = 32;
 constexpr std::size_t kMacroDataField = 144;
 constexpr int kMacroSlots = 6;
-
-// What the keyboard holds, as last read from it or written to it with success: a table, a lighting
-// block or a macro slot that would go to the keyboard as it stands there already is not sent again.
-// A read or write that fails forgets the part it touched, so that it is sent at the next write.
-// Guarded by the keyboard library's lock, which every operation here holds.
-struct KnownKeyboard {
-  std::array<std::optional<std::array<uint8_t, kTableSize>>, 2> tables;
-  std::array<std::optional<std::array<uint8_t, 4>>, 2> lighting;
-  std::array<std::optional<std::vector<uint8_t>>, kMacroSlots> macros;  // name field, then data field
-};
-KnownKeyboard& Known() {
-  static KnownKeyboard known;
-  return known;
-}
-std::size_t ProfileSlot(int profile) { return profile == 0 ? 0 : 1; }
 
 Guarded<KeyMap>& KeyMapOf(int profile) { return profile == 0 ? KeyMapProfile0 : KeyMapProfile1; }
 Guarded<KeyMap>& FnKeyMapOf(int profile) { return profile == 0 ? FnKeyMapProfile0 : FnKeyMapProfile1; }
@@ -126,15 +110,7 @@ std::u16string GetKeyboardMacroName(int code, KeyData& keyData) {
 bool DLLFunctionManager::ReadProfileData_K27(int profile, std::array<uint8_t, 216>* tableOut) {
   std::lock_guard<std::recursive_mutex> library(LibraryMutex(DeviceModel::K27));
   std::array<uint8_t, kTableSize> table{};
-  auto& known = Known().tables[ProfileSlot(profile)];
-  // The macro slots are not read back in the form they are written: after a read (an arrival, an
-  // image import, a reset) each is sent again at the next write.
-  for (auto& macro : Known().macros) macro.reset();
-  if (Device_GetProFileData(profile, table.data()) != 0) {
-    known.reset();
-    return false;
-  }
-  known = table;
+  if (Device_GetProFileData(profile, table.data()) != 0) return false;
   DecodeProfileData_K27(profile, table);
   if (tableOut != nullptr) *tableOut = table;
   return true;
@@ -206,29 +182,19 @@ std::array<uint8_t, 216> DLLFunctionManager::EncodeProfileData_K27(int profile) 
   return table;
 }
 
+// The writes send their part whatever the keyboard held before: nothing tells the program when the
+// keyboard's settings change (it has no change callback, and an image import whose read-back failed
+// leaves them unknown), so no copy of them is trusted to leave a part out.
 bool DLLFunctionManager::WriteProfileData_K27(int profile) {
   std::lock_guard<std::recursive_mutex> library(LibraryMutex(DeviceModel::K27));
   const std::array<uint8_t, kTableSize> table = EncodeProfileData_K27(profile);
-  auto& known = Known().tables[ProfileSlot(profile)];
-  if (known == table) return true;
-  const bool written = Device_WriteProFileData(profile, table.data()) == 0;
-  if (written) {
-    known = table;
-  } else {
-    known.reset();
-  }
-  return written;
+  return Device_WriteProFileData(profile, table.data()) == 0;
 }
 
 bool DLLFunctionManager::ReadLedData_K27(int profile) {
   std::lock_guard<std::recursive_mutex> library(LibraryMutex(DeviceModel::K27));
   std::array<uint8_t, 4> block{};
-  auto& known = Known().lighting[ProfileSlot(profile)];
-  if (Device_GetLedData(profile, &block[0], &block[1], &block[2], &block[3]) != 0) {
-    known.reset();
-    return false;
-  }
-  known = block;
+  if (Device_GetLedData(profile, &block[0], &block[1], &block[2], &block[3]) != 0) return false;
   auto settings = DeviceSettings_K27.Lock();
   (profile == 0 ? settings->LedBlock0 : settings->LedBlock1) = block;
   return true;
@@ -241,15 +207,7 @@ bool DLLFunctionManager::WriteLedData_K27(int profile) {
     auto settings = DeviceSettings_K27.Lock();
     block = profile == 0 ? settings->LedBlock0 : settings->LedBlock1;
   }
-  auto& known = Known().lighting[ProfileSlot(profile)];
-  if (known == block) return true;
-  const bool written = Device_WriteLedData(profile, block[0], block[1], block[2], block[3]) == 0;
-  if (written) {
-    known = block;
-  } else {
-    known.reset();
-  }
-  return written;
+  return Device_WriteLedData(profile, block[0], block[1], block[2], block[3]) == 0;
 }
 
 bool DLLFunctionManager::WriteMacros_K27() {
@@ -266,15 +224,7 @@ bool DLLFunctionManager::WriteMacros_K27() {
       name = EncodeMacroName(macros[i]->name, kMacroNameField);
       std::copy_n(macros[i]->data.begin(), std::min(macros[i]->data.size(), kMacroDataField), data.begin());
     }
-    std::vector<uint8_t> slot = name;
-    slot.insert(slot.end(), data.begin(), data.end());
-    auto& known = Known().macros[i];
-    if (known == slot) continue;
-    if (Device_WriteMarcoData(static_cast<int>(i), name.data(), data.data()) != 0) {
-      known.reset();
-      return false;
-    }
-    known = std::move(slot);
+    if (Device_WriteMarcoData(static_cast<int>(i), name.data(), data.data()) != 0) return false;
   }
   return true;
 }

@@ -25,9 +25,10 @@ constexpr std::size_t kMacroAreaSize = 512;
 constexpr int kMaxDeviceMacros = static_cast<int>(kMacroAreaSize);
 constexpr int kUartLedColors = 32;
 
-// Settings whose last write failed. The library's copy takes a new value before its transfer, so
-// after a failed transfer the copy no longer tells what the mouse holds: such a setting is sent
-// again at its next write whatever the copy says, until a write of it succeeds.
+// Settings whose last write failed (models whose library keeps its copy equal to the mouse). The
+// library's copy takes a new value before its transfer, so after a failed transfer the copy no
+// longer tells what the mouse holds: such a setting is sent again at its next write whatever the
+// copy says, until a write of it succeeds.
 class Doubts {
  public:
   static bool Has(DeviceModel model, int setting) {
@@ -66,15 +67,21 @@ enum Setting : int {
   kProfileKey = 100,  // + 16 * profile + key
 };
 
-// Writes one setting through `set` (true when the library took it) unless `same` (the library's
-// copy already holds the value) and the setting is not in doubt. A setting that is not sent counts
-// as written.
-template <class Set>
-bool WriteIfChanged(DeviceModel model, int setting, bool same, Set set) {
-  if (same && !Doubts::Has(model, setting)) return true;
-  const bool written = set();
-  Doubts::Note(model, setting, written);
-  return written;
+// Writes one setting through `set` (true when the library took it). Where the model's library keeps
+// its copy equal to the mouse (T::kCopyFollowsMouse), a setting whose value `same` finds in that copy
+// (through the getters, which make no transfer) is not sent, unless its last write failed; a
+// setting that is not sent counts as written. For any other model every setting is sent: its
+// getters may report a value the mouse no longer holds, and the write would then be lost.
+template <class T, class Same, class Set>
+bool WriteSetting(int setting, Same same, Set set) {
+  if constexpr (T::kCopyFollowsMouse) {
+    if (same() && !Doubts::Has(T::kModel, setting)) return true;
+    const bool written = set();
+    Doubts::Note(T::kModel, setting, written);
+    return written;
+  } else {
+    return set();
+  }
 }
 
 #define HALBERD_TMODEL_ACCESSORS(S, SETTINGS, MACROS)                         \
@@ -101,8 +108,14 @@ bool WriteIfChanged(DeviceModel model, int setting, bool same, Set set) {
   static auto& GetMacroData(M& m) { return m.Device_Get_Macro_Data##S; }      \
   static auto& SetMacroData(M& m) { return m.Device_Set_Macro_Data##S; }
 
+// kCopyFollowsMouse: the library's copy of the mouse (what its getters report) is always what the
+// mouse holds, so a write may leave out what the copy holds already. Our own T402 library keeps it
+// so: it reads the mouse whole when opened, its writes change the copy only with the transfer, and
+// its input watcher takes in the profile and stage changes of the mouse's own buttons. The T417
+// and T530 libraries promise nothing of the kind: their writes send every call.
 struct T402Traits {
   static constexpr DeviceModel kModel = DeviceModel::T402;
+  static constexpr bool kCopyFollowsMouse = true;
   // Profiles 0 to 2 (profile 2 only on the old device layout).
   static std::vector<ProfileKeyRecord_T402>* ProfileList(DeviceSettingsT402& s, int profile) {
     return device_ops::ProfileListAt(s, profile, &DeviceSettingsT402::ProfileKeys0, &DeviceSettingsT402::ProfileKeys1,
@@ -113,6 +126,7 @@ struct T402Traits {
 
 struct T417Traits {
   static constexpr DeviceModel kModel = DeviceModel::T417;
+  static constexpr bool kCopyFollowsMouse = false;
   static std::vector<ProfileKeyRecord_T402>* ProfileList(DeviceSettingsT417& s, int profile) {
     return device_ops::ProfileListAt(s, profile, &DeviceSettingsT417::ProfileKeys0, &DeviceSettingsT417::ProfileKeys1,
                                      &DeviceSettingsT417::ProfileKeys2);
@@ -122,6 +136,7 @@ struct T417Traits {
 
 struct T530Traits {
   static constexpr DeviceModel kModel = DeviceModel::T530;
+  static constexpr bool kCopyFollowsMouse = false;
   // Two profiles.
   static std::vector<ProfileKeyRecord_T402>* ProfileList(DeviceSettingsT530& s, int profile) {
     return device_ops::ProfileListAt(s, profile, &DeviceSettingsT530::ProfileKeys0, &DeviceSettingsT530::ProfileKeys1);
@@ -189,8 +204,8 @@ struct TModelFamily {
   }
 
   // A button whose record the library's copy already holds (a button edited twice before its
-  // write, a fire-key rewrite that leaves it as it was) is not sent again: each key write sends
-  // the whole key tables and switches the profile away and back.
+  // write, a fire-key rewrite that leaves it as it was) is not sent again where that copy follows
+  // the mouse: each key write sends the whole key tables and switches the profile away and back.
   static bool WriteProfileKey(M& m, int profile, int key) {
     Lock library(m.LibraryMutex(T::kModel));
     ProfileKeyRecord_T402 r;
@@ -200,10 +215,12 @@ struct TModelFamily {
       if (list == nullptr || key < 0 || static_cast<std::size_t>(key) >= list->size()) return false;
       r = (*list)[static_cast<std::size_t>(key)];
     }
-    uint8_t b0 = 0, b1 = 0, b2 = 0, b3 = 0;
-    const bool same = T::GetMacroKey(m)(profile + 1, key + 1, &b0, &b1, &b2, &b3) == 0 && b0 == r.Class &&
-                      b1 == r.Flags && b2 == r.Code && b3 == r.Value;
-    return WriteIfChanged(T::kModel, kProfileKey + 16 * profile + key, same, [&] {
+    auto same = [&] {
+      uint8_t b0 = 0, b1 = 0, b2 = 0, b3 = 0;
+      return T::GetMacroKey(m)(profile + 1, key + 1, &b0, &b1, &b2, &b3) == 0 && b0 == r.Class && b1 == r.Flags &&
+             b2 == r.Code && b3 == r.Value;
+    };
+    return WriteSetting<T>(kProfileKey + 16 * profile + key, same, [&] {
       return T::SetMacroKey(m)(profile + 1, key + 1, r.Class, r.Flags, r.Code, r.Value) == 0;
     });
   }
@@ -232,35 +249,50 @@ struct TModelFamily {
     return ok;
   }
 
-  // stage: 1-based stage whose value and colour are written too, or -1 for none. Each setting
-  // goes to the mouse only when the library's copy of it (its getter: no transfer) holds another
-  // value, or cannot tell: a stage value costs three reports and a colour a whole block, and the
-  // stage write runs for every stage edited, also when the same stage was edited twice.
+  // stage: 1-based stage whose value and colour are written too, or -1 for none. Where the
+  // library's copy follows the mouse, each setting goes to the mouse only when that copy (its
+  // getter: no transfer) holds another value, or cannot tell: a stage value costs three reports
+  // and a colour a whole block, and the stage write runs for every stage edited, also when the
+  // same stage was edited twice.
   static bool WriteCpiSettings(M& m, int stage) {
     Lock library(m.LibraryMutex(T::kModel));
     const auto settings = T::Settings().Copy();
     const bool withStage = stage != -1;
     if (withStage && (stage < 1 || static_cast<std::size_t>(stage) > settings.CpiStages.size())) return false;
-    const DeviceModel model = T::kModel;
-    int gear = 0;
-    bool ok = WriteIfChanged(model, kGear, T::GetGear(m)(&gear) == 0 && gear == settings.CurrentCpiStage,
-                             [&] { return T::SetGear(m)(settings.CurrentCpiStage) == 0; });
-    int count = 0;
-    ok = WriteIfChanged(model, kCpiCount, T::GetCpiCount(m)(&count) == 0 && count == settings.CpiStageCount,
-                        [&] { return T::SetCpiCount(m)(settings.CpiStageCount) == 0; }) &&
+    bool ok = WriteSetting<T>(
+        kGear,
+        [&] {
+          int gear = 0;
+          return T::GetGear(m)(&gear) == 0 && gear == settings.CurrentCpiStage;
+        },
+        [&] { return T::SetGear(m)(settings.CurrentCpiStage) == 0; });
+    ok = WriteSetting<T>(
+             kCpiCount,
+             [&] {
+               int count = 0;
+               return T::GetCpiCount(m)(&count) == 0 && count == settings.CpiStageCount;
+             },
+             [&] { return T::SetCpiCount(m)(settings.CpiStageCount) == 0; }) &&
          ok;
     if (withStage) {
       const int s = stage - 1;
       const CpiStageRecord_T402& r = settings.CpiStages[static_cast<std::size_t>(s)];
-      int value = 0;
-      ok = WriteIfChanged(model, kCpiValue + s, T::GetCpiValue(m)(s, &value) == 0 && value == r.Value,
-                          [&] { return T::SetCpiValue(m)(s, r.Value) == 0; }) &&
+      ok = WriteSetting<T>(
+               kCpiValue + s,
+               [&] {
+                 int value = 0;
+                 return T::GetCpiValue(m)(s, &value) == 0 && value == r.Value;
+               },
+               [&] { return T::SetCpiValue(m)(s, r.Value) == 0; }) &&
            ok;
-      uint8_t red = 0, green = 0, blue = 0;
-      const bool sameColor =
-          T::GetCpiColor(m)(s, &red, &green, &blue) == 0 && red == r.Red && green == r.Green && blue == r.Blue;
-      ok = WriteIfChanged(model, kCpiColor + s, sameColor,
-                          [&] { return T::SetCpiColor(m)(s, r.Red, r.Green, r.Blue) == 0; }) &&
+      ok = WriteSetting<T>(
+               kCpiColor + s,
+               [&] {
+                 uint8_t red = 0, green = 0, blue = 0;
+                 return T::GetCpiColor(m)(s, &red, &green, &blue) == 0 && red == r.Red && green == r.Green &&
+                        blue == r.Blue;
+               },
+               [&] { return T::SetCpiColor(m)(s, r.Red, r.Green, r.Blue) == 0; }) &&
            ok;
     }
     return ok;
@@ -388,21 +420,28 @@ bool M::ReadLedSettings_T402() {
 }
 
 // The lighting writes send the rate (an LED record block and two registers) and the mode (one
-// byte) only when the library's copy holds other values.
+// byte); the T402's only when its library's copy holds other values.
 bool M::WriteLedBreath_T402() {
   std::lock_guard<std::recursive_mutex> library(LibraryMutex(DeviceModel::T402));
   const DeviceSettingsT402 s = DeviceSettings_T402.Copy();
-  int rate = 0, flag = 0, mode = 0;
   bool ok = true;
   if (s.NewLayout == 0) {
-    const bool same =
-        Device_Get_LED_Breath_Rate_T402(&rate, &flag) == 0 && rate == s.LedBreathRate && flag == s.LedBreathFlag;
-    ok = WriteIfChanged(DeviceModel::T402, kLedRate, same,
-                        [&] { return Device_Set_LED_Breath_Rate_T402(s.LedBreathRate, s.LedBreathFlag) == 0; });
+    ok = WriteSetting<T402Traits>(
+        kLedRate,
+        [&] {
+          int rate = 0, flag = 0;
+          return Device_Get_LED_Breath_Rate_T402(&rate, &flag) == 0 && rate == s.LedBreathRate &&
+                 flag == s.LedBreathFlag;
+        },
+        [&] { return Device_Set_LED_Breath_Rate_T402(s.LedBreathRate, s.LedBreathFlag) == 0; });
   }
-  const bool sameMode = Device_Get_LED_Breath_Mode_T402(&mode) == 0 && mode == s.LedBreathMode;
-  return WriteIfChanged(DeviceModel::T402, kLedMode, sameMode,
-                        [&] { return Device_Set_LED_Breath_Mode_T402(s.LedBreathMode) == 0; }) &&
+  return WriteSetting<T402Traits>(
+             kLedMode,
+             [&] {
+               int mode = 0;
+               return Device_Get_LED_Breath_Mode_T402(&mode) == 0 && mode == s.LedBreathMode;
+             },
+             [&] { return Device_Set_LED_Breath_Mode_T402(s.LedBreathMode) == 0; }) &&
          ok;
 }
 
@@ -430,14 +469,9 @@ bool M::ReadLedBreath_T417() {
 bool M::WriteLedBreath_T417() {
   std::lock_guard<std::recursive_mutex> library(LibraryMutex(DeviceModel::T417));
   const DeviceSettingsT417 s = DeviceSettings_T417.Copy();
-  int rate = 0, mode = 0;
-  const bool sameRate = Device_Get_LED_Breath_Rate_T417(&rate) == 0 && rate == s.LedBreathRate;
-  bool ok = WriteIfChanged(DeviceModel::T417, kLedRate, sameRate,
-                           [&] { return Device_Set_LED_Breath_Rate_T417(s.LedBreathRate) == 0; });
-  const bool sameMode = Device_Get_LED_Breath_Mode_T417(&mode) == 0 && mode == s.LedBreathMode;
-  return WriteIfChanged(DeviceModel::T417, kLedMode, sameMode,
-                        [&] { return Device_Set_LED_Breath_Mode_T417(s.LedBreathMode) == 0; }) &&
-         ok;
+  // Both calls, always (the library's copy is not trusted to leave one out).
+  const bool ok = Device_Set_LED_Breath_Rate_T417(s.LedBreathRate) == 0;
+  return Device_Set_LED_Breath_Mode_T417(s.LedBreathMode) == 0 && ok;
 }
 
 namespace {
@@ -464,16 +498,9 @@ bool M::WriteLedBreath_T530(std::u16string_view ledType) {
   std::lock_guard<std::recursive_mutex> library(LibraryMutex(DeviceModel::T530));
   const DeviceSettingsT530 s = DeviceSettings_T530.Copy();
   // The LED type goes to the library with the rate; the mouse keeps only the rate and the flag.
-  int rate = 0, flag = 0, mode = 0;
-  const bool sameRate = Device_Get_LED_Breath_Rate_T530(&rate, &flag, NotRgb(ledType)) == 0 &&
-                        rate == s.LedBreathRate && flag == s.LedBreathFlag;
-  bool ok = WriteIfChanged(DeviceModel::T530, kLedRate, sameRate, [&] {
-    return Device_Set_LED_Breath_Rate_T530(s.LedBreathRate, s.LedBreathFlag, NotRgb(ledType)) == 0;
-  });
-  const bool sameMode = Device_Get_LED_Breath_Mode_T530(&mode) == 0 && mode == s.LedBreathMode;
-  return WriteIfChanged(DeviceModel::T530, kLedMode, sameMode,
-                        [&] { return Device_Set_LED_Breath_Mode_T530(s.LedBreathMode) == 0; }) &&
-         ok;
+  // Both calls, always (the library's copy is not trusted to leave one out).
+  const bool ok = Device_Set_LED_Breath_Rate_T530(s.LedBreathRate, s.LedBreathFlag, NotRgb(ledType)) == 0;
+  return Device_Set_LED_Breath_Mode_T530(s.LedBreathMode) == 0 && ok;
 }
 
 bool M::ReadComboKeys_T530() {

@@ -59,6 +59,9 @@ constexpr int kReportRate = 2 * kSingleWrite + 1;
 constexpr int kImageWrite = BlockWrite(2048) + 1;
 // Lighting of the old layout and of the T417 and T530: the LED record (16 bytes) and two registers.
 constexpr int kLedRate = BlockWrite(16) + 2;
+// A stage write of a model whose library's copy is not trusted to leave anything out (T417, T530):
+// the current stage and the stage count (a byte each), the stage's value and its colour.
+constexpr int kWholeStageWrite = 2 * kSingleWrite + kCpiValue + kCpiColor;
 
 struct Row {
   std::string model;
@@ -114,6 +117,8 @@ struct T402Driver : Driven<pagetest::T402PageTest> {
   using pagetest::T402PageTest::testDir_;
   static constexpr const char* kFactoryButton = "reset_data_%s_1";
   static constexpr bool kRateWritten = false;
+  // The T402 library keeps its copy equal to the mouse: a write leaves out what the copy holds.
+  static constexpr bool kCopyTrusted = true;
   static constexpr const char* kModel = "T402";
   static constexpr DeviceModel kDevice = DeviceModel::T402;
   using Traits = pages::T402Traits;
@@ -140,6 +145,7 @@ struct T417Driver : Driven<t417test::T417PageTest> {
   using t417test::T417PageTest::testDir_;
   static constexpr const char* kFactoryButton = "reset_data1_%s";
   static constexpr bool kRateWritten = true;
+  static constexpr bool kCopyTrusted = false;
   static constexpr const char* kModel = "T417";
   static constexpr DeviceModel kDevice = DeviceModel::T417;
   using Traits = pages::T417Traits;
@@ -166,6 +172,7 @@ struct T530Driver : Driven<t530test::T530PageTest> {
   using t530test::T530PageTest::testDir_;
   static constexpr const char* kFactoryButton = "reset_data_%s_1";
   static constexpr bool kRateWritten = true;
+  static constexpr bool kCopyTrusted = false;
   static constexpr const char* kModel = "T530";
   static constexpr DeviceModel kDevice = DeviceModel::T530;
   using Traits = pages::T530Traits;
@@ -325,13 +332,17 @@ std::vector<TOperation<D>> TModelOperations(int keyTables, int fullRead, int rec
   std::vector<TOperation<D>> ops = {
       {"full read at arrival", fullRead, nullptr, false},
       {"profile (kind 1)", kKeyMode, [](D& d) { Notify(d, Name<D>("profile2_%s"), u"click"); }},
-      {"DPI value (kind 2)", kCpiValue, [](D& d) { Slide(d, Name<D>("result_DPI3_slider_%s"), 9); }},
-      {"DPI value moved three times before its write (kind 2)", kCpiValue,
+      {"DPI value (kind 2)", D::kCopyTrusted ? kCpiValue : kWholeStageWrite,
+       [](D& d) { Slide(d, Name<D>("result_DPI3_slider_%s"), 9); }},
+      {"DPI value moved three times before its write (kind 2)", D::kCopyTrusted ? kCpiValue : kWholeStageWrite,
        [](D& d) {
          for (int v : {7, 8, 9}) Slide(d, Name<D>("result_DPI3_slider_%s"), v);
        }},
-      {"DPI colour (kind 2)", kCpiColor, [](D& d) { PickColour(d, Name<D>("result_DPI3_color_%s")); }},
-      {"current DPI stage (kind 2)", kSingleWrite, [](D& d) { Choose(d, Name<D>("result_DPI4_check_%s")); }},
+      {"DPI colour (kind 2)", D::kCopyTrusted ? kCpiColor : kWholeStageWrite,
+       [](D& d) { PickColour(d, Name<D>("result_DPI3_color_%s")); }},
+      // The current stage alone, or with the stage count where the copy is not trusted.
+      {"current DPI stage (kind 2)", D::kCopyTrusted ? kSingleWrite : 2 * kSingleWrite,
+       [](D& d) { Choose(d, Name<D>("result_DPI4_check_%s")); }},
       {"DPI stage count (kind 2)", 2 * kSingleWrite,
        [](D& d) {
          d.Host().ChooseComboItem(d.Paint().FindControl(platform::FromUtf8(Name<D>("result_DPI_count_setting_%s"))), 2);
@@ -346,9 +357,10 @@ std::vector<TOperation<D>> TModelOperations(int keyTables, int fullRead, int rec
        }},
       {"report rate (kind 7, restarts)", kReportRate + reconnect,
        [](D& d) { Notify(d, Name<D>("result_report_icon_rate4_%s"), u"click"); }},
-      {"lighting mode (kind 8)", kSingleWrite,
+      // Where the copy is not trusted, the lighting write sends the rate and the mode both.
+      {"lighting mode (kind 8)", D::kCopyTrusted ? kSingleWrite : kLedRate + kSingleWrite,
        [](D& d) { Choose(d, platform::ToUtf8(pages::ControlName(Traits::kLedModes[2], Traits::kSuffix))); }},
-      {"lighting speed (kind 8)", D::kRateWritten ? kLedRate : 0,
+      {"lighting speed (kind 8)", D::kCopyTrusted ? (D::kRateWritten ? kLedRate : 0) : kLedRate + kSingleWrite,
        [](D& d) { Slide(d, Name<D>("result_mode_speed_%s"), 5); }},
       {"image export (kind 10)", kIdentify + kFullRead,
        [](D& d) {
@@ -541,14 +553,15 @@ std::vector<SOperation<D>> R8xOperations(int fullRead, int lightingSets, int exp
   };
 }
 
-// The keyboard's write button: the keyboard opened, the parts that differ from what it holds (a
-// profile table, a lighting block, a macro slot), the active profile (the keyboard's own keys can
-// switch it) and the reload that makes the keyboard take what it got. Its arrival: opened, both
-// tables, both lighting blocks and the active profile read.
+// The keyboard's write button: the keyboard opened, both profile tables, the active profile, each
+// macro slot in use (none here), both lighting blocks and the reload that makes the keyboard take
+// what it got. Nothing tells the program when the keyboard changes, so no part is left out as held
+// already. Its arrival: opened, both tables, both lighting blocks and the active profile read.
+constexpr int kK27FullWrite = 7;
 std::vector<SOperation<K27Driver>> K27Operations() {
   return {
       {"full read at arrival", 6, nullptr, false},
-      {"key of profile 1, then write", 4,
+      {"key of profile 1, then write", kK27FullWrite,
        [](K27Driver& d) {
          {
            std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
@@ -556,12 +569,12 @@ std::vector<SOperation<K27Driver>> K27Operations() {
          }
          d.Click("write_data_K27");
        }},
-      {"lighting speed, then write", 4,
+      {"lighting speed, then write", kK27FullWrite,
        [](K27Driver& d) {
          d.SetSlider("led_Speed", 3);
          d.Click("write_data_K27");
        }},
-      {"write with nothing changed", 3, [](K27Driver& d) { d.Click("write_data_K27"); }},
+      {"write with nothing changed", kK27FullWrite, [](K27Driver& d) { d.Click("write_data_K27"); }},
       // Opened, the image read whole.
       {"image export", 2,
        [](K27Driver& d) {
@@ -652,11 +665,12 @@ int main(int argc, char** argv) {
   RegisterT(TModelOperations<T530Driver>(2, kIdentify + kFullRead + 3 * 2, 0, 0, 0, 522));
   RegisterT(T402Operations());
   RegisterT(T530Operations());
-  // The R8X opens the mouse for an image and keeps the image it writes in its copy; the R8X_Driver
-  // reads its image without an open, and restarts after an image write: the page opens it again
-  // (an open that fails while the mouse is away makes no transfer; the page tries every 500 ms)
-  // and reads it as at an arrival.
-  RegisterS(R8xOperations<R8xDriver<r8xtest::R8xModel>>(88, 1, 2, 2));
+  // The R8X opens the mouse for an image, writes it and reads the mouse again as at an arrival (the
+  // page then shows, and its next write sets, the image's values); the R8X_Driver reads its image
+  // without an open, and restarts after an image write: the page opens it again (an open that fails
+  // while the mouse is away makes no transfer; the page tries every 500 ms) and reads it as at an
+  // arrival.
+  RegisterS(R8xOperations<R8xDriver<r8xtest::R8xModel>>(88, 1, 2, 2 + 88));
   RegisterS(R8xOperations<R8xDriver<r8xtest::R8xDriverModel>>(39, 0, 1, 2 + 39));
   RegisterS(K27Operations());
   benchmark::Initialize(&argc, argv);

@@ -1299,7 +1299,12 @@ bool R8xFamilyPage<Traits>::ApplyImageFile(const std::u16string& path, bool fact
     if (Traits::Open(dll) != 0) return false;
     // The copy takes the image: what the page set into it before is gone.
     m_copy.Forget();
-    return Traits::SetImage(dll, image.data(), static_cast<int>(Traits::kImageSize), flag) == 0;
+    const bool written = Traits::SetImage(dll, image.data(), static_cast<int>(Traits::kImageSize), flag) == 0;
+    // The page shows, and the next write sets into the copy, what the store holds: read the mouse
+    // again, so that they are the image's values and the macro buffers those the image's buttons
+    // play. Also after a refused image, since the library may have taken part of it.
+    const bool read = ReadAll(DamagedData::kFail);
+    return written && read;
   }
 }
 

@@ -54,6 +54,8 @@ struct T402Traits {
   //  14    LED power                                              no
   //  15    factory profile 2                                      yes
   //  16    factory profile 3                                      yes
+  // Kinds 2, 3 and 8 leave out a setting the library's copy holds already: the T402 library keeps
+  // that copy equal to the mouse (app/binding/device_ops_tmodel.cpp, kCopyFollowsMouse).
   static constexpr int kWriteFactory1 = 9;
   static constexpr int kWriteStripColor = 12;
   static constexpr int kWriteVoiceControl = 13;

@@ -60,6 +60,8 @@ struct T417Traits {
   //  10    image export to the chosen file                             no
   //  11    image import from the chosen file                           yes
   //  any other kind writes nothing.
+  // Each kind sends every call it is made of: the T417 library's getters are not trusted to tell
+  // what the mouse holds (app/binding/device_ops_tmodel.cpp, kCopyFollowsMouse).
   // After 7, 9 and 11 the panel stays disabled until the mouse has arrived again and been read,
   // unless the write failed or sent nothing (no readable file, page not connected).
   static constexpr int kWriteFactory = 9;

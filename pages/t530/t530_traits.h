@@ -59,6 +59,8 @@ struct T530Traits {
   //  13    random extra delay of macros (DeviceSettings_T530.RandomTime)      no
   //  14    factory profile 2 ("reset_data_T530_2")                            yes
   //  15    factory profile 3 ("reset_data_T530_3")                            yes
+  // Each kind sends every call it is made of: the T530 library's getters are not trusted to tell
+  // what the mouse holds (app/binding/device_ops_tmodel.cpp, kCopyFollowsMouse).
   static constexpr int kWriteFactory1 = 9;
   static constexpr int kWriteSwitchModes = 12;
   static constexpr int kWriteRandomTime = 13;

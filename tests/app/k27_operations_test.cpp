@@ -218,22 +218,16 @@ TEST_F(K27OperationsTest, MacroWriteSendsBigEndianNamesAndStopsAtAFailure) {
   data[2] = 3;
   EXPECT_EQ(g_writtenData[0], data);
 
-  // The slots as the keyboard holds them now are not sent again.
+  // The same slots again are sent again: the keyboard may have changed since.
   fake::Reset();
-  ASSERT_TRUE(m_.WriteMacros_K27());
-  EXPECT_TRUE(fake::Log().empty());
-
-  fake::Reset();
-  KeyboardDeviceMacros.Set({MakeMacroItem(u"Ab", Bytes({1, 2, 4})), nullptr, MakeMacroItem(u"C", Bytes({8}))});
-  fake::Failing().insert("Device_WriteMarcoData");
-  EXPECT_FALSE(m_.WriteMacros_K27());
-  EXPECT_EQ(fake::Log().size(), 1u);
-  // The slot whose write failed goes again at the next write, the one after it too.
-  fake::Reset();
-  fake::Failing().clear();
   ASSERT_TRUE(m_.WriteMacros_K27());
   EXPECT_EQ(fake::Log(),
             (std::vector<std::string>{"Device_WriteMarcoData(0,buf,buf)", "Device_WriteMarcoData(2,buf,buf)"}));
+
+  fake::Reset();
+  fake::Failing().insert("Device_WriteMarcoData");
+  EXPECT_FALSE(m_.WriteMacros_K27());
+  EXPECT_EQ(fake::Log().size(), 1u);
 }
 
 TEST_F(K27OperationsTest, LightingBlocksAreStoredOnlyFromASuccessfulRead) {
@@ -248,11 +242,10 @@ TEST_F(K27OperationsTest, LightingBlocksAreStoredOnlyFromASuccessfulRead) {
   DeviceSettings_K27.Lock()->LedBlock0 = {4, 5, 6, 0};
   ASSERT_TRUE(m_.WriteLedData_K27(0));
   EXPECT_EQ(fake::Log().back(), "Device_WriteLedData(0,4,5,6,0)");
-  // The block the keyboard holds is not sent again; a changed one is, and its failure is told.
+  // The same block again is sent again; a failure is told.
   fake::Reset();
   ASSERT_TRUE(m_.WriteLedData_K27(0));
-  EXPECT_TRUE(fake::Log().empty());
-  DeviceSettings_K27.Lock()->LedBlock0 = {4, 5, 7, 0};
+  EXPECT_EQ(fake::Log(), (std::vector<std::string>{"Device_WriteLedData(0,4,5,6,0)"}));
   fake::Failing().insert("Device_WriteLedData");
   EXPECT_FALSE(m_.WriteLedData_K27(0));
 }

@@ -359,9 +359,9 @@ TEST_F(TModelOperationsTest, T530LightingTellsTheLibraryWhetherTheLedIsRgb) {
   DeviceSettings_T530.Lock()->LedBreathRate = 2;
   DeviceSettings_T530.Lock()->LedBreathMode = 1;
   ASSERT_TRUE(m_.WriteLedBreath_T530(u"rgb"));
+  // Both calls, without asking the library's copy first.
   EXPECT_EQ(fake::Log(),
-            (std::vector<std::string>{"Device_Get_LED_Breath_Rate(1)", "Device_Set_LED_Breath_Rate(2,0,1)",
-                                      "Device_Get_LED_Breath_Mode(buf)", "Device_Set_LED_Breath_Mode(1)"}));
+            (std::vector<std::string>{"Device_Set_LED_Breath_Rate(2,0,1)", "Device_Set_LED_Breath_Mode(1)"}));
 }
 
 TEST_F(TModelOperationsTest, KeyModeIsStoredOnlyFromASuccessfulRead) {

@@ -283,15 +283,6 @@ TEST_F(KeyboardWriteTest, AWriteWithoutTheKeyboardSendsNothingAndSaysNothing) {
 
 TEST_F(KeyboardWriteTest, AFailingStepDoesNotStopTheOthersButTheWriteReportsIt) {
   OpenConnected();
-  {
-    // Every part changed, so that each goes to the keyboard.
-    std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
-    KeyMapProfile0.Lock()->at(u"KB_01")->currentCode = 0x04;
-    KeyMapProfile1.Lock()->at(u"KB_01")->currentCode = 0x05;
-    auto s = DeviceSettings_K27.Lock();
-    s->LedBlock0[0] ^= 1;
-    s->LedBlock1[0] ^= 1;
-  }
   keyboard_->FailTransfers(1);  // the first profile table
   EXPECT_FALSE(WriteOnJobThread());
   EXPECT_EQ(CallNames().size(), 7u);

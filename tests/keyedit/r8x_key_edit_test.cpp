@@ -238,14 +238,16 @@ TEST_F(R8xKeyDialog, MacrosAreLaidOutOneAfterTheOtherAndMovedMacrosTakeTheirButt
   EXPECT_EQ(MouseBytes(482, 20), c->data);
   EXPECT_EQ(MouseKey(0, 7), (std::array<int, 3>{14, 0x01, 0xE3}));
 
-  // Button 6 takes the middle button: Bravo is used by no other button and is released.
+  // Button 6 takes the middle button: Bravo is used by no other button and is released; Charlie
+  // moves up into its place at 371, and button 7 follows it.
   sim::ClearCalls();
   ASSERT_TRUE(Choose(0, 6, u"standard_mouse_keys_setting", u"result_standard_mouse_keys_value", 2));
   EXPECT_EQ(StoreKey(0, 6), (std::array<int, 3>{1, 4, 0}));
-  EXPECT_EQ(BufferAddresses(DeviceModel::R8X), (std::vector<int>{289, 483}));
-  EXPECT_EQ(Indexes(BufferWrites()), (std::vector<int64_t>{289, 483}));
+  EXPECT_EQ(BufferAddresses(DeviceModel::R8X), (std::vector<int>{289, 371}));
+  EXPECT_EQ(Indexes(BufferWrites()), (std::vector<int64_t>{289, 371}));
+  EXPECT_EQ(StoreKey(0, 7), (std::array<int, 3>{14, 0x01, 0x73}));
 
-  // Delta for button 8 closes the gap: Charlie moves to 371, and button 7 follows it.
+  // Delta for button 8 goes behind them.
   sim::ClearCalls();
   ASSERT_TRUE(ChooseFileMacro(0, 8, 3));
   EXPECT_EQ(BufferAddresses(DeviceModel::R8X), (std::vector<int>{289, 371, 423}));
@@ -266,6 +268,44 @@ TEST_F(R8xKeyDialog, MacrosAreLaidOutOneAfterTheOtherAndMovedMacrosTakeTheirButt
   DeviceMacroBuffers_R8X.Set({});
   ASSERT_TRUE(Dll().ReadProfileKeys_R8X(0, 9));
   EXPECT_EQ(GetMacroKeyText_R8X(14, 0x01, 0x73), u"Charlie");
+}
+
+// Alpha (50 bytes at 289) is edited to 120 bytes after it was given to a button (the macro pages
+// change the object the buffers hold); releasing another button's macro then lays the macros out
+// again, so that Alpha does not overrun Bravo, and every button still names its own macro.
+TEST_F(R8xKeyDialog, AMacroEditedAfterItWasGivenDoesNotOverrunItsNeighbourWhenAnotherIsReleased) {
+  PlugAndRead();
+  const MacroItemPtr a = R8xMacro(u"Alpha", 50), b = R8xMacro(u"Bravo", 80), c = R8xMacro(u"Charlie", 20);
+  MacroFileList_R8X.Set({a, b, c});
+  ASSERT_TRUE(ChooseFileMacro(0, 5, 0));
+  ASSERT_TRUE(ChooseFileMacro(0, 6, 1));
+  ASSERT_TRUE(ChooseFileMacro(0, 7, 2));
+  ASSERT_EQ(StoreKey(0, 5), (std::array<int, 3>{6, 0x01, 0x21}));  // 289
+  ASSERT_EQ(StoreKey(0, 6), (std::array<int, 3>{6, 0x01, 0x73}));  // 371
+  {
+    // The edit, as the macro page makes it: the same object, new bytes.
+    const MacroItemPtr longer = R8xMacro(u"Alpha", 120);
+    std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::R8X));
+    a->data = longer->data;
+  }
+
+  sim::ClearCalls();
+  ASSERT_TRUE(Choose(0, 7, u"standard_mouse_keys_setting", u"result_standard_mouse_keys_value", 2));
+  EXPECT_EQ(StoreKey(0, 5), (std::array<int, 3>{6, 0x01, 0x21}));
+  EXPECT_EQ(StoreKey(0, 6), (std::array<int, 3>{6, 0x01, 0xB9}));  // 441 = 256 + 120 + 32 + 33
+  EXPECT_EQ(Indexes(BufferWrites()), (std::vector<int64_t>{289, 441}));
+  WriteKeysAndCommit();
+  // The mouse's macro memory decodes to the macros the buttons name: at each button's address the
+  // macro's data, its name field in the 32 bytes before.
+  for (const auto& [button, macro] : {std::pair{5, a}, std::pair{6, b}}) {
+    SCOPED_TRACE(button);
+    const std::array<int, 3> key = MouseKey(0, button);
+    const size_t address = static_cast<size_t>(key[1] << 8 | key[2]);
+    EXPECT_EQ(MouseBytes(address - 33, 32), NameField(macro->name));
+    EXPECT_EQ(MouseBytes(address - 1, macro->data.size()), macro->data);
+  }
+  EXPECT_EQ(MouseKey(0, 6), (std::array<int, 3>{6, 0x01, 0xB9}));
+  EXPECT_TRUE(warnings_.empty());
 }
 
 TEST_F(R8xKeyDialog, AMacroThatDoesNotFitChangesNothing) {

@@ -69,13 +69,15 @@ TEST(R8xMacroLayout, MacrosFollowOneAnotherFromTheStartOfTheMacroMemory) {
   EXPECT_EQ(Addresses(buffers), (std::vector<int>{289, 371, 483}));
   EXPECT_EQ(buffers.at(371), b);
 
-  // Button 6 gets a key: its macro (used by no other button) goes. A 30-byte macro for button 8
-  // then closes the gap: the third macro moves to 371 and its button follows.
+  // Button 6 gets a key: its macro (used by no other button) goes, and the third macro moves up
+  // into its place at 371, its button with it. A 30-byte macro for button 8 goes behind them.
   R8xChoice key{Rec(2, 0, 4, 6), nullptr};
   R8xAssignmentPlan plan = PlanAssignment(kR8xMacroMemory, buffers, keys, {0, 6}, key);
   EXPECT_TRUE(plan.buffersChanged);
-  EXPECT_EQ(Addresses(plan.buffers), (std::vector<int>{289, 483}));
+  EXPECT_EQ(Addresses(plan.buffers), (std::vector<int>{289, 371}));
+  EXPECT_EQ(plan.buffers.at(371), c);
   EXPECT_EQ(B(plan.keys[0][6]), (std::array<int, 3>{2, 0, 4}));
+  EXPECT_EQ(B(plan.keys[0][7]), (std::array<int, 3>{6, 0x01, 0x73}));
   const MacroItemPtr d = Sized(30);
   plan = PlanAssignment(kR8xMacroMemory, plan.buffers, plan.keys, {0, 8}, R8xChoice{{}, d});
   ASSERT_EQ(plan.status, R8xAssignmentPlan::Status::Ok);
@@ -162,7 +164,7 @@ TEST(R8xMacroLayout, TheOldMacroGoesOnlyWhenTheRecordChangesAndNoOtherButtonHold
   const Case cases[] = {
       {"same bytes again", {0, 3}, {MacroRec(289, 3), nullptr}, false, {289, 361}},
       {"the same macro again", {0, 3}, {{}, x}, true, {289, 361}},
-      {"a key for the sole user", {0, 3}, {Rec(2, 1, 4, 3), nullptr}, true, {361}},
+      {"a key for the sole user", {0, 3}, {Rec(2, 1, 4, 3), nullptr}, true, {289}},
       {"a key for a shared macro's button", {0, 4}, {Rec(2, 1, 4, 4), nullptr}, false, {289, 361}},
       {"another macro for the shared one", {1, 4}, {{}, x}, true, {289, 361}},
   };
@@ -179,11 +181,57 @@ TEST(R8xMacroLayout, TheOldMacroGoesOnlyWhenTheRecordChangesAndNoOtherButtonHold
   // A key for the first macro's only button: the second macro moves up and both its buttons follow.
   const R8xAssignmentPlan moved =
       PlanAssignment(kR8xMacroMemory, buffers, keys, {0, 3}, R8xChoice{Rec(2, 1, 4, 3), nullptr});
-  EXPECT_EQ(B(moved.keys[0][4]), (std::array<int, 3>{14, 1, 0x69}));  // unchanged: a release moves nothing
+  EXPECT_EQ(B(moved.keys[0][4]), (std::array<int, 3>{14, 1, 0x21}));
+  EXPECT_EQ(B(moved.keys[1][4]), (std::array<int, 3>{14, 1, 0x21}));
+  EXPECT_EQ(moved.buffers.at(289), y);
   const R8xAssignmentPlan placed = PlanAssignment(kR8xMacroMemory, moved.buffers, moved.keys, {0, 5}, R8xChoice{{}, x});
   EXPECT_EQ(B(placed.keys[0][4]), (std::array<int, 3>{14, 1, 0x21}));
   EXPECT_EQ(B(placed.keys[1][4]), (std::array<int, 3>{14, 1, 0x21}));
   EXPECT_EQ(B(placed.record), (std::array<int, 3>{6, 1, 0x21 + 60 + 32}));
+}
+
+// A macro whose bytes grew after it was placed (the macro pages edit the very object the buffers
+// hold): a release lays the macros out again from their present lengths, so none reaches into the
+// next. When that cannot be done, the plan writes nothing and every macro stays whole where it is.
+TEST(R8xMacroLayout, AReleaseLaysOutAgainMacrosThatGrewSincePlaced) {
+  const MacroItemPtr alpha = Sized(50), bravo = Sized(80), charlie = Sized(20);
+  MacroBufferMap buffers{{289, alpha}, {371, bravo}, {483, charlie}};
+  R8xKeyLists keys = Buttons();
+  keys[0][5] = MacroRec(289, 5);
+  keys[0][6] = MacroRec(371, 6);
+  keys[0][7] = MacroRec(483, 7);
+  alpha->data.resize(120, 0x66);  // edited: now it would end at 288 + 120 = 408, past Bravo's start
+
+  // Charlie's button gets a key: Alpha keeps 289, Bravo moves behind Alpha's new end.
+  const R8xAssignmentPlan plan =
+      PlanAssignment(kR8xMacroMemory, buffers, keys, {0, 7}, R8xChoice{Rec(2, 0, 4, 7), nullptr});
+  ASSERT_EQ(plan.status, R8xAssignmentPlan::Status::Ok);
+  EXPECT_TRUE(plan.buffersChanged);
+  EXPECT_EQ(Addresses(plan.buffers), (std::vector<int>{289, 289 + 120 + 32}));
+  EXPECT_EQ(plan.buffers.at(289), alpha);
+  EXPECT_EQ(plan.buffers.at(441), bravo);
+  EXPECT_EQ(B(plan.keys[0][6]), (std::array<int, 3>{6, 441 >> 8, 441 & 0xFF}));
+  EXPECT_EQ(B(plan.keys[0][5]), (std::array<int, 3>{6, 0x01, 0x21}));
+  EXPECT_EQ(B(plan.keys[0][7]), (std::array<int, 3>{2, 0, 4}));
+
+  // A macro of another button that is not known: the layout cannot move it out of the way.
+  R8xKeyLists unknown = keys;
+  unknown[1][2] = MacroRec(700, 2);
+  const R8xAssignmentPlan kept =
+      PlanAssignment(kR8xMacroMemory, buffers, unknown, {0, 7}, R8xChoice{Rec(2, 0, 4, 7), nullptr});
+  ASSERT_EQ(kept.status, R8xAssignmentPlan::Status::Ok);
+  EXPECT_FALSE(kept.buffersChanged);
+  EXPECT_EQ(B(kept.keys[0][6]), (std::array<int, 3>{6, 0x01, 0x73}));
+  EXPECT_EQ(B(kept.keys[0][7]), (std::array<int, 3>{2, 0, 4}));
+
+  // Macros that grew past the memory: nothing is written, the record changes all the same.
+  bravo->data.resize(1000, 0x66);
+  const R8xAssignmentPlan full =
+      PlanAssignment(kR8xMacroMemory, buffers, keys, {0, 7}, R8xChoice{Rec(2, 0, 4, 7), nullptr});
+  ASSERT_EQ(full.status, R8xAssignmentPlan::Status::Ok);
+  EXPECT_FALSE(full.buffersChanged);
+  EXPECT_EQ(B(full.keys[0][6]), (std::array<int, 3>{6, 0x01, 0x73}));
+  EXPECT_EQ(B(full.record), (std::array<int, 3>{2, 0, 4}));
 }
 
 TEST(R8xMacroLayout, TheLoopEndFlagGivesClass14AndTheEmptySlotHoldsNoMacro) {

@@ -30,6 +30,15 @@ void WriteFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The image writes the R8X library saw.
+std::vector<sim::Call> SetImageCalls() {
+  std::vector<sim::Call> writes;
+  for (const sim::Call& call : sim::Calls("CorvaneTek_R8x")) {
+    if (call.name == "Device_Set_Device_Data_R8X") writes.push_back(call);
+  }
+  return writes;
+}
+
 TEST(R8xDpiValueTable, FillsUpToTheSliderRange) {
   using pages::BuildR8xDpiValueTable;
   using V = std::vector<std::u16string>;
@@ -114,18 +123,18 @@ TEST_F(R8xPageTest, DamagedConfigurationGetsFactoryProfileOne) {
   MouseSystemSettings.Lock()->speedLevel = 9;
   OpenPage();
   EXPECT_FALSE(ReadOnJobThread());
-  const std::vector<sim::Call> calls = sim::Calls("CorvaneTek_R8x");
-  ASSERT_FALSE(calls.empty());
-  const sim::Call& write = calls.back();
-  ASSERT_EQ(write.name, "Device_Set_Device_Data_R8X");
+  const std::vector<sim::Call> writes = SetImageCalls();
+  ASSERT_EQ(writes.size(), 1u);
+  const sim::Call& write = writes[0];
   EXPECT_EQ(write.args[0].bytes, sim::R8xFamilyDevice::DefaultImage(layout::kR8x, 0));
   EXPECT_EQ(write.args[1].value, 2048);
   EXPECT_EQ(write.args[2].value, 1);
   EXPECT_EQ(MouseSystemSettings.Copy().speedLevel, 6);
-  // No redraw: the page stays as it was (not connected).
-  EXPECT_EQ(page_->m_iConnected, 0);
-  EXPECT_FALSE(PanelEnabled());
-  // The next read finds the factory profile.
+  // The factory profile is read back: the page shows it.
+  EXPECT_EQ(page_->m_iConnected, 1);
+  EXPECT_TRUE(PanelEnabled());
+  const std::vector<uint8_t> factory = sim::R8xFamilyDevice::DefaultImage(layout::kR8x, 0);
+  EXPECT_EQ(Text("result_DPI1_edit_R8X"), A(page_->DpiValueTable().at(factory[layout::kCpiValueAddress])));
   EXPECT_TRUE(ReadOnJobThread());
   EXPECT_TRUE(PanelEnabled());
 }
@@ -380,8 +389,9 @@ TEST_F(R8xPageTest, ImportTakesOnlyImagesOfTheRightSize) {
       EXPECT_THAT(messages_, ElementsAre("This file is not a settings image of this mouse."));
     }
   }
-  // The page still shows the values it read (it does not read again).
-  EXPECT_EQ(Text("result_DPI1_edit_R8X"), "1200");
+  // The page read the mouse again after the image it took: it shows the image's values.
+  EXPECT_NE(Text("result_DPI1_edit_R8X"), "1200");
+  EXPECT_EQ(Text("result_DPI1_edit_R8X"), A(page_->DpiValueTable().at(image[layout::kCpiValueAddress])));
 }
 
 TEST_F(R8xPageTest, FactoryProfilesAndPointerDefaults) {
@@ -394,11 +404,12 @@ TEST_F(R8xPageTest, FactoryProfilesAndPointerDefaults) {
     sim::ClearCalls();
     Click(buttons[n].first);
     EXPECT_THAT(RunWrites(), ElementsAre(buttons[n].second));
-    const std::vector<sim::Call> calls = sim::Calls("CorvaneTek_R8x");
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back().name, "Device_Set_Device_Data_R8X");
-    EXPECT_EQ(calls.back().args[0].bytes, sim::R8xFamilyDevice::DefaultImage(layout::kR8x, n));
-    EXPECT_EQ(calls.back().args[2].value, 1);
+    const std::vector<sim::Call> calls = SetImageCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args[0].bytes, sim::R8xFamilyDevice::DefaultImage(layout::kR8x, n));
+    EXPECT_EQ(calls[0].args[2].value, 1);
+    // Then the mouse is read again.
+    EXPECT_EQ(CallsStarting("ReadMCUDevice_R8X").size(), 1u);
     EXPECT_EQ(mouse_->Memory(), sim::R8xFamilyDevice::DefaultImage(layout::kR8x, n));
     EXPECT_EQ(A(page_->ImagePath()), (kProgramFolder / ("VTRQR8xData_Cfg" + std::to_string(n + 1) + ".bin")).string());
   }

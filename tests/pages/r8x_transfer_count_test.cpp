@@ -4,10 +4,12 @@
 // failed is told and set again with the next write; edits made while a job runs all reach the copy.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
 
+#include "platform/clock.h"
 #include "r8x_fixture.h"
 
 namespace r8xtest {
@@ -203,6 +205,124 @@ TEST_F(R8xDriverPageTest, AnImageReadAgainResetsWhatTheCopyIsBelievedToHold) {
   sim::ClearCalls();
   SetSlider("result_DPI3_slider_R8X_Driver", 9);
   EXPECT_THAT(Calls(), ElementsAre("Device_Set_CPI_Value_R8X_Driver(9, 2) = 0"));
+}
+
+// ---- images and factory profiles ----
+
+// Where two memories first differ ("" when they are equal), so that a failure names the byte.
+std::string FirstDifference(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected) {
+  if (actual.size() != expected.size())
+    return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size());
+  for (size_t i = 0; i < actual.size(); ++i) {
+    if (actual[i] != expected[i]) {
+      return "byte " + std::to_string(i) + ": " + std::to_string(actual[i]) + " instead of " +
+             std::to_string(expected[i]);
+    }
+  }
+  return "";
+}
+
+// The buttons of the mouse's memory that play a macro whose name field the memory does not hold.
+std::vector<std::string> ButtonsWithoutTheirMacro(const std::vector<uint8_t>& m, const layout::FamilyTraits& traits) {
+  std::vector<std::string> missing;
+  for (int profile = 0; profile < layout::kProfileCount; ++profile) {
+    for (int button = 0; button < layout::kMaxButtons; ++button) {
+      const size_t r = layout::KeyRecordAddress(profile, button);
+      const int address = m[r + 1] << 8 | m[r + 2];
+      if ((m[r] != 6 && m[r] != 14) || address == 0xF0) continue;
+      const size_t name = static_cast<size_t>(address) - traits.macroAddressOffset;
+      const bool held =
+          address >= static_cast<int>(layout::kMacroAreaStart + traits.macroAddressOffset) &&
+          std::any_of(m.begin() + static_cast<long>(name), m.begin() + static_cast<long>(name + layout::kMacroNameSize),
+                      [](uint8_t b) { return b != 0; });
+      if (!held)
+        missing.push_back(std::to_string(profile) + ":" + std::to_string(button) + " -> " + std::to_string(address));
+    }
+  }
+  return missing;
+}
+
+// An image or a factory profile applied to a mouse whose button 4 of profile 1 plays a macro the
+// image does not have, then the write button with nothing changed and with one DPI value changed:
+// the mouse holds the image (and the one change), and no button of it plays a macro it lacks.
+template <class Fixture, class Model>
+void CheckWritesAfterAnImage(Fixture& t) {
+  const layout::FamilyTraits& traits = Model::Traits();
+  struct Apply {
+    const char* what;
+    const char* button;
+    int variant;  // of the image the mouse takes
+  };
+  const Apply applies[] = {{"import", "import_data_%s", 2},
+                           {"factory profile 1", "reset_data_%s_1", 0},
+                           {"factory profile 2", "reset_data_%s_2", 1},
+                           {"factory profile 3", "reset_data_%s_3", 2}};
+  for (const Apply& apply : applies) {
+    for (const bool change : {false, true}) {
+      SCOPED_TRACE(std::string(apply.what) + (change ? ", one change" : ", nothing changed"));
+      t.TearDown();
+      t.SetUp();
+      platform::ScopedVirtualClock clock;
+      // The mouse before: button 4 of profile 1 plays the macro "M" at the first macro address.
+      t.PlugMouse();
+      std::vector<uint8_t> before = t.mouse_->Memory();
+      const size_t name = layout::kMacroAreaStart;
+      const size_t data = name + layout::kMacroNameSize;
+      before[name + 1] = 'M';
+      before[data + traits.macroLengthBytes] = 2;  // two steps' bytes follow the length
+      before[data + traits.macroLengthBytes + 1] = 0x81;
+      before[data + traits.macroLengthBytes + 2] = 0x82;
+      const int address = static_cast<int>(name + traits.macroAddressOffset);
+      const size_t record = layout::KeyRecordAddress(0, 3);
+      before[record] = 6;
+      before[record + 1] = static_cast<uint8_t>(address >> 8);
+      before[record + 2] = static_cast<uint8_t>(address & 0xFF);
+      before[layout::kChecksumAddress] = layout::SettingsChecksum(before.data());
+      ASSERT_TRUE(t.mouse_->SetMemory(before));
+      t.OpenPage();
+      ASSERT_TRUE(t.ReadOnJobThread());
+      ASSERT_EQ(t.Text(t.S("profile_key_%s_4")), "M");
+
+      const std::vector<uint8_t> image = sim::R8xFamilyDevice::DefaultImage(traits, apply.variant);
+      if (std::string(apply.what) == "import") {
+        const fs::path file = t.testDir_ / "import.bin";
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        t.fileAnswer_ = U(file.string());
+      }
+      t.Click(t.S(apply.button));
+      ASSERT_EQ(t.RunWrites().size(), 1u);
+      ASSERT_EQ(FirstDifference(t.mouse_->Memory(), image), "");
+      // The page shows the image's values.
+      EXPECT_EQ(t.Text(t.S("result_DPI3_edit_%s")),
+                A(t.page_->DpiValueTable().at(image[layout::kCpiValueAddress + 2])));
+
+      std::vector<uint8_t> expected = image;
+      if (change) {
+        const int value = image[layout::kCpiValueAddress + 2] == 9 ? 8 : 9;
+        t.SetSlider(t.S("result_DPI3_slider_%s"), value);
+        expected[layout::kCpiValueAddress + 2] = static_cast<uint8_t>(value);
+        // The R8X_Driver's start-up byte 3 is the current stage's value.
+        if (traits.currentStageInStartup && expected[layout::kStartupAddress] == 2) {
+          expected[layout::kStartupAddress + 3] = static_cast<uint8_t>(value);
+        }
+        expected[layout::kChecksumAddress] = layout::SettingsChecksum(expected.data());
+      }
+      t.Click(t.S("write_data_%s"));
+      EXPECT_THAT(t.RunWrites(), ElementsAre(0));
+      EXPECT_EQ(FirstDifference(t.mouse_->Memory(), expected), "");
+      EXPECT_THAT(ButtonsWithoutTheirMacro(t.mouse_->Memory(), traits), IsEmpty());
+      EXPECT_THAT(t.messages_, IsEmpty());
+    }
+  }
+}
+
+TEST_F(R8xPageTest, AWriteAfterAnImageOrFactoryProfileKeepsWhatTheMouseTook) {
+  CheckWritesAfterAnImage<R8xPageTest, R8xModel>(*this);
+}
+
+TEST_F(R8xDriverPageTest, AWriteAfterAnImageOrFactoryProfileKeepsWhatTheMouseTook) {
+  CheckWritesAfterAnImage<R8xDriverPageTest, R8xDriverModel>(*this);
 }
 
 // ---- failures ----

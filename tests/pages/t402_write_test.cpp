@@ -6,6 +6,7 @@
 
 #include "app/keys/assignment_texts.h"
 #include "app/pointer/mouse_system_settings.h"
+#include "devicelib/memory_map.h"
 #include "keyedit/key_edit.h"
 #include "page_fixture.h"
 #include "pages/lightstrip/uart_led_edit.h"
@@ -220,6 +221,33 @@ TEST_F(T402PageTest, CurrentStageBoxWritesOnce) {
   EXPECT_EQ(Store().CurrentCpiStage, 4);
   RunWrites();
   EXPECT_EQ(SetReports(*mouse_), (std::vector<Report>{WriteByte(166, 3)}));
+}
+
+// The T402 writes leave out what the library's copy holds, which is safe because our library keeps
+// that copy equal to the mouse, also when the mouse's own buttons change the profile or the stage:
+// the page's next choice of the old value still reaches the mouse.
+TEST_F(T402PageTest, AfterTheMousesOwnButtonsThePagesNextWriteStillLands) {
+  OpenConnected();
+  Select("result_DPI4_check_T402");
+  RunWrites();
+  ASSERT_EQ(mouse_->Byte(::t402::kCurrentStageAddress), 3);
+  mouse_->PressDpiButton();
+  ASSERT_TRUE(WaitUntil([&] { return Store().CurrentCpiStage != 4; }));
+  ASSERT_NE(mouse_->Byte(::t402::kCurrentStageAddress), 3);
+  Select("result_DPI4_check_T402");
+  RunWrites();
+  EXPECT_EQ(mouse_->Byte(::t402::kCurrentStageAddress), 3);
+
+  Click("profile2_T402");
+  RunWrites();
+  ASSERT_EQ(Store().KeyMode, 1);
+  const uint8_t profile2 = mouse_->Byte(::t402::kKeyModeAddress);
+  mouse_->PressProfileButton();
+  ASSERT_TRUE(WaitUntil([&] { return Store().KeyMode == 0; }));
+  ASSERT_NE(mouse_->Byte(::t402::kKeyModeAddress), profile2);
+  Click("profile2_T402");
+  RunWrites();
+  EXPECT_EQ(mouse_->Byte(::t402::kKeyModeAddress), profile2);
 }
 
 // Stage values changed while a write waits, and a stage choice after them, reach the mouse in the

@@ -187,21 +187,16 @@ TEST_F(T417PageTest, EachWriteKindMakesItsCallsInOrder) {
       {"current stage",
        [](T417PageTest& t) { t.Select("result_DPI4_check_T417"); },
        {2},
-       // The count stays: only the stage is sent. Each setting is compared with the library's copy.
-       {"Device_Get_Current_CPI_Gear_T417(&) = 0", "Device_Set_Current_CPI_Gear_T417(4) = 0",
-        "Device_Get_Number_CPI_T417(&) = 0"}},
+       {"Device_Set_Current_CPI_Gear_T417(4) = 0", "Device_Set_Number_CPI_T417(6) = 0"}},
       {"stage value",
        [](T417PageTest& t) { t.SetSlider("result_DPI2_slider_T417", 9); },
        {2},
-       // Only the value changed: the stage, the count and the colour are not sent again.
-       {"Device_Get_Current_CPI_Gear_T417(&) = 0", "Device_Get_Number_CPI_T417(&) = 0",
-        "Device_Get_CPI_Value_T417(1, &) = 0", "Device_Set_CPI_Value_T417(1, 9) = 0",
-        "Device_Get_CPI_Color_T417(1, &, &, &) = 0"}},
+       {"Device_Set_Current_CPI_Gear_T417(4) = 0", "Device_Set_Number_CPI_T417(6) = 0",
+        "Device_Set_CPI_Value_T417(1, 9) = 0", "Device_Set_CPI_Color_T417(1, 0, 255, 0) = 0"}},
       {"stage count",
        [](T417PageTest& t) { t.ChooseItem("result_DPI_count_setting_T417", 2); },
        {2},
-       {"Device_Get_Current_CPI_Gear_T417(&) = 0", "Device_Set_Current_CPI_Gear_T417(3) = 0",
-        "Device_Get_Number_CPI_T417(&) = 0", "Device_Set_Number_CPI_T417(3) = 0"}},
+       {"Device_Set_Current_CPI_Gear_T417(3) = 0", "Device_Set_Number_CPI_T417(3) = 0"}},
       {"fire key 2",
        [](T417PageTest& t) {
          t.TypeInto("result_fire_time2_T417", "250");
@@ -213,13 +208,11 @@ TEST_F(T417PageTest, EachWriteKindMakesItsCallsInOrder) {
       {"lighting mode",
        [](T417PageTest& t) { t.Select("result_LED_mode_Mixed_Color_T417"); },
        {8},
-       {"Device_Get_LED_Breath_Rate_T417(&) = 0", "Device_Get_LED_Breath_Mode_T417(&) = 0",
-        "Device_Set_LED_Breath_Mode_T417(4) = 0"}},
+       {"Device_Set_LED_Breath_Rate_T417(3) = 0", "Device_Set_LED_Breath_Mode_T417(4) = 0"}},
       {"lighting speed",
        [](T417PageTest& t) { t.SetSlider("result_mode_speed_T417", 6); },
        {8},
-       {"Device_Get_LED_Breath_Rate_T417(&) = 0", "Device_Set_LED_Breath_Rate_T417(6) = 0",
-        "Device_Get_LED_Breath_Mode_T417(&) = 0"}},
+       {"Device_Set_LED_Breath_Rate_T417(6) = 0", "Device_Set_LED_Breath_Mode_T417(4) = 0"}},
       {"report rate",
        [](T417PageTest& t) { t.Select("result_report_rate4_T417"); },
        {7},
@@ -261,8 +254,7 @@ TEST_F(T417PageTest, AButtonAssignmentIsWrittenIntoTheCurrentProfile) {
   EXPECT_EQ(shown.Class, 3);  // volume up
   EXPECT_EQ(Text("profile_key_T417_9"), A(GetMacroKeyText_T417(2, 0x01, 0x04, 0x00)));
   EXPECT_EQ(RunWrites(), std::vector<int>{3});
-  EXPECT_EQ(Calls(), (Strings{"Devcie_Get_Macro_Key_T417(2, 9, &, &, &, &) = 0",
-                              "Devcie_Set_Macro_Key_T417(2, 9, 2, 1, 4, 0) = 0"}));
+  EXPECT_EQ(Calls(), Strings{"Devcie_Set_Macro_Key_T417(2, 9, 2, 1, 4, 0) = 0"});
   EXPECT_EQ(mouse_->Bytes(192 + 49 + 32, 4), (std::vector<uint8_t>{2, 1, 4, 0}));
   EXPECT_TRUE(PanelEnabled());
 }
@@ -322,14 +314,13 @@ TEST_F(T417PageTest, LightingModesZeroToFiveAndTheLedSwitchThatStaysOnThePage) {
     Select(kLedModeOptions[m]);
     EXPECT_EQ(Store().LedBreathMode, m);
     EXPECT_EQ(RunWrites(), std::vector<int>{8});
-    // The rate stays as the library knows it: only the mode is sent.
-    EXPECT_EQ(Calls(), (Strings{"Device_Get_LED_Breath_Rate_T417(&) = 0", "Device_Get_LED_Breath_Mode_T417(&) = 0",
+    EXPECT_EQ(Calls(), (Strings{"Device_Set_LED_Breath_Rate_T417(" + std::to_string(rate) + ") = 0",
                                 "Device_Set_LED_Breath_Mode_T417(" + std::to_string(m) + ") = 0"}));
     EXPECT_EQ(mouse_->Byte(165), 0x81 + m);
   }
 
   // All or half: the page keeps the choice and writes the lighting as it stands; the library
-  // hears the same calls either way, and the mouse nothing (it holds that rate and mode).
+  // hears the same two calls either way.
   ClearCalls();
   Select("result_LED_light_all_T417");
   EXPECT_EQ(Store().LedSwitch, 1);
@@ -340,7 +331,8 @@ TEST_F(T417PageTest, LightingModesZeroToFiveAndTheLedSwitchThatStaysOnThePage) {
   EXPECT_EQ(Store().LedSwitch, 0);
   RunWrites();
   EXPECT_EQ(Calls(), all);
-  EXPECT_EQ(all, (Strings{"Device_Get_LED_Breath_Rate_T417(&) = 0", "Device_Get_LED_Breath_Mode_T417(&) = 0"}));
+  EXPECT_EQ(all, (Strings{"Device_Set_LED_Breath_Rate_T417(" + std::to_string(rate) + ") = 0",
+                          "Device_Set_LED_Breath_Mode_T417(0) = 0"}));
 
   // A read leaves the page's choice as it was.
   Select("result_LED_light_all_T417");
@@ -433,8 +425,7 @@ TEST_F(T417PageTest, FireKeyRewritesTheButtonsOfThatFireKeyOnly) {
   EXPECT_EQ(RunWrites(), std::vector<int>{5});
   EXPECT_EQ(
       Calls(),
-      (Strings{"Device_Get_Fire_Key_Data_T417(1, &, &) = 0", "Devcie_Get_Macro_Key_T417(1, 4, &, &, &, &) = 0",
-               "Devcie_Set_Macro_Key_T417(1, 4, 6, 148, 1, 44) = 0", "Devcie_Get_Macro_Key_T417(2, 4, &, &, &, &) = 0",
+      (Strings{"Device_Get_Fire_Key_Data_T417(1, &, &) = 0", "Devcie_Set_Macro_Key_T417(1, 4, 6, 148, 1, 44) = 0",
                "Devcie_Set_Macro_Key_T417(2, 4, 6, 148, 1, 44) = 0", "Device_Set_Fire_Key_Data_T417(1, 4, 300) = 0"}));
   EXPECT_EQ(mouse_->Bytes(192 + 12, 4), (std::vector<uint8_t>{6, 0x94, 0x01, 0x2C}));
   EXPECT_EQ(mouse_->Bytes(484 + 3, 3), (std::vector<uint8_t>{4, 0x01, 0x2C}));

@@ -195,11 +195,8 @@ TEST_F(T530PageTest, SwitchModeOptionsReachTheMouse) {
   EXPECT_EQ(window_->writes, std::vector<int>{12});
   RunWrites();
   EXPECT_EQ(Calls(), (std::vector<std::string>{
-                         "Devcie_Get_Macro_Key_T530(1, 3, &, &, &, &) = 0",
                          "Devcie_Set_Macro_Key_T530(1, 3, 1, 4, 0, 8) = 0",
-                         "Devcie_Get_Macro_Key_T530(2, 3, &, &, &, &) = 0",
                          "Devcie_Set_Macro_Key_T530(2, 3, 1, 4, 0, 8) = 0",
-                         "Devcie_Get_Macro_Key_T530(1, 11, &, &, &, &) = 0",
                          "Devcie_Set_Macro_Key_T530(1, 11, 11, 6, 0, 8) = 0",
                          "Devcie_Set_Combo_Key_T530(2, 0, 0, 0, 0) = 0",
                          "Devcie_Set_Combo_Key_T530(4, 7, 209, 240, 24) = 0",
@@ -232,7 +229,6 @@ TEST_F(T530PageTest, SwitchModeOptionsReachTheMouse) {
   EXPECT_EQ(window_->writes, std::vector<int>{12});
   RunWrites();
   EXPECT_EQ(Calls(), (std::vector<std::string>{
-                         "Devcie_Get_Macro_Key_T530(1, 11, &, &, &, &) = 0",
                          "Devcie_Set_Macro_Key_T530(1, 11, 11, 6, 0, 2) = 0",
                          "Devcie_Set_Combo_Key_T530(2, 7, 209, 240, 24) = 0",
                          "Devcie_Set_Combo_Key_T530(4, 0, 0, 0, 0) = 0",

@@ -4,10 +4,12 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
 #include "app/pointer/mouse_system_settings.h"
+#include "devicelib/memory_map.h"
 #include "platform/simbus.h"
 #include "sim/common/device_return.h"
 #include "t530_fixture.h"
@@ -49,16 +51,13 @@ TEST_F(T530PageTest, EachWriteKindCallsItsExports) {
   };
   const Case cases[] = {
       {1, {"Devcie_Set_Key_Mode_T530(1) = 0"}},
-      // The stage and the count are as the library's copy holds them: nothing is sent.
-      {2, {"Device_Get_Current_CPI_Gear_T530(&) = 0", "Device_Get_Number_CPI_T530(&) = 0"}},
+      {2, {"Device_Set_Current_CPI_Gear_T530(" + gear + ") = 0", "Device_Set_Number_CPI_T530(" + count + ") = 0"}},
       {3, {}},
       {5,
        {"Device_Get_Fire_Key_Data_T530(1, &, &) = 0", "Device_Set_Fire_Key_Data_T530(1, " +
                                                           std::to_string(s.FireKeys[1].Count) + ", " +
                                                           std::to_string(s.FireKeys[1].Time) + ") = 0"}},
-      {8,
-       {"Device_Get_LED_Breath_Rate_T530(&, &, 0) = 0", "Device_Set_LED_Breath_Rate_T530(5, 1, 0) = 0",
-        "Device_Get_LED_Breath_Mode_T530(&) = 0", "Device_Set_LED_Breath_Mode_T530(4) = 0"}},
+      {8, {"Device_Set_LED_Breath_Rate_T530(5, 1, 0) = 0", "Device_Set_LED_Breath_Mode_T530(4) = 0"}},
       {12, {"Devcie_Set_Combo_Key_T530(2, 7, 209, 240, 24) = 0", "Devcie_Set_Combo_Key_T530(4, 0, 0, 0, 0) = 0"}},
       {13, {"Device_Set_Increased_Random_Time(77) = 0"}},
       {0, {}},
@@ -84,11 +83,8 @@ TEST_F(T530PageTest, AMouseWithoutAnRgbLedTellsTheLightingCalls) {
   EXPECT_EQ(Calls("Device_Get_LED_Breath_Rate_T530"),
             std::vector<std::string>{"Device_Get_LED_Breath_Rate_T530(&, &, 1) = 0"});
   sim::ClearCalls();
-  DeviceSettings_T530.Lock()->LedBreathRate ^= 1;  // a rate the mouse does not hold: it is sent
   WriteOnJobThread(8);
   const DeviceSettingsT530 s = Store();
-  EXPECT_EQ(Calls("Device_Get_LED_Breath_Rate_T530"),
-            std::vector<std::string>{"Device_Get_LED_Breath_Rate_T530(&, &, 1) = 0"});
   EXPECT_EQ(Calls("Device_Set_LED_Breath_Rate_T530"),
             std::vector<std::string>{"Device_Set_LED_Breath_Rate_T530(" + std::to_string(s.LedBreathRate) + ", " +
                                      std::to_string(s.LedBreathFlag) + ", 1) = 0"});
@@ -175,9 +171,43 @@ TEST_F(T530PageTest, StageSliderAndCountWriteTheStages) {
   EXPECT_TRUE(Enabled("result_DPI3_slider_T530"));
   EXPECT_FALSE(Enabled("result_DPI4_slider_T530"));
   RunWrites();
-  EXPECT_EQ(Calls(), (std::vector<std::string>{
-                         "Device_Get_Current_CPI_Gear_T530(&) = 0", "Device_Set_Current_CPI_Gear_T530(3) = 0",
-                         "Device_Get_Number_CPI_T530(&) = 0", "Device_Set_Number_CPI_T530(3) = 0"}));
+  EXPECT_EQ(Calls(),
+            (std::vector<std::string>{"Device_Set_Current_CPI_Gear_T530(3) = 0", "Device_Set_Number_CPI_T530(3) = 0"}));
+}
+
+// The T530 library's getters may report a value the mouse no longer holds (here the mouse's memory
+// changes behind the library's back): a write of the page's value still reaches the mouse, though
+// the getter already reports it.
+TEST_F(T530PageTest, AWriteLandsThoughTheLibrarysGetterAlreadyReportsTheValue) {
+  struct Case {
+    const char* what;
+    std::vector<int> addresses;  // the bytes the mouse changes behind the library
+    std::function<void()> edit;
+  };
+  const Case cases[] = {
+      {"lighting mode, with a speed change",
+       {::t402::kBreathModeAddress},
+       [this] { SetSlider("result_mode_speed_T530", 6); }},
+      {"stage count and current stage, with a stage value change",
+       {::t402::kCpiCountAddress, ::t402::kCurrentStageAddress},
+       [this] { SetSlider("result_DPI2_slider_T530", 9); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    OpenConnected();
+    std::vector<uint8_t> shown;
+    for (int address : c.addresses) {
+      shown.push_back(mouse_->Byte(address));
+      mouse_->SetBytes(address, {static_cast<uint8_t>(mouse_->Byte(address) ^ 0x01)});
+    }
+    c.edit();
+    RunWrites();
+    for (size_t i = 0; i < c.addresses.size(); ++i) {
+      EXPECT_EQ(mouse_->Byte(c.addresses[i]), shown[i]) << c.addresses[i];
+    }
+  }
 }
 
 // Fire keys: the edits are held to 2..15 and 1..4096 (an empty or "0" count never writes -1), and
