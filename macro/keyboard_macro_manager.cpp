@@ -26,6 +26,9 @@ namespace {
 
 // The text shown when the macro file could not be written (shared with the mouse pages).
 constexpr char16_t kSaveFailedText[] = u"*930";
+// A loop option under which the macro's steps no longer fit, and a change after which they would not.
+constexpr char16_t kLoopTooLongText[] = u"*620";
+constexpr char16_t kChangeTooLongText[] = u"*621";
 constexpr char16_t kStartRecordingText[] = u"*042";
 constexpr char16_t kStopRecordingText[] = u"*043";
 constexpr char16_t kRecordingImage[] = u"file='Image\\recbtn_dn.png' corner='36,10,10,10'";
@@ -336,12 +339,22 @@ MarcoListNode* MarcoManger::AddStepRow(const MacroStep& step, MoveRole role, int
   return node;
 }
 
-void MarcoManger::EncodeMacroSteps(int index) {
+bool MarcoManger::EncodeMacroSteps(int index) {
   const MacroItemPtr item = MacroAt(index);
-  if (!item || StepList() == nullptr) return;
-  std::vector<uint8_t> bytes = EncodeKeyboardMacro(Steps(), CurrentLoop());
+  if (!item || StepList() == nullptr) return true;
+  const std::vector<MacroStep> steps = Steps();
+  const KeyboardLoop loop = CurrentLoop();
+  if (KeyboardEncodedSize(steps, loop.loopMode) > kKeyboardMaxEncodedBytes) {
+    // Nothing is cut to make the macro fit: it stays as stored, and the window shows it so.
+    platform::Trace(u"keyboard macros: the change would make the macro too long");
+    DecodeMacroSteps(index);
+    (new WarrningMessage(GetHWND(), LanguageText(kChangeTooLongText)))->ShowMessage();
+    return false;
+  }
+  std::vector<uint8_t> bytes = EncodeKeyboardMacro(steps, loop);
   std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
   item->data = std::move(bytes);
+  return true;
 }
 
 void MarcoManger::DecodeMacroSteps(int index) {
@@ -367,8 +380,21 @@ void MarcoManger::DecodeMacroSteps(int index) {
 }
 
 void MarcoManger::StoreSteps(int index) {
-  EncodeMacroSteps(index);
-  SaveKeyboardMacroFile(kMacroFile, true);
+  if (EncodeMacroSteps(index)) SaveKeyboardMacroFile(kMacroFile, true);
+}
+
+void MarcoManger::StoreLoopChange(int before) {
+  // The window shows the selected macro's loop option: a change is that macro's change, saved at once.
+  const int index = SelectedMacro();
+  if (index < 0 || RecordState() != 0) return;
+  if (KeyboardEncodedSize(Steps(), loopMode_) > kKeyboardMaxEncodedBytes) {
+    // Its header would not fit beside the steps: the option goes back rather than a step being dropped.
+    loopMode_ = before;
+    ShowLoopOption();
+    (new WarrningMessage(GetHWND(), LanguageText(kLoopTooLongText)))->ShowMessage();
+    return;
+  }
+  StoreSteps(index);
 }
 
 void MarcoManger::ShowLoopOption() {
@@ -650,9 +676,10 @@ void MarcoManger::Notify(uikit::TNotifyUI& msg) {
       recorder_.SetDelayMode(mode);
       if (uikit::CControlUI* edit = Find(u"delay_edit")) edit->SetEnabled(mode == MacroRecorder::kFixed);
     } else if (Is(sender, u"circle_setting") || Is(sender, u"circle_stop") || Is(sender, u"circle_continue")) {
-      // The macro takes the option at its next encoding.
+      const int before = loopMode_;
       loopMode_ = Is(sender, u"circle_setting") ? 0 : (Is(sender, u"circle_stop") ? 1 : 2);
       if (uikit::CControlUI* count = Find(u"circle_edit")) count->SetEnabled(loopMode_ == 0);
+      if (loopMode_ != before) StoreLoopChange(before);
     } else if (Is(sender, u"AddMarcoButton")) {
       OnNewMacro();
     } else if (Is(sender, u"DeleteMarcoButton")) {
@@ -705,7 +732,12 @@ void MarcoManger::Notify(uikit::TNotifyUI& msg) {
   } else if (Is(type, u"textchanged") && msg.pSender != nullptr && !correcting_) {
     correcting_ = true;
     if (Is(sender, u"delay_edit")) CorrectDelayField(msg.pSender);
-    if (Is(sender, u"circle_edit")) CorrectCountField(msg.pSender);
+    if (Is(sender, u"circle_edit")) {
+      CorrectCountField(msg.pSender);
+      // The count typed is the selected macro's count, saved at once.
+      const int index = SelectedMacro();
+      if (index >= 0 && loopMode_ == 0 && RecordState() == 0) StoreSteps(index);
+    }
     correcting_ = false;
   }
 }

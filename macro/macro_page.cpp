@@ -24,6 +24,10 @@ namespace {
 
 // The text shown when a macro file could not be written.
 constexpr char16_t kSaveFailedText[] = u"*930";
+// A loop option under which the macro's steps no longer fit.
+constexpr char16_t kLoopTooLongText[] = u"*620";
+// A change after which the macro's steps would no longer fit.
+constexpr char16_t kChangeTooLongText[] = u"*621";
 // The record button's texts.
 constexpr char16_t kStartRecordingText[] = u"*042";
 constexpr char16_t kStopRecordingText[] = u"*043";
@@ -141,11 +145,23 @@ void MacroPage::ShowSteps(const std::vector<MacroStep>& steps) {
   for (const MacroStep& step : steps) AddStepRow(step, -1);
 }
 
-void MacroPage::EncodeMacroSteps(const MacroRef& ref) {
-  if (!ref.item || StepList() == nullptr) return;
-  std::vector<uint8_t> bytes = macro::EncodeMacroSteps(traits_, Steps(), CurrentLoop());
+bool MacroPage::EncodeMacroSteps(const MacroRef& ref) {
+  if (!ref.item || StepList() == nullptr) return true;
   std::lock_guard<std::recursive_mutex> lock(StoreMutex(traits_.model));
-  ref.item->data = std::move(bytes);
+  std::optional<std::vector<uint8_t>> bytes =
+      macro::EncodeMacroSteps(traits_, Steps(), CurrentLoop(), EditLimit(traits_, ref.item->data.size()));
+  if (!bytes) return false;
+  ref.item->data = std::move(*bytes);
+  return true;
+}
+
+bool MacroPage::FitsWithLoop(const MacroRef& ref, const LoopSettings& loop) const {
+  std::size_t current = 0;
+  {
+    std::lock_guard<std::recursive_mutex> lock(StoreMutex(traits_.model));
+    current = ref.item ? ref.item->data.size() : 0;
+  }
+  return EncodedMacroSize(traits_, Steps(), loop) <= EditLimit(traits_, current);
 }
 
 void MacroPage::TerminateMacroData(const MacroRef& ref) {
@@ -155,7 +171,13 @@ void MacroPage::TerminateMacroData(const MacroRef& ref) {
 }
 
 bool MacroPage::StoreSteps(const MacroRef& ref) {
-  EncodeMacroSteps(ref);
+  if (!EncodeMacroSteps(ref)) {
+    // Nothing is cut to make the macro fit: the stored macro stays as it was, and the page shows it.
+    platform::Trace(u"macro page " + std::u16string(traits_.suffix) + u": the change would make the macro too long");
+    DecodeMacroSteps(ref);
+    (new WarrningMessage(Owner(), LanguageText(kChangeTooLongText)))->ShowMessage();
+    return false;
+  }
   TerminateMacroData(ref);
   if (SaveMacroFileOf(ref)) return true;
   ShowSaveFailure();
@@ -221,6 +243,7 @@ void MacroPage::ShowOptionState() {
 }
 
 void MacroPage::OnLoopOptionClick(const uikit::CControlUI* sender) {
+  const LoopSettings before = CurrentLoop();
   auto setMode = [&](int mode) {
     m_iLoopMode = mode;
     if (uikit::CControlUI* count = Find(u"circle_edit")) count->SetEnabled(mode == 0);
@@ -238,6 +261,23 @@ void MacroPage::OnLoopOptionClick(const uikit::CControlUI* sender) {
       if (IsOwn(sender, u"circle_continue")) m_iLoopEndMode = 1;
     }
   }
+  if (m_iLoopMode != before.loopMode || m_iLoopEndMode != before.loopEndMode) StoreLoopChange(before);
+}
+
+void MacroPage::StoreLoopChange(const LoopSettings& before) {
+  // The page shows the selected macro's loop options: a change is that macro's change, saved at once.
+  std::optional<MacroRef> ref = SelectedMacro();
+  if (!ref || RecordState() != 0) return;
+  if (!FitsWithLoop(*ref, CurrentLoop())) {
+    // A loop step would not fit beside the steps (a T530 macro filled under "continue"): the option
+    // goes back rather than a step being dropped.
+    m_iLoopMode = before.loopMode;
+    m_iLoopEndMode = before.loopEndMode;
+    ShowOptionState();
+    (new WarrningMessage(Owner(), LanguageText(kLoopTooLongText)))->ShowMessage();
+    return;
+  }
+  StoreSteps(*ref);
 }
 
 void MacroPage::OnDelayOptionClick(const uikit::CControlUI* sender) {
@@ -654,7 +694,12 @@ void MacroPage::Notify(uikit::TNotifyUI& msg) {
     if (IsOwn(sender, u"recordButton")) recorder_.SetButtonHovered(false);
   } else if (typeIs(u"textchanged")) {
     if (IsOwn(sender, u"delay_edit")) CorrectDelayField(sender);
-    if (IsOwn(sender, u"circle_edit")) CorrectCountField(sender);
+    if (IsOwn(sender, u"circle_edit")) {
+      CorrectCountField(sender);
+      // The count typed is the selected macro's count, saved at once.
+      std::optional<MacroRef> ref = SelectedMacro();
+      if (ref && m_iLoopMode == 0 && RecordState() == 0) StoreSteps(*ref);
+    }
   }
 }
 

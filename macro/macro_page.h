@@ -80,8 +80,11 @@ class MacroPage : public uikit::CContainerUI,
   std::vector<MacroStep> Steps() const;
   // The loop options as the page shows them (the count from the count field).
   LoopSettings CurrentLoop() const;
-  // Rebuilds the macro's data from the step list and the loop options.
-  void EncodeMacroSteps(const MacroRef& ref);
+  // Rebuilds the macro's data from the step list and the loop options. False, with the data
+  // unchanged, when the steps would not fit (EditLimit): no step is ever dropped.
+  bool EncodeMacroSteps(const MacroRef& ref);
+  // Whether the steps shown fit the macro under `loop`.
+  bool FitsWithLoop(const MacroRef& ref, const LoopSettings& loop) const;
   // Fills the step list from the macro's data and sets the loop options the data holds.
   void DecodeMacroSteps(const MacroRef& ref);
   // Whether the shown macro may grow by `extra` more bytes.
@@ -89,6 +92,7 @@ class MacroPage : public uikit::CContainerUI,
   // T-models: appends the 0x00 terminator unless the data already ends with one.
   void TerminateMacroData(const MacroRef& ref);
   // Encodes the macro, hands its file to the background writer and shows a save refused at once.
+  // A macro whose steps would no longer fit is refused with a message and shown as stored.
   // False when it was refused.
   bool StoreSteps(const MacroRef& ref);
   // Replaces the step list's rows with `steps`.
@@ -174,6 +178,9 @@ class MacroPage : public uikit::CContainerUI,
   MarcoListNode* SelectedStepNode(int* row = nullptr) const;
   void OpenContextMenu(uikit::TNotifyUI& msg);
   void OnLoopOptionClick(const uikit::CControlUI* sender);
+  // Stores a loop option changed from `before` in the selected macro, or takes it back with a
+  // message when the macro's steps would not fit under it.
+  void StoreLoopChange(const LoopSettings& before);
   void OnDelayOptionClick(const uikit::CControlUI* sender);
   void CorrectDelayField(uikit::CControlUI* edit);
   void CorrectCountField(uikit::CControlUI* edit);
