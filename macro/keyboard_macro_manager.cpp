@@ -13,6 +13,7 @@
 #include "app/stores/shared_stores.h"
 #include "app/ui/menuwndex.h"
 #include "app/ui/warrningmessage.h"
+#include "macro/file_page.h"
 #include "platform/trace.h"
 #include "uikit/button.h"
 #include "uikit/combo.h"
@@ -29,6 +30,8 @@ constexpr char16_t kSaveFailedText[] = u"*930";
 // A loop option under which the macro's steps no longer fit, and a change after which they would not.
 constexpr char16_t kLoopTooLongText[] = u"*620";
 constexpr char16_t kChangeTooLongText[] = u"*621";
+// An import that finds no macro in the chosen file.
+constexpr char16_t kNoMacroInFileText[] = u"*622";
 constexpr char16_t kStartRecordingText[] = u"*042";
 constexpr char16_t kStopRecordingText[] = u"*043";
 constexpr char16_t kRecordingImage[] = u"file='Image\\recbtn_dn.png' corner='36,10,10,10'";
@@ -302,6 +305,11 @@ void MarcoManger::OnExportMacros() {
 void MarcoManger::OnImportMacros() {
   const std::u16string path = ShowOpenFileDialog(kHexFileFilter);
   if (path.empty()) return;
+  // The file's macros replace the list: a file without any (a wrong choice) would empty it.
+  if (CountNamedMacros(path, DeviceModel::K27) == std::size_t{0}) {
+    (new WarrningMessage(GetHWND(), LanguageText(kNoMacroInFileText)))->ShowMessage();
+    return;
+  }
   // The earlier items live on while key assignments hold them.
   const bool imported = DataFileManager::GetInstance()->LoadKeyboardMacroFile(path);
   FillMacroNameList();

@@ -104,7 +104,11 @@ void MacroPage::SetEditContainerEnabled(bool enabled) {
   if (uikit::CControlUI* container = Find(u"marco_edit_container")) container->SetEnabled(enabled);
 }
 
-void MacroPage::ShowSaveFailure() { (new WarrningMessage(Owner(), LanguageText(kSaveFailedText)))->ShowMessage(); }
+void MacroPage::ShowSaveFailure() { ShowTextMessage(kSaveFailedText); }
+
+void MacroPage::ShowTextMessage(std::u16string_view textId) {
+  (new WarrningMessage(Owner(), LanguageText(std::u16string(textId))))->ShowMessage();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Steps and encodings
@@ -175,7 +179,7 @@ bool MacroPage::StoreSteps(const MacroRef& ref) {
     // Nothing is cut to make the macro fit: the stored macro stays as it was, and the page shows it.
     platform::Trace(u"macro page " + std::u16string(traits_.suffix) + u": the change would make the macro too long");
     DecodeMacroSteps(ref);
-    (new WarrningMessage(Owner(), LanguageText(kChangeTooLongText)))->ShowMessage();
+    ShowTextMessage(kChangeTooLongText);
     return false;
   }
   TerminateMacroData(ref);
@@ -274,7 +278,7 @@ void MacroPage::StoreLoopChange(const LoopSettings& before) {
     m_iLoopMode = before.loopMode;
     m_iLoopEndMode = before.loopEndMode;
     ShowOptionState();
-    (new WarrningMessage(Owner(), LanguageText(kLoopTooLongText)))->ShowMessage();
+    ShowTextMessage(kLoopTooLongText);
     return;
   }
   StoreSteps(*ref);

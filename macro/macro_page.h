@@ -124,6 +124,8 @@ class MacroPage : public uikit::CContainerUI,
 
   // Shows that a macro file could not be written.
   void ShowSaveFailure();
+  // Shows the language text `textId` in a message box over the page's owner.
+  void ShowTextMessage(std::u16string_view textId);
 
   // The control "<base>_<suffix>" of the page's window.
   uikit::CControlUI* Find(std::u16string_view base) const;
