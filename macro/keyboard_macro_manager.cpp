@@ -520,7 +520,13 @@ void MarcoManger::OnEditNumberStep() {
   const int mode = type != kKbMove ? kModeNumber : (role == MoveRole::kY ? kModeMoveY : kModeMoveX);
   std::u16string text, second;
   int value = 0;
-  if (!NewDialog(mode)->ShowValueDialog(text, value, second)) return;
+  MarcoEditDialog* dialog = NewDialog(mode);
+  if (row >= 0) {
+    // The dialog opens holding the step's value, the field focused and selected.
+    const std::u16string current = NumberText(StepList()->NodeAt(row)->stepValue);
+    dialog->WithValues(mode == kModeMoveY ? u"" : current, mode == kModeMoveY ? current : u"");
+  }
+  if (!dialog->ShowValueDialog(text, value, second)) return;
   SetEditContainerEnabled(false);
   const int index = SelectedMacro();
   MarcoListNode* node = row >= 0 ? StepList()->NodeAt(row) : nullptr;
@@ -536,7 +542,9 @@ void MarcoManger::OnEditNumberStep() {
 void MarcoManger::OnEditKeyStep() {
   std::u16string text, second;
   int code = 0;
-  if (!NewDialog(kModeKey)->ShowValueDialog(text, code, second)) return;
+  MarcoEditDialog* dialog = NewDialog(kModeKey);
+  if (const int row = SelectedStep(); row >= 0) dialog->WithValues(GetKeyName(StepList()->NodeAt(row)->stepValue));
+  if (!dialog->ShowValueDialog(text, code, second)) return;
   SetEditContainerEnabled(false);
   const int index = SelectedMacro();
   const int row = SelectedStep();

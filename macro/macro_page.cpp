@@ -100,6 +100,27 @@ MarcoListUI* MacroPage::StepList() const { return FindAs<MarcoListUI>(u"Marco_Co
 
 MarcoEditDialog* MacroPage::NewDialog(int mode) const { return CreateMarcoEdit(traits_.model, Owner(), mode); }
 
+MarcoEditDialog* MacroPage::NewStepDialog(int mode) const {
+  MarcoEditDialog* dialog = NewDialog(mode);
+  const MarcoListNode* node = SelectedStepNode();
+  if (node == nullptr) return dialog;
+  const int value = node->stepValue;
+  switch (mode) {
+    case kModeNumber:
+      return dialog->WithValues(NumberText(value / traits_.delayUnitMs));
+    case kModeMoveXY:
+      return dialog->WithValues(NumberText(MoveX(value)), NumberText(MoveY(value)));
+    case kModeMoveX:
+      return dialog->WithValues(NumberText(value));
+    case kModeMoveY:
+      return dialog->WithValues(u"", NumberText(value));
+    case kModeKey:
+      return dialog->WithValues(GetKeyName(value));
+    default:
+      return dialog;
+  }
+}
+
 void MacroPage::SetEditContainerEnabled(bool enabled) {
   if (uikit::CControlUI* container = Find(u"marco_edit_container")) container->SetEnabled(enabled);
 }
@@ -423,7 +444,7 @@ void MacroPage::OnEditButtonStep() {
 void MacroPage::OnEditDelayStep() {
   std::u16string text, second;
   int value = 0;
-  if (!NewDialog(kModeNumber)->ShowValueDialog(text, value, second)) return;
+  if (!NewStepDialog(kModeNumber)->ShowValueDialog(text, value, second)) return;
   SetEditContainerEnabled(false);
   MarcoListNode* node = SelectedStepNode();
   std::optional<MacroRef> ref = SelectedMacro();
@@ -441,7 +462,7 @@ void MacroPage::OnEditMoveStep(int type) {
   const int mode = !r8x ? kModeMoveXY : (type == kMoveX ? kModeMoveX : kModeMoveY);
   std::u16string text, second;
   int value = 0;
-  if (!NewDialog(mode)->ShowValueDialog(text, value, second)) return;
+  if (!NewStepDialog(mode)->ShowValueDialog(text, value, second)) return;
   SetEditContainerEnabled(false);
   MarcoListNode* node = SelectedStepNode();
   std::optional<MacroRef> ref = SelectedMacro();
@@ -463,7 +484,7 @@ void MacroPage::OnEditMoveStep(int type) {
 void MacroPage::OnEditKeyStep() {
   std::u16string text, second;
   int value = 0;
-  if (!NewDialog(kModeKey)->ShowValueDialog(text, value, second)) return;
+  if (!NewStepDialog(kModeKey)->ShowValueDialog(text, value, second)) return;
   SetEditContainerEnabled(false);
   MarcoListNode* node = SelectedStepNode();
   std::optional<MacroRef> ref = SelectedMacro();

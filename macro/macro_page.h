@@ -162,6 +162,8 @@ class MacroPage : public uikit::CContainerUI,
 
   // A new value dialog of the page's model, over the page's owner window.
   MarcoEditDialog* NewDialog(int mode) const;
+  // The same for editing the selected step: it opens holding the step's value.
+  MarcoEditDialog* NewStepDialog(int mode) const;
   // Enables or disables "marco_edit_container".
   void SetEditContainerEnabled(bool enabled);
 
