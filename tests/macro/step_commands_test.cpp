@@ -65,6 +65,7 @@ TEST_F(StepCommandsTest, DelaysAreEnteredWithinTheModelsRange) {
   SelectMacro(0);
   Expect([](DialogDriver& d) {
     EXPECT_EQ(d.Dialog().Mode(), macro::kModeNumber);
+    EXPECT_EQ(d.Text(u"result_value"), u"100");  // the step's value
     d.Set(u"result_value", u"70000");
     EXPECT_EQ(d.Text(u"result_value"), u"65534");
     d.Set(u"result_value", u"-5");
@@ -86,6 +87,8 @@ TEST_F(StepCommandsTest, DelaysAreEnteredWithinTheModelsRange) {
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->IsNumberOnly());
     EXPECT_FALSE(edit->IsLeadingMinusAllowed());
+    EXPECT_EQ(edit->GetText(), u"12");  // 96 ms in units of 8 ms
+    EXPECT_EQ(d.Dialog().GetPaintManager().GetFocus(), edit);
     d.Set(u"result_value", u"300");
     EXPECT_EQ(d.Text(u"result_value"), u"255");
     d.Ok();
