@@ -180,6 +180,11 @@ bool MacroPage::EncodeMacroSteps(const MacroRef& ref) {
   return true;
 }
 
+bool MacroPage::IsDamaged(const MacroRef& ref) const {
+  std::lock_guard<std::recursive_mutex> lock(StoreMutex(traits_.model));
+  return ref.item && ref.item->IsDamaged();
+}
+
 bool MacroPage::FitsWithLoop(const MacroRef& ref, const LoopSettings& loop) const {
   std::size_t current = 0;
   {
@@ -292,7 +297,7 @@ void MacroPage::OnLoopOptionClick(const uikit::CControlUI* sender) {
 void MacroPage::StoreLoopChange(const LoopSettings& before) {
   // The page shows the selected macro's loop options: a change is that macro's change, saved at once.
   std::optional<MacroRef> ref = SelectedMacro();
-  if (!ref || RecordState() != 0) return;
+  if (!ref || RecordState() != 0 || IsDamaged(*ref)) return;
   if (!FitsWithLoop(*ref, CurrentLoop())) {
     // A loop step would not fit beside the steps (a T530 macro filled under "continue"): the option
     // goes back rather than a step being dropped.
@@ -723,7 +728,7 @@ void MacroPage::Notify(uikit::TNotifyUI& msg) {
       CorrectCountField(sender);
       // The count typed is the selected macro's count, saved at once.
       std::optional<MacroRef> ref = SelectedMacro();
-      if (ref && m_iLoopMode == 0 && RecordState() == 0) StoreSteps(*ref);
+      if (ref && m_iLoopMode == 0 && RecordState() == 0 && !IsDamaged(*ref)) StoreSteps(*ref);
     }
   }
 }

@@ -83,6 +83,8 @@ class MacroPage : public uikit::CContainerUI,
   // Rebuilds the macro's data from the step list and the loop options. False, with the data
   // unchanged, when the steps would not fit (EditLimit): no step is ever dropped.
   bool EncodeMacroSteps(const MacroRef& ref);
+  // A stored macro whose steps could not be read: a loop option alone does not replace its bytes.
+  bool IsDamaged(const MacroRef& ref) const;
   // Whether the steps shown fit the macro under `loop`.
   bool FitsWithLoop(const MacroRef& ref, const LoopSettings& loop) const;
   // Fills the step list from the macro's data and sets the loop options the data holds.

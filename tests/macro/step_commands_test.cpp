@@ -310,6 +310,21 @@ TEST_F(StepCommandsTest, ALoopOptionOrCountChangedIsStoredInTheSelectedMacroAtOn
   EXPECT_EQ(Find(u"circle_edit")->GetText(), u"254");
   EXPECT_EQ(Data(0), (Bytes{0xFD, 254, 0xA4, 0x24, 0xFC, 0x00}));
 
+  // A damaged macro (its stored steps could not be read) keeps its bytes: an option alone does
+  // not replace them with an empty macro.
+  window_->DestroyWindow();
+  delete window_;
+  fs::remove(ModelFile());
+  MacroItemPtr damaged = Item(u"Bad", {});
+  damaged->undecodable = Bytes(224, 0x82);
+  Open(DeviceModel::T402, {damaged});
+  SelectMacro(0);
+  Click(u"circle_all");
+  TypeInto(u"circle_edit", u"9");
+  EXPECT_EQ(Macros()[0]->undecodable, Bytes(224, 0x82));
+  EXPECT_TRUE(Macros()[0]->data.empty());
+  EXPECT_FALSE(fs::exists(ModelFile()));
+
   // The R8X_Driver's "stop at once" (loop end) option too.
   window_->DestroyWindow();
   delete window_;
