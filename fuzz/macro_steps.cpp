@@ -6,6 +6,7 @@
 #include "macro/macro_steps.h"
 
 #include <cstring>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -39,25 +40,25 @@ MacroStep AsStored(const MacroModelTraits& t, const MacroStep& step) {
   return s;
 }
 
-// The steps an encoding of `steps` keeps: those of the family, up to the first that no longer fits.
-std::vector<MacroStep> KeptSteps(const MacroModelTraits& t, std::span<const MacroStep> steps,
-                                 const LoopSettings& loop) {
+// The steps an encoding of `steps` keeps: those of the family, every one of them.
+std::vector<MacroStep> KeptSteps(const MacroModelTraits& t, std::span<const MacroStep> steps) {
   std::vector<MacroStep> kept;
   for (const MacroStep& step : steps) {
-    if (!macro::IsEncodedStep(t.family, step.type)) continue;
-    std::vector<MacroStep> longer = kept;
-    longer.push_back(step);
-    if (macro::EncodedMacroSize(t, longer, loop) > t.maxEncodedBytes) break;
-    kept.push_back(step);
+    if (macro::IsEncodedStep(t.family, step.type)) kept.push_back(step);
   }
   return kept;
 }
 
-void CheckRoundTrip(const MacroModelTraits& t, std::span<const MacroStep> steps, const LoopSettings& loop) {
-  const std::vector<uint8_t> bytes = macro::EncodeMacroSteps(t, steps, loop);
-  const std::vector<MacroStep> kept = KeptSteps(t, steps, loop);
-  FUZZ_CHECK(bytes.size() <= static_cast<size_t>(t.maxEncodedBytes));
-  FUZZ_CHECK(static_cast<int>(bytes.size()) == macro::EncodedMacroSize(t, kept, loop));
+// Encodes within `maxBytes`: all the steps, or nothing when they do not fit (no step is dropped).
+void CheckRoundTrip(const MacroModelTraits& t, std::span<const MacroStep> steps, const LoopSettings& loop,
+                    int maxBytes) {
+  const int size = macro::EncodedMacroSize(t, steps, loop);
+  const std::optional<std::vector<uint8_t>> encoded = macro::EncodeMacroSteps(t, steps, loop, maxBytes);
+  FUZZ_CHECK(encoded.has_value() == (size <= maxBytes && size <= static_cast<int>(t.dataBytes)));
+  if (!encoded) return;
+  const std::vector<uint8_t>& bytes = *encoded;
+  const std::vector<MacroStep> kept = KeptSteps(t, steps);
+  FUZZ_CHECK(static_cast<int>(bytes.size()) == size);
 
   const DecodedMacro again = macro::DecodeMacroSteps(t, bytes);
   FUZZ_CHECK(again.steps.size() == kept.size());
@@ -108,12 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     shown.loopMode = decoded.loopMode.value_or(0);
     shown.loopEndMode = decoded.loopEndMode.value_or(1);
     shown.count = decoded.count.value_or(1);
-    CheckRoundTrip(t, decoded.steps, shown);
+    CheckRoundTrip(t, decoded.steps, shown, macro::EditLimit(t, stored.size()));
   } else {
     // Steps as an editor might hold them: any type, any value.
     std::vector<MacroStep> steps;
     for (size_t i = 0; i + 3 <= rest.size(); i += 3) steps.push_back({rest[i], Int16(&rest[i + 1])});
-    CheckRoundTrip(t, steps, loop);
+    CheckRoundTrip(t, steps, loop, t.maxEncodedBytes);
     for (const MacroStep& step : steps) macro::StepRowText(t.family, step);
   }
   return 0;

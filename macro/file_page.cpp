@@ -1,8 +1,10 @@
 #include "macro/file_page.h"
 
 #include "app/files/file_dialogs.h"
+#include "app/files/file_io.h"
 #include "app/macros/data_file_manager.h"
 #include "app/macros/macro_file.h"
+#include "app/macros/macro_file_writer.h"
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
 #include "macro/marco_edit.h"
@@ -10,6 +12,15 @@
 #include "uikit/list.h"
 
 namespace macro {
+
+namespace {
+
+// The most the macro file readers take of one file.
+constexpr std::size_t kMacroFileReadBytes = 204800;
+// The text shown when an import finds no macro in the chosen file.
+constexpr char16_t kNoMacroInFileText[] = u"*622";
+
+}  // namespace
 
 MacroFilePage::MacroFilePage(const MacroModelTraits& traits, uikit::HWND owner) : MacroPage(traits, owner, false) {}
 
@@ -179,6 +190,11 @@ void MacroFilePage::OnExportMacro() {
 void MacroFilePage::OnImportFile() {
   const std::u16string path = ShowOpenFileDialog(kHexFileFilter);
   if (path.empty()) return;
+  // The file's macros replace the list: a file without any (a wrong choice) would empty it.
+  if (CountNamedMacros(path, traits_.model) == std::size_t{0}) {
+    ShowText(kNoMacroInFileText);
+    return;
+  }
   DataFileManager::GetInstance()->LoadMacroFile(traits_.model, path, true);
   FillMacroNameList();
   SaveModelFile();
@@ -193,7 +209,19 @@ void MacroFilePage::OnImportMacro() {
     imported = ImportMacroItem(path, *list, traits_.dataBytes, traits_.nameBytes, traits_.importTrimMode);
   }
   FillMacroNameList();
-  if (imported) SaveModelFile();
+  if (imported) {
+    SaveModelFile();
+  } else {
+    ShowText(kNoMacroInFileText);
+  }
+}
+
+std::optional<std::size_t> CountNamedMacros(std::u16string_view path, DeviceModel model) {
+  // The chosen file may be one of the program's own macro files: read it as the program saved it.
+  macro_file_writer::Flush();
+  const app::FileHead head = app::ReadFileHead(app::ToPath(path), kMacroFileReadBytes);
+  if (!head.Read()) return std::nullopt;
+  return DecodeMacroRecords(head.bytes, MacroFormatOf(model)).size();
 }
 
 // ---- the model classes ----

@@ -59,6 +59,11 @@ class MacroFilePage : public MacroPage {
   int SelectedRow() const;
 };
 
+// The number of named macros in the macro file at `path` read as `model`'s records (at most the
+// first 204800 bytes, as the loaders read); nothing when the file cannot be read. An import refuses
+// a file that holds none rather than empty a macro list with it.
+std::optional<std::size_t> CountNamedMacros(std::u16string_view path, DeviceModel model);
+
 // The five model classes, as the device pages make them. Each keeps the page of its class
 // constructed last.
 #define HALBERD_MARCO_FILE_PAGE_CLASS(Model)             \

@@ -14,6 +14,7 @@
 #include "app/ui/menuwndex.h"
 #include "app/ui/warrningmessage.h"
 #include "macro/macro_page.h"
+#include "macro/file_page.h"
 #include "platform/trace.h"
 #include "uikit/button.h"
 #include "uikit/combo.h"
@@ -27,6 +28,11 @@ namespace {
 
 // The text shown when the macro file could not be written (shared with the mouse pages).
 constexpr char16_t kSaveFailedText[] = u"*930";
+// A loop option under which the macro's steps no longer fit, and a change after which they would not.
+constexpr char16_t kLoopTooLongText[] = u"*620";
+constexpr char16_t kChangeTooLongText[] = u"*621";
+// An import that finds no macro in the chosen file.
+constexpr char16_t kNoMacroInFileText[] = u"*622";
 constexpr char16_t kStartRecordingText[] = u"*042";
 constexpr char16_t kStopRecordingText[] = u"*043";
 // Start Recording with no macro selected; a typed name that is refused (shared with the mouse pages).
@@ -315,6 +321,11 @@ void MarcoManger::OnExportMacros() {
 void MarcoManger::OnImportMacros() {
   const std::u16string path = ShowOpenFileDialog(kHexFileFilter);
   if (path.empty()) return;
+  // The file's macros replace the list: a file without any (a wrong choice) would empty it.
+  if (CountNamedMacros(path, DeviceModel::K27) == std::size_t{0}) {
+    (new WarrningMessage(GetHWND(), LanguageText(kNoMacroInFileText)))->ShowMessage();
+    return;
+  }
   // The earlier items live on while key assignments hold them.
   const bool imported = DataFileManager::GetInstance()->LoadKeyboardMacroFile(path);
   FillMacroNameList();
@@ -352,12 +363,22 @@ MarcoListNode* MarcoManger::AddStepRow(const MacroStep& step, MoveRole role, int
   return node;
 }
 
-void MarcoManger::EncodeMacroSteps(int index) {
+bool MarcoManger::EncodeMacroSteps(int index) {
   const MacroItemPtr item = MacroAt(index);
-  if (!item || StepList() == nullptr) return;
-  std::vector<uint8_t> bytes = EncodeKeyboardMacro(Steps(), CurrentLoop());
+  if (!item || StepList() == nullptr) return true;
+  const std::vector<MacroStep> steps = Steps();
+  const KeyboardLoop loop = CurrentLoop();
+  if (KeyboardEncodedSize(steps, loop.loopMode) > kKeyboardMaxEncodedBytes) {
+    // Nothing is cut to make the macro fit: it stays as stored, and the window shows it so.
+    platform::Trace(u"keyboard macros: the change would make the macro too long");
+    DecodeMacroSteps(index);
+    (new WarrningMessage(GetHWND(), LanguageText(kChangeTooLongText)))->ShowMessage();
+    return false;
+  }
+  std::vector<uint8_t> bytes = EncodeKeyboardMacro(steps, loop);
   std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
   item->data = std::move(bytes);
+  return true;
 }
 
 void MarcoManger::DecodeMacroSteps(int index) {
@@ -383,8 +404,21 @@ void MarcoManger::DecodeMacroSteps(int index) {
 }
 
 void MarcoManger::StoreSteps(int index) {
-  EncodeMacroSteps(index);
-  SaveKeyboardMacroFile(kMacroFile, true);
+  if (EncodeMacroSteps(index)) SaveKeyboardMacroFile(kMacroFile, true);
+}
+
+void MarcoManger::StoreLoopChange(int before) {
+  // The window shows the selected macro's loop option: a change is that macro's change, saved at once.
+  const int index = SelectedMacro();
+  if (index < 0 || RecordState() != 0) return;
+  if (KeyboardEncodedSize(Steps(), loopMode_) > kKeyboardMaxEncodedBytes) {
+    // Its header would not fit beside the steps: the option goes back rather than a step being dropped.
+    loopMode_ = before;
+    ShowLoopOption();
+    (new WarrningMessage(GetHWND(), LanguageText(kLoopTooLongText)))->ShowMessage();
+    return;
+  }
+  StoreSteps(index);
 }
 
 void MarcoManger::ShowLoopOption() {
@@ -506,7 +540,13 @@ void MarcoManger::OnEditNumberStep() {
   const int mode = type != kKbMove ? kModeNumber : (role == MoveRole::kY ? kModeMoveY : kModeMoveX);
   std::u16string text, second;
   int value = 0;
-  if (!NewDialog(mode)->ShowValueDialog(text, value, second)) return;
+  MarcoEditDialog* dialog = NewDialog(mode);
+  if (row >= 0) {
+    // The dialog opens holding the step's value, the field focused and selected.
+    const std::u16string current = NumberText(StepList()->NodeAt(row)->stepValue);
+    dialog->WithValues(mode == kModeMoveY ? u"" : current, mode == kModeMoveY ? current : u"");
+  }
+  if (!dialog->ShowValueDialog(text, value, second)) return;
   SetEditContainerEnabled(false);
   const int index = SelectedMacro();
   MarcoListNode* node = row >= 0 ? StepList()->NodeAt(row) : nullptr;
@@ -522,7 +562,9 @@ void MarcoManger::OnEditNumberStep() {
 void MarcoManger::OnEditKeyStep() {
   std::u16string text, second;
   int code = 0;
-  if (!NewDialog(kModeKey)->ShowValueDialog(text, code, second)) return;
+  MarcoEditDialog* dialog = NewDialog(kModeKey);
+  if (const int row = SelectedStep(); row >= 0) dialog->WithValues(GetKeyName(StepList()->NodeAt(row)->stepValue));
+  if (!dialog->ShowValueDialog(text, code, second)) return;
   SetEditContainerEnabled(false);
   const int index = SelectedMacro();
   const int row = SelectedStep();
@@ -670,9 +712,10 @@ void MarcoManger::Notify(uikit::TNotifyUI& msg) {
       recorder_.SetDelayMode(mode);
       if (uikit::CControlUI* edit = Find(u"delay_edit")) edit->SetEnabled(mode == MacroRecorder::kFixed);
     } else if (Is(sender, u"circle_setting") || Is(sender, u"circle_stop") || Is(sender, u"circle_continue")) {
-      // The macro takes the option at its next encoding.
+      const int before = loopMode_;
       loopMode_ = Is(sender, u"circle_setting") ? 0 : (Is(sender, u"circle_stop") ? 1 : 2);
       if (uikit::CControlUI* count = Find(u"circle_edit")) count->SetEnabled(loopMode_ == 0);
+      if (loopMode_ != before) StoreLoopChange(before);
     } else if (Is(sender, u"AddMarcoButton")) {
       OnNewMacro();
     } else if (Is(sender, u"DeleteMarcoButton")) {
@@ -725,7 +768,12 @@ void MarcoManger::Notify(uikit::TNotifyUI& msg) {
   } else if (Is(type, u"textchanged") && msg.pSender != nullptr && !correcting_) {
     correcting_ = true;
     if (Is(sender, u"delay_edit")) CorrectDelayField(msg.pSender);
-    if (Is(sender, u"circle_edit")) CorrectCountField(msg.pSender);
+    if (Is(sender, u"circle_edit")) {
+      CorrectCountField(msg.pSender);
+      // The count typed is the selected macro's count, saved at once.
+      const int index = SelectedMacro();
+      if (index >= 0 && loopMode_ == 0 && RecordState() == 0) StoreSteps(index);
+    }
     correcting_ = false;
   }
 }

@@ -94,7 +94,9 @@ class MarcoManger final : public uikit::WindowImplBase, private RecordingTarget 
   bool HasRoomForStep(int n) const;
   static int GetStepIconIndex(int type) { return KeyboardStepIconIndex(type); }
   // Rebuilds the data of macro `index` of KeyboardMacroList from the rows and the loop option.
-  void EncodeMacroSteps(int index);
+  // False, with the data unchanged, a message shown and the stored steps shown again, when they
+  // would not fit the data field: no step is ever dropped.
+  bool EncodeMacroSteps(int index);
   // Shows the steps and the loop option of macro `index`.
   void DecodeMacroSteps(int index);
 
@@ -139,6 +141,9 @@ class MarcoManger final : public uikit::WindowImplBase, private RecordingTarget 
   // Shows the language text `id` in the window's message box.
   void ShowText(std::u16string_view id);
   void ShowLoopOption();
+  // Stores a loop option changed from `before` in the selected macro, or takes it back with a
+  // message when the macro's steps would not fit under it.
+  void StoreLoopChange(int before);
   void SetRecordButton(bool recording);
   void OpenContextMenu(uikit::TNotifyUI& msg);
   void CorrectDelayField(uikit::CControlUI* edit);

@@ -52,6 +52,11 @@ int KeyboardMacroSize(std::span<const MacroStep> steps, int loopMode) {
   return size;
 }
 
+int KeyboardEncodedSize(std::span<const MacroStep> steps, int loopMode) {
+  // The size rule counts the end byte already with loop mode 1 (its header is one byte longer).
+  return KeyboardMacroSize(steps, loopMode) + (loopMode == 1 ? 0 : 1);
+}
+
 bool KeyboardHasRoomForStep(std::span<const MacroStep> steps, int loopMode, int n) {
   return KeyboardMacroSize(steps, loopMode) + n < kKeyboardSizeLimit;
 }

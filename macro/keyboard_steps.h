@@ -77,6 +77,9 @@ std::vector<MoveRole> KeyboardMoveRoles(std::span<const MacroStep> steps);
 // The size the size rule counts: the header (2 for loop mode 0, 3 for 1 and 2), 2 for each key or
 // button row, 3 for each delay row and for each move (both its rows), and 1 more with loop mode 1.
 int KeyboardMacroSize(std::span<const MacroStep> steps, int loopMode);
+// The length of the bytes EncodeKeyboardMacro gives for these steps and this loop option, before
+// any limit.
+int KeyboardEncodedSize(std::span<const MacroStep> steps, int loopMode);
 // size + n < 144.
 bool KeyboardHasRoomForStep(std::span<const MacroStep> steps, int loopMode, int n);
 

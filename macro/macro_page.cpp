@@ -25,6 +25,10 @@ namespace {
 
 // The text shown when a macro file could not be written.
 constexpr char16_t kSaveFailedText[] = u"*930";
+// A loop option under which the macro's steps no longer fit.
+constexpr char16_t kLoopTooLongText[] = u"*620";
+// A change after which the macro's steps would no longer fit.
+constexpr char16_t kChangeTooLongText[] = u"*621";
 // The record button's texts.
 constexpr char16_t kStartRecordingText[] = u"*042";
 constexpr char16_t kStopRecordingText[] = u"*043";
@@ -101,6 +105,27 @@ bool MacroPage::IsOwn(const uikit::CControlUI* sender, std::u16string_view base)
 MarcoListUI* MacroPage::StepList() const { return FindAs<MarcoListUI>(u"Marco_Content_list"); }
 
 MarcoEditDialog* MacroPage::NewDialog(int mode) const { return CreateMarcoEdit(traits_.model, Owner(), mode); }
+
+MarcoEditDialog* MacroPage::NewStepDialog(int mode) const {
+  MarcoEditDialog* dialog = NewDialog(mode);
+  const MarcoListNode* node = SelectedStepNode();
+  if (node == nullptr) return dialog;
+  const int value = node->stepValue;
+  switch (mode) {
+    case kModeNumber:
+      return dialog->WithValues(NumberText(value / traits_.delayUnitMs));
+    case kModeMoveXY:
+      return dialog->WithValues(NumberText(MoveX(value)), NumberText(MoveY(value)));
+    case kModeMoveX:
+      return dialog->WithValues(NumberText(value));
+    case kModeMoveY:
+      return dialog->WithValues(u"", NumberText(value));
+    case kModeKey:
+      return dialog->WithValues(GetKeyName(value));
+    default:
+      return dialog;
+  }
+}
 
 void MacroPage::SetEditContainerEnabled(bool enabled) {
   if (uikit::CControlUI* container = Find(u"marco_edit_container")) container->SetEnabled(enabled);
@@ -180,11 +205,28 @@ void MacroPage::ShowSteps(const std::vector<MacroStep>& steps) {
   for (const MacroStep& step : steps) AddStepRow(step, -1);
 }
 
-void MacroPage::EncodeMacroSteps(const MacroRef& ref) {
-  if (!ref.item || StepList() == nullptr) return;
-  std::vector<uint8_t> bytes = macro::EncodeMacroSteps(traits_, Steps(), CurrentLoop());
+bool MacroPage::EncodeMacroSteps(const MacroRef& ref) {
+  if (!ref.item || StepList() == nullptr) return true;
   std::lock_guard<std::recursive_mutex> lock(StoreMutex(traits_.model));
-  ref.item->data = std::move(bytes);
+  std::optional<std::vector<uint8_t>> bytes =
+      macro::EncodeMacroSteps(traits_, Steps(), CurrentLoop(), EditLimit(traits_, ref.item->data.size()));
+  if (!bytes) return false;
+  ref.item->data = std::move(*bytes);
+  return true;
+}
+
+bool MacroPage::IsDamaged(const MacroRef& ref) const {
+  std::lock_guard<std::recursive_mutex> lock(StoreMutex(traits_.model));
+  return ref.item && ref.item->IsDamaged();
+}
+
+bool MacroPage::FitsWithLoop(const MacroRef& ref, const LoopSettings& loop) const {
+  std::size_t current = 0;
+  {
+    std::lock_guard<std::recursive_mutex> lock(StoreMutex(traits_.model));
+    current = ref.item ? ref.item->data.size() : 0;
+  }
+  return EncodedMacroSize(traits_, Steps(), loop) <= EditLimit(traits_, current);
 }
 
 void MacroPage::TerminateMacroData(const MacroRef& ref) {
@@ -195,7 +237,13 @@ void MacroPage::TerminateMacroData(const MacroRef& ref) {
 
 bool MacroPage::StoreSteps(const MacroRef& ref) {
   const bool wasDamaged = ref.item && ref.item->IsDamaged();
-  EncodeMacroSteps(ref);
+  if (!EncodeMacroSteps(ref)) {
+    // Nothing is cut to make the macro fit: the stored macro stays as it was, and the page shows it.
+    platform::Trace(u"macro page " + std::u16string(traits_.suffix) + u": the change would make the macro too long");
+    DecodeMacroSteps(ref);
+    ShowText(kChangeTooLongText);
+    return false;
+  }
   TerminateMacroData(ref);
   // A damaged macro given new steps is whole again: its mark goes.
   if (wasDamaged) ShowMacroNames();
@@ -263,6 +311,7 @@ void MacroPage::ShowOptionState() {
 }
 
 void MacroPage::OnLoopOptionClick(const uikit::CControlUI* sender) {
+  const LoopSettings before = CurrentLoop();
   auto setMode = [&](int mode) {
     m_iLoopMode = mode;
     if (uikit::CControlUI* count = Find(u"circle_edit")) count->SetEnabled(mode == 0);
@@ -280,6 +329,23 @@ void MacroPage::OnLoopOptionClick(const uikit::CControlUI* sender) {
       if (IsOwn(sender, u"circle_continue")) m_iLoopEndMode = 1;
     }
   }
+  if (m_iLoopMode != before.loopMode || m_iLoopEndMode != before.loopEndMode) StoreLoopChange(before);
+}
+
+void MacroPage::StoreLoopChange(const LoopSettings& before) {
+  // The page shows the selected macro's loop options: a change is that macro's change, saved at once.
+  std::optional<MacroRef> ref = SelectedMacro();
+  if (!ref || RecordState() != 0 || IsDamaged(*ref)) return;
+  if (!FitsWithLoop(*ref, CurrentLoop())) {
+    // A loop step would not fit beside the steps (a T530 macro filled under "continue"): the option
+    // goes back rather than a step being dropped.
+    m_iLoopMode = before.loopMode;
+    m_iLoopEndMode = before.loopEndMode;
+    ShowOptionState();
+    ShowText(kLoopTooLongText);
+    return;
+  }
+  StoreSteps(*ref);
 }
 
 void MacroPage::OnDelayOptionClick(const uikit::CControlUI* sender) {
@@ -425,7 +491,7 @@ void MacroPage::OnEditButtonStep() {
 void MacroPage::OnEditDelayStep() {
   std::u16string text, second;
   int value = 0;
-  if (!NewDialog(kModeNumber)->ShowValueDialog(text, value, second)) return;
+  if (!NewStepDialog(kModeNumber)->ShowValueDialog(text, value, second)) return;
   SetEditContainerEnabled(false);
   MarcoListNode* node = SelectedStepNode();
   std::optional<MacroRef> ref = SelectedMacro();
@@ -443,7 +509,7 @@ void MacroPage::OnEditMoveStep(int type) {
   const int mode = !r8x ? kModeMoveXY : (type == kMoveX ? kModeMoveX : kModeMoveY);
   std::u16string text, second;
   int value = 0;
-  if (!NewDialog(mode)->ShowValueDialog(text, value, second)) return;
+  if (!NewStepDialog(mode)->ShowValueDialog(text, value, second)) return;
   SetEditContainerEnabled(false);
   MarcoListNode* node = SelectedStepNode();
   std::optional<MacroRef> ref = SelectedMacro();
@@ -465,7 +531,7 @@ void MacroPage::OnEditMoveStep(int type) {
 void MacroPage::OnEditKeyStep() {
   std::u16string text, second;
   int value = 0;
-  if (!NewDialog(kModeKey)->ShowValueDialog(text, value, second)) return;
+  if (!NewStepDialog(kModeKey)->ShowValueDialog(text, value, second)) return;
   SetEditContainerEnabled(false);
   MarcoListNode* node = SelectedStepNode();
   std::optional<MacroRef> ref = SelectedMacro();
@@ -706,7 +772,12 @@ void MacroPage::Notify(uikit::TNotifyUI& msg) {
     if (IsOwn(sender, u"recordButton")) recorder_.SetButtonHovered(false);
   } else if (typeIs(u"textchanged")) {
     if (IsOwn(sender, u"delay_edit")) CorrectDelayField(sender);
-    if (IsOwn(sender, u"circle_edit")) CorrectCountField(sender);
+    if (IsOwn(sender, u"circle_edit")) {
+      CorrectCountField(sender);
+      // The count typed is the selected macro's count, saved at once.
+      std::optional<MacroRef> ref = SelectedMacro();
+      if (ref && m_iLoopMode == 0 && RecordState() == 0 && !IsDamaged(*ref)) StoreSteps(*ref);
+    }
   }
 }
 

@@ -80,8 +80,13 @@ class MacroPage : public uikit::CContainerUI,
   std::vector<MacroStep> Steps() const;
   // The loop options as the page shows them (the count from the count field).
   LoopSettings CurrentLoop() const;
-  // Rebuilds the macro's data from the step list and the loop options.
-  void EncodeMacroSteps(const MacroRef& ref);
+  // Rebuilds the macro's data from the step list and the loop options. False, with the data
+  // unchanged, when the steps would not fit (EditLimit): no step is ever dropped.
+  bool EncodeMacroSteps(const MacroRef& ref);
+  // A stored macro whose steps could not be read: a loop option alone does not replace its bytes.
+  bool IsDamaged(const MacroRef& ref) const;
+  // Whether the steps shown fit the macro under `loop`.
+  bool FitsWithLoop(const MacroRef& ref, const LoopSettings& loop) const;
   // Fills the step list from the macro's data and sets the loop options the data holds.
   void DecodeMacroSteps(const MacroRef& ref);
   // Whether the shown macro may grow by `extra` more bytes.
@@ -89,6 +94,7 @@ class MacroPage : public uikit::CContainerUI,
   // T-models: appends the 0x00 terminator unless the data already ends with one.
   void TerminateMacroData(const MacroRef& ref);
   // Encodes the macro, hands its file to the background writer and shows a save refused at once.
+  // A macro whose steps would no longer fit is refused with a message and shown as stored.
   // False when it was refused.
   bool StoreSteps(const MacroRef& ref);
   // Replaces the step list's rows with `steps`.
@@ -172,6 +178,8 @@ class MacroPage : public uikit::CContainerUI,
 
   // A new value dialog of the page's model, over the page's owner window.
   MarcoEditDialog* NewDialog(int mode) const;
+  // The same for editing the selected step: it opens holding the step's value.
+  MarcoEditDialog* NewStepDialog(int mode) const;
   // Enables or disables "marco_edit_container".
   void SetEditContainerEnabled(bool enabled);
 
@@ -190,6 +198,9 @@ class MacroPage : public uikit::CContainerUI,
   MarcoListNode* SelectedStepNode(int* row = nullptr) const;
   void OpenContextMenu(uikit::TNotifyUI& msg);
   void OnLoopOptionClick(const uikit::CControlUI* sender);
+  // Stores a loop option changed from `before` in the selected macro, or takes it back with a
+  // message when the macro's steps would not fit under it.
+  void StoreLoopChange(const LoopSettings& before);
   void OnDelayOptionClick(const uikit::CControlUI* sender);
   void CorrectDelayField(uikit::CControlUI* edit);
   void CorrectCountField(uikit::CControlUI* edit);

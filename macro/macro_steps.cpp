@@ -142,22 +142,28 @@ int HeldDelayMs(const MacroModelTraits& traits, int64_t ms) {
   return static_cast<int>(held - held % traits.delayUnitMs);
 }
 
-std::vector<uint8_t> EncodeMacroSteps(const MacroModelTraits& traits, std::span<const MacroStep> steps,
-                                      const LoopSettings& loop) {
+std::optional<std::vector<uint8_t>> EncodeMacroSteps(const MacroModelTraits& traits, std::span<const MacroStep> steps,
+                                                     const LoopSettings& loop) {
+  return EncodeMacroSteps(traits, steps, loop, static_cast<int>(traits.dataBytes));
+}
+
+int EditLimit(const MacroModelTraits& traits, std::size_t currentBytes) {
+  const std::size_t limit = std::max(currentBytes, static_cast<std::size_t>(traits.maxEncodedBytes));
+  return static_cast<int>(std::min(limit, traits.dataBytes));
+}
+
+std::optional<std::vector<uint8_t>> EncodeMacroSteps(const MacroModelTraits& traits, std::span<const MacroStep> steps,
+                                                     const LoopSettings& loop, int maxBytes) {
+  const int size = EncodedMacroSize(traits, steps, loop);
+  if (size > maxBytes || size > static_cast<int>(traits.dataBytes)) return std::nullopt;
   std::vector<uint8_t> out(static_cast<size_t>(HeaderBytes(traits.family)), 0);
+  out.reserve(static_cast<size_t>(size));
   if (!out.empty()) out[0] = loop.loopEndMode == 0 ? 0x01 : 0x00;
   if (HasLoopStep(traits, loop)) {
     out.push_back(kLoopStep);
     out.push_back(LoopCountByte(traits, loop));
   }
-  constexpr size_t kEndBytes = 2;  // 0xFC and the checksum, or 0xFC 0x00
-  const size_t max = static_cast<size_t>(traits.maxEncodedBytes);
-  for (const MacroStep& step : steps) {
-    const size_t bytes = static_cast<size_t>(StepBytes(traits.family, step.type));
-    if (bytes == 0) continue;
-    if (out.size() + bytes + kEndBytes > max) break;
-    AppendStep(traits, step, out);
-  }
+  for (const MacroStep& step : steps) AppendStep(traits, step, out);
   out.push_back(kEndStep);
   if (traits.family == MacroFamily::TModel) {
     out.push_back(0x00);

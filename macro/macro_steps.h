@@ -83,10 +83,19 @@ int HeldLoopCount(const MacroModelTraits& traits, int count);
 int HeldDelayMs(const MacroModelTraits& traits, int64_t ms);
 
 // The macro's bytes in the model's device form. Steps that the family does not encode are left
-// out. Never longer than traits.maxEncodedBytes: steps that would not fit before the end bytes are
-// left out (the editors refuse them before they get here).
-std::vector<uint8_t> EncodeMacroSteps(const MacroModelTraits& traits, std::span<const MacroStep> steps,
-                                      const LoopSettings& loop);
+// out. Nothing when the bytes would be longer than `maxBytes` (at most the record's data field):
+// a step is never dropped to make a macro fit, the caller refuses the change instead.
+std::optional<std::vector<uint8_t>> EncodeMacroSteps(const MacroModelTraits& traits, std::span<const MacroStep> steps,
+                                                     const LoopSettings& loop, int maxBytes);
+// The same within the record's data field.
+std::optional<std::vector<uint8_t>> EncodeMacroSteps(const MacroModelTraits& traits, std::span<const MacroStep> steps,
+                                                     const LoopSettings& loop);
+
+// How long an edit may make a macro that is `currentBytes` long now: an edit, a deletion or a loop
+// option never cuts what a macro holds, so a stored macro longer than the editors' limit
+// (maxEncodedBytes: an R8X_Driver macro loaded or imported with up to 2016 bytes) may stay as long
+// as it is; only growth is held to the limit. Never more than the data field.
+int EditLimit(const MacroModelTraits& traits, std::size_t currentBytes);
 
 // What a macro's bytes hold. The loop fields are set only when the bytes say them: loopEndMode by
 // the flag of any non-empty R8X-family macro, loopMode and count by a loop step, and on T530

@@ -33,8 +33,9 @@ struct MacroModelTraits {
   std::size_t dataBytes;  // data field of a macro file record
   // The editors keep base + the rows' bytes (+ what a change adds) below this limit.
   int sizeLimit;
-  // No encoded macro is longer than this (the data field; 224 on R8X_Driver, whose editors fill no
-  // more than the R8X's field although its records hold 2016 bytes).
+  // Recording and insertion never make an encoded macro longer than this (the data field; 224 on
+  // R8X_Driver, whose editors fill no more than the R8X's field although its records hold 2016
+  // bytes). A stored macro that is already longer keeps its length through edits (EditLimit).
   int maxEncodedBytes;
   // The base of the size check on a file page and on a folder page (T530: with a loop step; a T530
   // macro without one, "circle_continue", counts 2 less).

@@ -135,6 +135,12 @@ bool MarcoEditDialog::ShowValueDialogOver(uikit::CControlUI* editor, std::u16str
   return ok;
 }
 
+MarcoEditDialog* MarcoEditDialog::WithValues(std::u16string first, std::u16string second) {
+  initialFirst_ = std::move(first);
+  initialSecond_ = std::move(second);
+  return this;
+}
+
 void MarcoEditDialog::InitWindow() {
   CenterWindow();
   SetUpForMode();
@@ -154,6 +160,16 @@ void MarcoEditDialog::SetUpForMode() {
   if (uikit::CControlUI* caption = Find(u"marco_edit_caption")) caption->SetText(CaptionOf(traits_, mode_));
 
   const bool singleAxis = IsR8XFamily(traits_.family) || traits_.singleAxisMoveModes;
+  // A step edit: the edits hold the step's value, and the number field has the focus with its
+  // text selected, so that typing replaces the value and OK alone keeps it.
+  auto openWith = [&](uikit::CEditUI* edit, const std::u16string& text, bool focused) {
+    if (edit == nullptr || !initialFirst_) return;
+    edit->SetResourceText(false);
+    edit->SetText(text);
+    if (!focused) return;
+    edit->SetSelectAllOnFocus(true);
+    m_pm.SetFocus(edit);
+  };
   switch (mode_) {
     case kModeConfirm:
       show(first, false);
@@ -170,6 +186,7 @@ void MarcoEditDialog::SetUpForMode() {
       show(combo, false);
       // The key is captured from the keyboard, not typed.
       if (first != nullptr) first->SetReadOnly(true);
+      if (initialFirst_) openWith(first, *initialFirst_, false);
       RemoveKeyHook();
       hook_ = platform::inputhook::InstallKeyboardHook(
           [this](int code, uint32_t message, const platform::inputhook::KeyboardHookData* data) {
@@ -186,6 +203,10 @@ void MarcoEditDialog::SetUpForMode() {
       show(combo, false);
       if (first != nullptr) first->SetNumberOnly(true, true);
       if (second != nullptr) second->SetNumberOnly(true, true);
+      if (initialFirst_) {
+        openWith(second, initialSecond_, false);
+        openWith(first, *initialFirst_, true);
+      }
       break;
     case kModeNumber:
       show(second, false);
@@ -193,6 +214,7 @@ void MarcoEditDialog::SetUpForMode() {
       show(yLabel, false);
       show(combo, false);
       if (first != nullptr) first->SetNumberOnly(true, traits_.delayEntryAllowsMinus);
+      if (initialFirst_) openWith(first, *initialFirst_, true);
       break;
     case kModeButton:
       show(first, false);
@@ -210,6 +232,7 @@ void MarcoEditDialog::SetUpForMode() {
         show(yLabel, false);
         show(combo, false);
         if (first != nullptr) first->SetNumberOnly(true, true);
+        if (initialFirst_) openWith(first, *initialFirst_, true);
         break;
       }
       if (singleAxis && mode_ == kModeMoveY) {
@@ -219,6 +242,7 @@ void MarcoEditDialog::SetUpForMode() {
         show(yLabel, true);
         show(combo, false);
         if (second != nullptr) second->SetNumberOnly(true, true);
+        if (initialFirst_) openWith(second, initialSecond_, true);
         break;
       }
       // A name: at most as many characters as the model's name field holds.

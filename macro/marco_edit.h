@@ -12,6 +12,7 @@
 //   if (CreateMarcoEdit(DeviceModel::T402, owner, kModeNewName)->ShowTextDialog(name)) ...
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "macro/macro_traits.h"
@@ -50,6 +51,11 @@ class MarcoEditDialog : public uikit::WindowImplBase {
   // Both texts, and the value by the mode: 3 the captured key, 5 and 7 the number of the first
   // text, 8 the number of the second; left alone in the other modes.
   bool ShowValueDialog(std::u16string& text, int& value, std::u16string& second);
+  // The values a step edit opens with, before a show operation: the texts of "result_value" and
+  // "result_value2" (the step's value, as its mode enters it). The number field opens with the
+  // focus and its text selected, so that what the user types replaces it; OK without typing keeps
+  // the value.
+  MarcoEditDialog* WithValues(std::u16string first, std::u16string second = {});
   // ShowValueDialog with `editor` (a page's step editor; may be null) hidden while the dialog shows.
   bool ShowValueDialogOver(uikit::CControlUI* editor, std::u16string& text, int& value, std::u16string& second);
 
@@ -87,6 +93,9 @@ class MarcoEditDialog : public uikit::WindowImplBase {
   int capturedKey_ = 0;
   platform::inputhook::HookHandle hook_ = 0;
   bool correcting_ = false;
+  // The texts the edits open with (WithValues).
+  std::optional<std::u16string> initialFirst_;
+  std::u16string initialSecond_;
   // Taken when OK is clicked.
   std::u16string okText_;
   std::u16string okSecond_;

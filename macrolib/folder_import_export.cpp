@@ -24,6 +24,7 @@ constexpr std::size_t kMacroFileReadBytes = 204800;
 constexpr std::u16string_view kUnreadableText = u"*874";
 constexpr std::u16string_view kTooLargeText = u"*875";
 constexpr std::u16string_view kUnusableNameText = u"*877";
+constexpr std::u16string_view kNoMacroInFileText = u"*622";
 
 // Reads at most kMacroFileReadBytes of the file the user chose. Empty when it was read, else the
 // text that tells the user why not (too large, unreadable).
@@ -87,6 +88,11 @@ void MacroFolderPage::OnImportFile() {
     return;
   }
   const MacroList macros = DecodeMacroRecords(bytes, MacroFormatOf(folderTraits_.model));
+  if (macros.empty()) {
+    // A file without a named macro would join the library as an empty file: a wrong choice.
+    ShowText(kNoMacroInFileText);
+    return;
+  }
   {
     auto store = Store().Lock();
     MacroList& list = (*store)[key];
@@ -119,12 +125,17 @@ void MacroFolderPage::OnImportMacro() {
     ShowText(failure);
     return;
   }
+  bool imported = false;
   {
     auto store = Store().Lock();
     const auto it = store->find(sel->fileKey);
     if (it == store->end()) return;
     // The first whole record alone; a shorter file adds nothing.
-    ImportMacroItem(path, it->second, traits_.dataBytes, traits_.nameBytes, traits_.importTrimMode);
+    imported = ImportMacroItem(path, it->second, traits_.dataBytes, traits_.nameBytes, traits_.importTrimMode);
+  }
+  if (!imported) {
+    ShowText(kNoMacroInFileText);
+    return;
   }
   RebuildMacroTree();
   SaveFolderFile(sel->fileKey);

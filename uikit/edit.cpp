@@ -142,6 +142,7 @@ void CEditUI::OnDetach() { EndNativeEdit(); }
 void CEditUI::DoEvent(TEventUI& event) {
   switch (event.Type) {
     case UIEVENT_SETFOCUS:
+      m_bAllSelected = m_bSelectAllOnFocus;
       if (!m_bReadOnly && IsEnabled()) {
         if (NativeWindow* native = NativeOf(m_pManager)) {
           m_bNativeEditing = native->BeginTextEdit(this);
@@ -150,14 +151,16 @@ void CEditUI::DoEvent(TEventUI& event) {
       Invalidate();
       return;
     case UIEVENT_KILLFOCUS:
+      m_bAllSelected = false;
       EndNativeEdit();
       Invalidate();
       return;
     case UIEVENT_CHAR: {
       // Typing that reaches the control itself (no native editor): append at the end.
       if (m_bReadOnly || !IsEnabled() || event.chKey < 0x20) return;
-      CDuiString text = m_sText + event.chKey;
+      CDuiString text = (m_bAllSelected ? CDuiString() : m_sText) + event.chKey;
       if (!IsAcceptable(text)) return;
+      m_bAllSelected = false;
       m_sText = text;
       Invalidate();
       SendNotify(u"textchanged");
@@ -167,7 +170,8 @@ void CEditUI::DoEvent(TEventUI& event) {
       if (event.chKey == VK_RETURN) {
         SendNotify(u"return");
       } else if (event.chKey == VK_BACK && !m_bReadOnly && IsEnabled() && !m_sText.empty()) {
-        CDuiString text = m_sText.substr(0, m_sText.size() - 1);
+        CDuiString text = m_bAllSelected ? CDuiString() : m_sText.substr(0, m_sText.size() - 1);
+        m_bAllSelected = false;
         if (IsAcceptable(text)) {
           m_sText = text;
           Invalidate();

@@ -29,6 +29,10 @@ class CEditUI : public CLabelUI {
   void SetNumberOnly(bool numberOnly, bool allowLeadingMinus = false);
   // Whether `text` is something the user may leave in the field (used by native editors).
   bool IsAcceptable(const CDuiString& text) const;
+  // The whole text is selected when the field takes the focus, so that what the user types
+  // replaces it (a field that opens holding a value to change).
+  bool IsSelectAllOnFocus() const { return m_bSelectAllOnFocus; }
+  void SetSelectAllOnFocus(bool on) { m_bSelectAllOnFocus = on; }
 
   DWORD GetNativeEditBkColor() const { return m_dwEditBkColor; }
   void SetNativeEditBkColor(DWORD color) { m_dwEditBkColor = color; }
@@ -64,6 +68,9 @@ class CEditUI : public CLabelUI {
   bool m_bNumberOnly = false;
   bool m_bAllowMinus = false;
   bool m_bNativeEditing = false;
+  bool m_bSelectAllOnFocus = false;
+  // The text is selected whole (headless typing: the next character replaces it).
+  bool m_bAllSelected = false;
   bool m_bHot = false;
   DWORD m_dwEditBkColor = 0xFFFFFFFF;
   CDuiString m_sNormalImage;

@@ -232,6 +232,39 @@ TEST_F(FilePageTest, ImportReplacesTheListOrAddsOneMacro) {
   fileAnswer_ = apptest::U16(root_ / "missing.hex");
   Menu(u"Marco_Info_list", u"menu_Name_Import");
   EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"A", u"C"}));
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(FilePageTest, AFileWithoutANamedMacroIsRefusedAndChangesNothing) {
+  for (DeviceModel model : macro::kMacroModels) {
+    SCOPED_TRACE(static_cast<int>(model));
+    if (window_ != nullptr) {
+      window_->DestroyWindow();
+      delete window_;
+      window_ = nullptr;
+    }
+    fs::remove(ModelFile());
+    Open(model, {Item(u"Mine", {0x00}), Item(u"Yours", {0x00})});
+    // An empty file, and one whose records have no name: a wrong choice would empty the list.
+    WriteFile(root_ / "blank.hex", {});
+    const Bytes record = Record(u"", {0x82, 0x04, 0xFC, 0x00});
+    Bytes nameless = record;
+    nameless.insert(nameless.end(), record.begin(), record.end());
+    WriteFile(root_ / "nameless.hex", nameless);
+    WriteFile(root_ / "short.hex", Bytes(record.begin(), record.end() - 1));
+    for (const char* file : {"blank.hex", "nameless.hex"}) {
+      fileAnswer_ = apptest::U16(root_ / file);
+      Menu(u"Marco_Info_list", u"menu_Name_Import");
+    }
+    // One macro from a file shorter than a record.
+    fileAnswer_ = apptest::U16(root_ / "short.hex");
+    Menu(u"Marco_Info_list", u"menu_Name_Import_Single");
+    EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"Mine", u"Yours"}));
+    EXPECT_EQ(Macros().size(), 2u);
+    EXPECT_FALSE(fs::exists(ModelFile()));
+    EXPECT_EQ(messages_, std::vector<std::u16string>(3, u"[*622]"));
+    messages_.clear();
+  }
 }
 
 TEST_F(FilePageTest, AFileThatCannotBeWrittenIsShown) {

@@ -238,6 +238,19 @@ TEST_F(KeyboardManagerTest, ExportAndImportTheWholeListAndKeepTheImport) {
   EXPECT_EQ(Data(0), ExampleField());
   EXPECT_EQ(Data(1), Bytes(144, 0));
   EXPECT_TRUE(messages_.empty());
+
+  // A file without a named macro would empty the list: it is refused and nothing changes.
+  const Bytes before = FileBytes();
+  apptest::WriteFile(root_ / "blank.hex", {});
+  apptest::WriteFile(root_ / "nameless.hex", Records({{u"", {0x81, kB, 0x06}}}));
+  for (const char* file : {"blank.hex", "nameless.hex"}) {
+    fileAnswer_ = apptest::U16(root_ / file);
+    Menu(u"listex", u"menu_Name_Import");
+  }
+  EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"Burst", u"Empty"}));
+  EXPECT_EQ(Macros().size(), 2u);
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(messages_, std::vector<std::u16string>(2, u"[*622]"));
 }
 
 TEST_F(KeyboardManagerTest, AFileThatCannotBeWrittenIsShown) {
@@ -631,6 +644,56 @@ TEST_F(KeyboardStepCommandsTest, AFullMacroTakesNoMoreSteps) {
   EXPECT_EQ(Shown().size(), 70u);
   EXPECT_EQ(modalRuns_, 0);
   EXPECT_EQ(FileBytes().size(), 176u);
+}
+
+TEST_F(KeyboardStepCommandsTest, ALoopOptionOrCountChangedIsStoredInTheSelectedMacroAtOnce) {
+  Open({MakeMacroItem(u"Rep", {0x05, 0x00, 0x81, kA, 0x01, kA, 0x06})});
+  Click(u"circle_stop");  // no macro selected: only the mode
+  EXPECT_FALSE(fs::exists(MacroFile()));
+  SelectMacro(0);
+  EXPECT_EQ(manager_->LoopMode(), 0);
+  // "Repeat until the key is pressed again".
+  Click(u"circle_stop");
+  EXPECT_EQ(Data(0), (Bytes{0x07, 0x05, 0xFF, 0x81, kA, 0x01, kA, 0x06}));
+  EXPECT_EQ(FileBytes(), Record(u"Rep", Data(0)));
+  Click(u"circle_setting");
+  TypeInto(u"circle_edit", u"254");
+  EXPECT_EQ(Data(0), (Bytes{0x05, 253, 0x81, kA, 0x01, kA, 0x06}));
+  EXPECT_EQ(FileBytes(), Record(u"Rep", Data(0)));
+  // Shown again, it shows what it holds.
+  Find(u"circle_edit")->SetText(u"1");
+  Names()->SelectItem(-1, false);
+  SelectMacro(0);
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"254");
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(KeyboardStepCommandsTest, ALoopHeaderThatDoesNotFitIsRefusedAndNoStepIsDropped) {
+  // 141 bytes of steps under a count: 144 bytes, the whole data field.
+  Bytes data = {0x05, 0x00};
+  for (int i = 0; i < 69; ++i) data.insert(data.end(), {static_cast<uint8_t>(i % 2 == 0 ? 0x81 : 0x01), kA});
+  data.insert(data.end(), {0x04, 0x00, 0x64, 0x06});
+  ASSERT_EQ(data.size(), 144u);
+  Open({MakeMacroItem(u"Full", data)});
+  SelectMacro(0);
+  Click(u"circle_continue");
+  EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*620]"}));
+  EXPECT_EQ(manager_->LoopMode(), 0);
+  EXPECT_TRUE(Selected(Find(u"circle_setting")));
+  EXPECT_TRUE(Find(u"circle_edit")->IsEnabled());
+  EXPECT_EQ(Data(0), data);
+  EXPECT_FALSE(fs::exists(MacroFile()));
+  // An edit keeps every step.
+  Expect([](DialogDriver& d) {
+    d.Set(u"result_value", u"20");
+    d.Ok();
+  });
+  SelectStep(69);
+  Menu(u"listex1", u"menu_Content_Edit");
+  Bytes edited = data;
+  edited[142] = 20;
+  EXPECT_EQ(Data(0), edited);
+  EXPECT_EQ(FileBytes(), Record(u"Full", edited));
 }
 
 // ---- the option fields ----

@@ -10,9 +10,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "app/macros/macro_file_writer.h"
+#include "app/stores/program_paths.h"
+#include "app/stores/shared_stores.h"
 #include "macro/keyboard_macro_manager.h"
 #include "platform/trace.h"
 #include "tests/common/qt_harness.h"
@@ -110,6 +115,64 @@ TEST_F(KeyboardMarcoEditQt, TypedNamesNumbersAndMovesKeepTheirLimits) {
   ASSERT_TRUE(Run(macro::kModeNewName, u"result_value",
                   QStringLiteral("ABCDEFGHIJKLMNO") + QString::fromUcs4(U"\U0001F600"), text, value, second));
   EXPECT_EQ(macro::CutKeyboardMacroName(text), u"ABCDEFGHIJKLMNO");
+}
+
+// "Edit Step" in the real manager window: the value dialog opens with the focus in its field,
+// holding the step's value selected, so the digits typed replace it; OK alone keeps it.
+TEST_F(KeyboardMarcoEditQt, EditStepOpensHoldingTheStepsValueAndTypingReplacesIt) {
+  const std::filesystem::path root = std::filesystem::path(HALBERD_TEST_TMP_DIR) / "KeyboardEditStepQt";
+  std::filesystem::remove_all(root);
+  ASSERT_TRUE(InitMacroDataRoot(root / "Corvane_MacroBin"));
+  KeyboardMacroList.Set({MakeMacroItem(u"Wait", {0x05, 0x00, 0x04, 0x00, 78, 0x03, 0xFD, 0x05, 0x06})});
+  auto* main = new MainWindowStandIn();
+  ASSERT_NE(main->Create(nullptr, u"main", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1300, 820), nullptr);
+  macro::MarcoManger* manager = macro::MarcoManger::Open(main->GetHWND());
+  ASSERT_NE(manager, nullptr);
+  testsupport::DrainQtEvents();
+  manager->NameList()->SelectItem(0);
+
+  auto edit = [&](int row, const std::function<void(macro::MarcoEditDialog&, QWidget&)>& inDialog) {
+    manager->StepList()->SelectItem(row, false);
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      macro::MarcoEditDialog* dialog = macro::MarcoEdit::s_pInstance;
+      ASSERT_NE(dialog, nullptr);
+      QWidget* widget = app_->Backend().WidgetOf(dialog->GetHWND());
+      ASSERT_NE(widget, nullptr);
+      QCoreApplication::processEvents();
+      ran = true;
+      inDialog(*dialog, *widget);
+      testsupport::ClickControl(widget, dialog->Find(u"btn_ok"));
+    });
+    manager->GetPaintManager().SendNotify(manager->StepList(), u"menu_Content_Edit");
+    EXPECT_TRUE(ran);
+  };
+  edit(0, [](macro::MarcoEditDialog& dialog, QWidget& widget) {
+    EXPECT_EQ(dialog.GetPaintManager().GetFocus(), dialog.Find(u"result_value"));
+    auto* line = widget.findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("78"));
+    EXPECT_EQ(line->selectedText(), QStringLiteral("78"));
+    testsupport::TypeIntoLineEdit(&widget, QStringLiteral("120"));
+  });
+  EXPECT_EQ(manager->StepList()->NodeAt(0)->stepValue, 120);
+  edit(0, [](macro::MarcoEditDialog&, QWidget&) {});
+  EXPECT_EQ(manager->StepList()->NodeAt(0)->stepValue, 120);
+  // The Y row of a move opens with its own axis.
+  edit(2, [](macro::MarcoEditDialog& dialog, QWidget& widget) {
+    EXPECT_EQ(dialog.Find(u"result_value2")->GetText(), u"5");
+    EXPECT_EQ(dialog.GetPaintManager().GetFocus(), dialog.Find(u"result_value2"));
+    testsupport::TypeIntoLineEdit(&widget, QStringLiteral("9"));
+  });
+  EXPECT_EQ(KeyboardMacroList.Copy()[0]->data,
+            (std::vector<uint8_t>{0x05, 0x00, 0x04, 0x00, 120, 0x03, 0xFD, 0x09, 0x06}));
+
+  main->DestroyWindow();
+  delete main;
+  macro_file_writer::Flush();
+  KeyboardMacroList.Set({});
+  MacroDataRoot.Set({});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,7 +45,7 @@ class EncodeTable : public ::testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeTable, GivesTheDeviceBytes) {
   const EncodeCase& c = GetParam();
-  EXPECT_EQ(macro::EncodeMacroSteps(MacroTraitsOf(c.model), c.steps, c.loop), c.bytes) << c.what;
+  EXPECT_EQ(macro::EncodeMacroSteps(MacroTraitsOf(c.model), c.steps, c.loop), std::optional<Bytes>(c.bytes)) << c.what;
   EXPECT_EQ(macro::EncodedMacroSize(MacroTraitsOf(c.model), c.steps, c.loop), static_cast<int>(c.bytes.size()))
       << c.what;
 }
@@ -228,7 +229,7 @@ TEST(MacroDecode, EncodingWhatWasDecodedGivesTheSameBytes) {
     loop.loopMode = d.loopMode.value_or(0);
     loop.loopEndMode = d.loopEndMode.value_or(1);
     loop.count = d.count.value_or(1);
-    EXPECT_EQ(macro::EncodeMacroSteps(traits, d.steps, loop), bytes) << static_cast<int>(model);
+    EXPECT_EQ(macro::EncodeMacroSteps(traits, d.steps, loop), std::optional<Bytes>(bytes)) << static_cast<int>(model);
   }
 }
 
@@ -266,7 +267,7 @@ TEST(MacroDecode, NeverReadsPastTheData) {
   }
 }
 
-TEST(MacroDecode, GarbageDecodesWithinBoundsAndEncodesWithinTheField) {
+TEST(MacroDecode, GarbageDecodesWithinBoundsAndEncodesWholeOrNotAtAll) {
   std::mt19937 random(20240607);
   for (DeviceModel model : macro::kMacroModels) {
     const auto& traits = MacroTraitsOf(model);
@@ -275,9 +276,13 @@ TEST(MacroDecode, GarbageDecodesWithinBoundsAndEncodesWithinTheField) {
       const auto heap = std::make_unique<uint8_t[]>(size);
       for (size_t i = 0; i < size; ++i) heap[i] = static_cast<uint8_t>(random());
       const DecodedMacro d = macro::DecodeMacroSteps(traits, std::span<const uint8_t>(heap.get(), size));
-      const Bytes again = macro::EncodeMacroSteps(traits, d.steps, LoopSettings{d.loopMode.value_or(0), 1, 1});
-      ASSERT_LE(again.size(), static_cast<size_t>(traits.maxEncodedBytes));
-      ASSERT_EQ(again[again.size() - 2], 0xFC);
+      const LoopSettings loop{d.loopMode.value_or(0), 1, 1};
+      const std::optional<Bytes> again = macro::EncodeMacroSteps(traits, d.steps, loop, traits.maxEncodedBytes);
+      const int encodedSize = macro::EncodedMacroSize(traits, d.steps, loop);
+      ASSERT_EQ(again.has_value(), encodedSize <= traits.maxEncodedBytes) << encodedSize;
+      if (!again) continue;
+      ASSERT_EQ(again->size(), static_cast<size_t>(encodedSize));
+      ASSERT_EQ((*again)[again->size() - 2], 0xFC);
     }
   }
 }
@@ -318,21 +323,51 @@ TEST(MacroSize, BasesAndLimitsOfTheSizeCheck) {
   EXPECT_EQ(macro::StepsBytes(macro::MacroFamily::TModel, Steps{{0xFB, 0}, {0xFE, 1}}), 3);
 }
 
-TEST(MacroSize, AnEncodedMacroNeverOutgrowsItsFieldAndKeepsItsEnd) {
+TEST(MacroSize, AMacroThatDoesNotFitIsRefusedWholeNeverCut) {
   for (DeviceModel model : macro::kMacroModels) {
     const auto& traits = MacroTraitsOf(model);
     const Steps many(400, MacroStep{0x82, 0x04});
-    const Bytes bytes = macro::EncodeMacroSteps(traits, many, Loop(0, 5, 0));
-    ASSERT_LE(bytes.size(), static_cast<size_t>(traits.maxEncodedBytes)) << traits.maxEncodedBytes;
-    EXPECT_GE(bytes.size(), static_cast<size_t>(traits.maxEncodedBytes - 1));
+    EXPECT_EQ(macro::EncodeMacroSteps(traits, many, Loop(0, 5, 0), traits.maxEncodedBytes), std::nullopt)
+        << static_cast<int>(model);
+    // The most steps that fit: every one of them is in the bytes, and the end too.
+    Steps fit;
+    while (macro::EncodedMacroSize(traits, fit, Loop(0, 5, 0)) + 2 <= traits.maxEncodedBytes) fit.push_back({0x82, 4});
+    const std::optional<Bytes> bytes = macro::EncodeMacroSteps(traits, fit, Loop(0, 5, 0), traits.maxEncodedBytes);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(macro::DecodeMacroSteps(traits, *bytes).steps.size(), fit.size());
     if (macro::IsR8XFamily(traits.family)) {
-      EXPECT_EQ(bytes[bytes.size() - 2], 0xFC);
-      const size_t length = model == DeviceModel::R8X ? bytes[1] : bytes[1] * 256u + bytes[2];
-      EXPECT_EQ(length + (model == DeviceModel::R8X ? 2u : 3u), bytes.size());
+      EXPECT_EQ((*bytes)[bytes->size() - 2], 0xFC);
+      const size_t length = model == DeviceModel::R8X ? (*bytes)[1] : (*bytes)[1] * 256u + (*bytes)[2];
+      EXPECT_EQ(length + (model == DeviceModel::R8X ? 2u : 3u), bytes->size());
     } else {
-      EXPECT_EQ(Bytes(bytes.end() - 2, bytes.end()), (Bytes{0xFC, 0x00}));
+      EXPECT_EQ(Bytes(bytes->end() - 2, bytes->end()), (Bytes{0xFC, 0x00}));
     }
   }
+}
+
+TEST(MacroSize, AnEditKeepsALongerStoredMacroAndHoldsGrowthToTheLimit) {
+  // An R8X_Driver record holds 2016 bytes: a stored macro of 609 bytes may be edited at its length.
+  EXPECT_EQ(macro::EditLimit(Driver(), 609), 609);
+  EXPECT_EQ(macro::EditLimit(Driver(), 12), 224);
+  EXPECT_EQ(macro::EditLimit(Driver(), 5000), 2016);
+  EXPECT_EQ(macro::EditLimit(R8X(), 400), 224);  // its field holds no more
+  EXPECT_EQ(macro::EditLimit(T530(), 100), 488);
+  const Steps keys(301, MacroStep{0x82, 0x04});  // 7 + 602 = 609 bytes
+  ASSERT_EQ(macro::EncodedMacroSize(Driver(), keys, Loop(0)), 609);
+  const std::optional<Bytes> bytes = macro::EncodeMacroSteps(Driver(), keys, Loop(0), macro::EditLimit(Driver(), 609));
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(bytes->size(), 609u);
+  EXPECT_EQ((*bytes)[1] * 256 + (*bytes)[2], 606);
+  EXPECT_EQ(macro::DecodeMacroSteps(Driver(), *bytes).steps.size(), 301u);
+  // One step more than that is refused; growth stays held to 224 by the size check.
+  const Steps more(302, MacroStep{0x82, 0x04});
+  EXPECT_EQ(macro::EncodeMacroSteps(Driver(), more, Loop(0), macro::EditLimit(Driver(), 609)), std::nullopt);
+  EXPECT_FALSE(macro::HasRoomForStep(Driver(), 5, keys, Loop(0), 2));
+  // T530 filled under "continue" (485 bytes of steps): a loop step would take it to 489 bytes.
+  const Steps full(485, MacroStep{0xA1, 0});
+  EXPECT_EQ(macro::EncodedMacroSize(T530(), full, Loop(3)), 487);
+  EXPECT_EQ(macro::EncodedMacroSize(T530(), full, Loop(0)), 489);
+  EXPECT_EQ(macro::EncodeMacroSteps(T530(), full, Loop(0), macro::EditLimit(T530(), 487)), std::nullopt);
 }
 
 TEST(MacroModels, TheTableOfEveryModel) {

@@ -12,6 +12,11 @@ using Rows = std::vector<std::pair<int, int>>;
 
 MacroItemPtr Item(const std::u16string& name, Bytes data) { return MakeMacroItem(name, std::move(data)); }
 
+Bytes Concat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 class StepCommandsTest : public MacroPageTest {
  protected:
   void Edit(int row) {
@@ -60,6 +65,7 @@ TEST_F(StepCommandsTest, DelaysAreEnteredWithinTheModelsRange) {
   SelectMacro(0);
   Expect([](DialogDriver& d) {
     EXPECT_EQ(d.Dialog().Mode(), macro::kModeNumber);
+    EXPECT_EQ(d.Text(u"result_value"), u"100");  // the step's value
     d.Set(u"result_value", u"70000");
     EXPECT_EQ(d.Text(u"result_value"), u"65534");
     d.Set(u"result_value", u"-5");
@@ -81,6 +87,8 @@ TEST_F(StepCommandsTest, DelaysAreEnteredWithinTheModelsRange) {
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->IsNumberOnly());
     EXPECT_FALSE(edit->IsLeadingMinusAllowed());
+    EXPECT_EQ(edit->GetText(), u"12");  // 96 ms in units of 8 ms
+    EXPECT_EQ(d.Dialog().GetPaintManager().GetFocus(), edit);
     d.Set(u"result_value", u"300");
     EXPECT_EQ(d.Text(u"result_value"), u"255");
     d.Ok();
@@ -264,18 +272,143 @@ TEST_F(StepCommandsTest, AnInsertionThatDoesNotFitIsRefusedBeforeAnyDialog) {
 }
 
 TEST_F(StepCommandsTest, ACancelledInsertionStoresTheLoopOptionsShown) {
-  Open(DeviceModel::T402, {Item(u"Loop", {0xFD, 0x03, 0xA4, 0x24, 0xFC, 0x00})});
+  // A macro without a loop step shows the options as they were; the next encoding takes them.
+  Open(DeviceModel::T402,
+       {Item(u"Loop", {0xFD, 0x03, 0xA4, 0x24, 0xFC, 0x00}), Item(u"Bare", {0xA4, 0x24, 0xFC, 0x00})});
   SelectMacro(0);
   EXPECT_EQ(Find(u"circle_edit")->GetText(), u"3");
-  Click(u"circle_all");
-  EXPECT_EQ(page_->m_iLoopMode, 1);
-  EXPECT_FALSE(Find(u"circle_edit")->IsEnabled());
-  EXPECT_FALSE(fs::exists(ModelFile()));  // an option click changes no macro
+  SelectMacro(1);
+  EXPECT_FALSE(fs::exists(ModelFile()));
   Expect([](DialogDriver& d) { d.Cancel(); });
   Insert(2);
   EXPECT_EQ(Shown().size(), 2u);
+  EXPECT_EQ(Data(1), (Bytes{0xFD, 0x03, 0xA4, 0x24, 0xFC, 0x00}));
+  EXPECT_EQ(FileBytes(), Concat(Record(u"Loop", Data(0)), Record(u"Bare", Data(1))));
+}
+
+TEST_F(StepCommandsTest, ALoopOptionOrCountChangedIsStoredInTheSelectedMacroAtOnce) {
+  Open(DeviceModel::T402, {Item(u"Loop", {0xFD, 0x03, 0xA4, 0x24, 0xFC, 0x00})});
+  // With no macro selected an option only sets the mode.
+  Click(u"circle_all");
+  EXPECT_EQ(page_->m_iLoopMode, 1);
+  EXPECT_FALSE(fs::exists(ModelFile()));
+  SelectMacro(0);
+  EXPECT_EQ(page_->m_iLoopMode, 0);
+  Click(u"circle_all");
   EXPECT_EQ(Data(0), (Bytes{0xFD, 0x00, 0xA4, 0x24, 0xFC, 0x00}));
   EXPECT_EQ(FileBytes(), Record(u"Loop", Data(0)));
+  Click(u"circle_setting");
+  TypeInto(u"circle_edit", u"25");
+  EXPECT_EQ(Data(0), (Bytes{0xFD, 25, 0xA4, 0x24, 0xFC, 0x00}));
+  EXPECT_EQ(FileBytes(), Record(u"Loop", Data(0)));
+  // Shown again, the macro shows what it holds.
+  Click(u"circle_all");
+  Click(u"circle_setting");
+  TypeInto(u"circle_edit", u"254");
+  Names()->SelectItem(-1, false);
+  SelectMacro(0);
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"254");
+  EXPECT_EQ(Data(0), (Bytes{0xFD, 254, 0xA4, 0x24, 0xFC, 0x00}));
+
+  // A damaged macro (its stored steps could not be read) keeps its bytes: an option alone does
+  // not replace them with an empty macro.
+  window_->DestroyWindow();
+  delete window_;
+  fs::remove(ModelFile());
+  MacroItemPtr damaged = Item(u"Bad", {});
+  damaged->undecodable = Bytes(224, 0x82);
+  Open(DeviceModel::T402, {damaged});
+  SelectMacro(0);
+  Click(u"circle_all");
+  TypeInto(u"circle_edit", u"9");
+  EXPECT_EQ(Macros()[0]->undecodable, Bytes(224, 0x82));
+  EXPECT_TRUE(Macros()[0]->data.empty());
+  EXPECT_FALSE(fs::exists(ModelFile()));
+
+  // The R8X_Driver's "stop at once" (loop end) option too.
+  window_->DestroyWindow();
+  delete window_;
+  const macro::MacroModelTraits& driver = macro::MacroTraitsOf(DeviceModel::R8X_Driver);
+  const std::vector<macro::MacroStep> none;
+  Open(DeviceModel::R8X_Driver, {Item(u"Stop", *macro::EncodeMacroSteps(driver, none, {0, 1, 1}))});
+  SelectMacro(0);
+  EXPECT_EQ(page_->m_iLoopEndMode, 1);
+  Click(u"circle_stop");
+  EXPECT_EQ(Data(0)[0], 0x01);
+  EXPECT_EQ(Data(0), *macro::EncodeMacroSteps(driver, none, {0, 0, 1}));
+  EXPECT_EQ(FileBytes(), Record(u"Stop", Data(0)));
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(StepCommandsTest, AT530MacroFilledUnderContinueKeepsEveryStepWhenTheLoopOptionChanges) {
+  // 485 bytes of steps under "continue": press B, 481 left clicks' presses, release B.
+  Bytes data = {0x82, 0x05};
+  data.insert(data.end(), 481, 0xA1);
+  data.insert(data.end(), {0x02, 0x05, 0xFC, 0x00});
+  ASSERT_EQ(data.size(), 487u);
+  Open(DeviceModel::T530, {Item(u"Full", data)});
+  SelectMacro(0);
+  ASSERT_EQ(page_->m_iLoopMode, 3);
+  ASSERT_EQ(Shown().size(), 483u);
+  // A loop step does not fit beside them: the option goes back, with a message, and nothing is cut.
+  Click(u"circle_setting");
+  EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*620]"}));
+  EXPECT_EQ(page_->m_iLoopMode, 3);
+  EXPECT_TRUE(FindAs<uikit::COptionUI>(u"circle_continue")->IsSelected());
+  EXPECT_FALSE(Find(u"circle_edit")->IsEnabled());
+  EXPECT_EQ(Data(0), data);
+  EXPECT_FALSE(fs::exists(ModelFile()));
+  // An edit afterwards keeps the last step, the release of B.
+  Expect([](DialogDriver& d) { d.Ok(); });
+  SelectStep(1);
+  Menu(u"Marco_Content_list", u"menu_Content_Delete");
+  EXPECT_EQ(Shown().size(), 482u);
+  EXPECT_EQ(Shown().back(), std::make_pair(0x02, 0x05));
+  Bytes stored = Data(0);
+  EXPECT_EQ(stored.size(), 486u);
+  EXPECT_EQ(Bytes(stored.end() - 4, stored.end()), (Bytes{0x02, 0x05, 0xFC, 0x00}));
+  // With a byte freed the loop step fits the 488-byte field.
+  Click(u"circle_stop");
+  EXPECT_EQ(page_->m_iLoopMode, 2);
+  stored = Data(0);
+  EXPECT_EQ(stored.size(), 488u);
+  EXPECT_EQ(Bytes(stored.begin(), stored.begin() + 2), (Bytes{0xFD, 0x80}));
+  EXPECT_EQ(Bytes(stored.end() - 4, stored.end()), (Bytes{0x02, 0x05, 0xFC, 0x00}));
+  EXPECT_EQ(FileBytes(), Record(u"Full", stored));
+  EXPECT_EQ(messages_.size(), 1u);
+}
+
+TEST_F(StepCommandsTest, AnEditNeverCutsALongR8XDriverMacro) {
+  // A stored R8X_Driver macro of 609 bytes (its record holds 2016): a delay, then 300 key steps.
+  macro::LoopSettings loop;
+  std::vector<macro::MacroStep> steps = {{0xFE, 80}};
+  steps.insert(steps.end(), 300, macro::MacroStep{0x82, 0x04});
+  const macro::MacroModelTraits& driver = macro::MacroTraitsOf(DeviceModel::R8X_Driver);
+  const std::optional<Bytes> data = macro::EncodeMacroSteps(driver, steps, loop, 2016);
+  ASSERT_TRUE(data.has_value());
+  ASSERT_EQ(data->size(), 609u);
+  Open(DeviceModel::R8X_Driver, {Item(u"Long", *data)});
+  SelectMacro(0);
+  ASSERT_EQ(Shown().size(), 301u);
+  Expect([](DialogDriver& d) {
+    d.Set(u"result_value", u"2");
+    d.Ok();
+  });
+  Edit(0);
+  EXPECT_EQ(Shown()[0], std::make_pair(0xFE, 16));
+  ASSERT_EQ(Data(0).size(), 609u);
+  EXPECT_EQ(Data(0)[6], 2);  // the delay's byte, in units of 8 ms
+  EXPECT_EQ(macro::DecodeMacroSteps(driver, Data(0)).steps.size(), 301u);
+  EXPECT_EQ(FileBytes(), Record(u"Long", Data(0)));
+  // A deletion shortens it by the step; growth stays held to 224 bytes.
+  Expect([](DialogDriver& d) { d.Ok(); });
+  SelectStep(300);
+  Menu(u"Marco_Content_list", u"menu_Content_Delete");
+  EXPECT_EQ(Data(0).size(), 607u);
+  Insert(0);
+  EXPECT_EQ(dialogModes_.size(), 2u);  // no dialog for the insertion
+  EXPECT_EQ(Data(0).size(), 607u);
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(StepCommandsTest, OnlyThePageWhoseComboSentItInserts) {

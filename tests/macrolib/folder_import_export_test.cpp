@@ -110,14 +110,25 @@ TEST_F(FolderImportExportTest, AWholeFileWithAMacroSelectedJoinsThatMacrosFile) 
   EXPECT_EQ(FileBytes(u"A.hex"), Records({{u"a1", {}}, {u"m1", r8x}}));
 }
 
-TEST_F(FolderImportExportTest, AnEmptyFileUnderANewNameAddsAnEmptyFile) {
-  Open(DeviceModel::T417);
+TEST_F(FolderImportExportTest, AFileWithoutANamedMacroIsRefusedAndChangesNothing) {
+  Open(DeviceModel::T417, {{u"A.hex", {Item(u"a1", {0x00})}}});
+  // An empty file, and a file whose only record has no name.
   WriteOutside("Blank.hex", {});
-  ChooseFile(Outside("Blank.hex"));
-  Menu(u"menu_Name_Import");
-  EXPECT_EQ(Rows(), (Rows_{"Blank"}));
-  ASSERT_TRUE(fs::exists(FileOf(u"Blank.hex")));
-  EXPECT_EQ(fs::file_size(FileOf(u"Blank.hex")), 0u);
+  WriteOutside("Nameless.hex", Records({{u"", kSteps}}));
+  for (const char* name : {"Blank.hex", "Nameless.hex"}) {
+    ChooseFile(Outside(name));
+    Tree()->SelectItem(-1, false);
+    Menu(u"menu_Name_Import");
+    ClickExpander(0);
+    SelectRow(1);
+    Menu(u"menu_Name_Import");
+  }
+  EXPECT_EQ(Library().size(), 1u);
+  EXPECT_EQ(Library().at(u"A.hex").size(), 1u);
+  EXPECT_FALSE(fs::exists(FileOf(u"Blank.hex")));
+  EXPECT_FALSE(fs::exists(FileOf(u"Nameless.hex")));
+  EXPECT_FALSE(fs::exists(FileOf(u"A.hex")));
+  EXPECT_EQ(messages_, std::vector<std::u16string>(4, u"[*622]"));
 }
 
 TEST_F(FolderImportExportTest, OversizedUnreadableAndUnnameableFilesAreRefused) {
@@ -192,7 +203,8 @@ TEST_F(FolderImportExportTest, OneMacroFromAFileTakesItsFirstRecordOnly) {
     SelectRow(1);
     Menu(u"menu_Name_Import_Single");
     EXPECT_EQ(Library().at(u"B.hex").size(), 2u);
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*622]"}));
+    messages_.clear();
   }
 }
 

@@ -158,6 +158,27 @@ TEST_F(Notifications, TextChangedComesFromTheUserOnly) {
   EXPECT_EQ(window->Only({"textchanged", "return"}), (Log{"textchanged:digits", "return:digits"}));
 }
 
+TEST_F(Notifications, AFieldThatSelectsAllOnFocusIsReplacedByWhatIsTyped) {
+  auto* digits = window->Find<CEditUI>(u"digits");
+  digits->SetText(u"78");
+  digits->SetSelectAllOnFocus(true);
+  pm().SetFocus(digits);
+  host.Char(window->GetHWND(), u'1');
+  host.Char(window->GetHWND(), u'2');
+  EXPECT_EQ(digits->GetText(), u"12");
+  // Backspace on the whole selection empties the field.
+  pm().SetFocus(nullptr);
+  pm().SetFocus(digits);
+  host.KeyDown(window->GetHWND(), VK_BACK);
+  EXPECT_EQ(digits->GetText(), u"");
+  // Without it, typing goes to the end.
+  auto* edit = window->Find<CEditUI>(u"edit");
+  edit->SetText(u"ab");
+  pm().SetFocus(edit);
+  host.Char(window->GetHWND(), u'c');
+  EXPECT_EQ(edit->GetText(), u"abc");
+}
+
 TEST_F(Notifications, FocusMovesWithClicksAndLeavesWhenClickingPlainControls) {
   host.Click(window->Find(u"edit"));
   host.Click(window->Find(u"digits"));

@@ -129,6 +129,12 @@ bool FeedWheel(const QWheelEvent& e) {
 
 // ---- the widget of one kit window ----
 
+// Selects the whole text of a kit window's line editor until the user types or clicks into it,
+// or puts the cursor at the end (defined with the editor below).
+namespace {
+void SelectAllUntilUsed(QLineEdit* edit, bool on);
+}  // namespace
+
 class KitWidget : public QWidget {
  public:
   KitWidget(QtBackend& backend, HWND hWnd, const NativeWindowParams& params, QWidget* owner)
@@ -190,7 +196,7 @@ class KitWidget : public QWidget {
     UpdateEdit(edit);
     m_edit->show();
     m_edit->setFocus();
-    m_edit->end(false);
+    SelectAllUntilUsed(m_edit, edit->IsSelectAllOnFocus());
     return true;
   }
 
@@ -202,7 +208,9 @@ class KitWidget : public QWidget {
     if (rc.GetHeight() < 4) rc = edit->GetPos();
     m_edit->setGeometry(rc.left, rc.top, rc.GetWidth(), rc.GetHeight());
     m_edit->setFont(QtPainter::FontOf(edit->ResolveFont(edit->GetFont())));
-    m_edit->setMaxLength(static_cast<int>(edit->GetMaxChar()));
+    // Setting the length sets the text anew, which drops the selection: only when it changes.
+    const int maxLength = static_cast<int>(edit->GetMaxChar());
+    if (m_edit->maxLength() != maxLength) m_edit->setMaxLength(maxLength);
     m_edit->setEchoMode(edit->IsPasswordMode() ? QLineEdit::Password : QLineEdit::Normal);
     if (edit->IsNumberOnly()) {
       QString pattern = edit->IsLeadingMinusAllowed() ? QStringLiteral("-?[0-9]*") : QStringLiteral("[0-9]*");
@@ -446,8 +454,25 @@ class KitLineEdit : public QLineEdit {
  public:
   explicit KitLineEdit(KitWidget* owner) : QLineEdit(owner), m_owner(owner) {}
 
+  // Selects the whole text now and each time the editor takes the focus again (Qt drops the
+  // selection when the focus leaves, as it does while the window is being shown), until the user
+  // types or clicks into it.
+  void SelectAllUntilUsed(bool on) {
+    m_selectAll = on;
+    if (on) {
+      selectAll();
+    } else {
+      end(false);
+    }
+  }
+
  protected:
+  void focusInEvent(QFocusEvent* e) override {
+    QLineEdit::focusInEvent(e);
+    if (m_selectAll) selectAll();
+  }
   void keyPressEvent(QKeyEvent* e) override {
+    m_selectAll = false;
     if (FeedKey(*e, true)) return;
     QLineEdit::keyPressEvent(e);
     if (!e->isAccepted()) {
@@ -464,6 +489,7 @@ class KitLineEdit : public QLineEdit {
     }
   }
   void mousePressEvent(QMouseEvent* e) override {
+    m_selectAll = false;
     if (!FeedButton(*e, true)) QLineEdit::mousePressEvent(e);
     e->accept();
   }
@@ -482,9 +508,14 @@ class KitLineEdit : public QLineEdit {
 
  private:
   KitWidget* m_owner;
+  bool m_selectAll = false;
 };
 
 QLineEdit* KitWidget::NewLineEdit() { return new KitLineEdit(this); }
+
+namespace {
+void SelectAllUntilUsed(QLineEdit* edit, bool on) { static_cast<KitLineEdit*>(edit)->SelectAllUntilUsed(on); }
+}  // namespace
 
 // ---- the native side of a kit window ----
 
