@@ -1,6 +1,7 @@
 // Failures of the T-model page reach the user: a write the mouse did not take is told once and the
 // page then shows what the mouse holds; a damaged configuration replaced by factory profile 1 is
 // told, and a later damaged read restores again rather than leaving the page disconnected.
+#include <fstream>
 #include <thread>
 
 #include "app/stores/language_text.h"
@@ -132,6 +133,49 @@ TEST_F(TModelFailureTest, AWriteFailedByAPullShowsTheMouseAsLost) {
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(page_->m_iConnected, 0);
   EXPECT_FALSE(PanelEnabled());
+}
+
+// --- image files ----------------------------------------------------------------------------
+
+// Each way an image export or import can fail is told once, and leaves the mouse as it was: an
+// export whose file cannot be written (a folder stands in its place), an import of a file that
+// cannot be read, of a file shorter than an image, and of an image the library refuses.
+TEST_F(TModelFailureTest, ImageExportAndImportFailuresAreTold) {
+  OpenConnected();
+  const Memory before = mouse_->MemoryImage();
+  const fs::path blocked = testDir_ / "blocked.bin";
+  fs::create_directories(blocked);
+  const fs::path shortFile = testDir_ / "short.bin";
+  std::ofstream(shortFile, std::ios::binary).write(std::string(100, '\x11').data(), 100);
+  Memory damaged = sim::t402::DefaultImage(Layout::New);
+  damaged[87] = 0x11;  // without a new checksum
+  const fs::path damagedFile = testDir_ / "damaged.bin";
+  std::ofstream(damagedFile, std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
+
+  struct Case {
+    const char* button;
+    fs::path file;
+    const char16_t* message;
+  };
+  const Case cases[] = {{"save_data_T402", blocked, u"*083"},
+                        {"import_data_T402", testDir_ / "missing.bin", u"*083"},
+                        {"import_data_T402", shortFile, u"*716"},
+                        {"import_data_T402", damagedFile, u"*083"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.filename().string());
+    messages_.clear();
+    fileAnswer_ = U(c.file.string());
+    Click(c.button);
+    ASSERT_EQ(window_->writes.size(), 1u);
+    RunWrites();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, TextOf(c.message));
+    EXPECT_TRUE(messages_[0].onUiThread);
+    EXPECT_EQ(mouse_->MemoryImage(), before);
+    EXPECT_EQ(page_->m_iConnected, 1);
+    EXPECT_TRUE(PanelEnabled());
+  }
+  EXPECT_TRUE(fs::is_directory(blocked));
 }
 
 // --- damaged configurations -----------------------------------------------------------------
