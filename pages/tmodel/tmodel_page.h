@@ -209,6 +209,9 @@ class TModelPage : public DevicePage {
   std::atomic<bool> m_bFailureShown{false};
   // Set by a read that opened the mouse (whether or not it could read it).
   std::atomic<bool> m_bReadOpened{false};
+  // The memory layout of the mouse the last read opened (1 new, 0 old; -1 before any): the images
+  // that may go to it (TraitsWithLayoutImages).
+  std::atomic<int> m_iMouseLayout{-1};
   // Counts the write requests the page has sent: a write job that failed re-reads the mouse only
   // when no edit came after it started, as a re-read replaces the store that later edits changed.
   std::atomic<unsigned> m_iWriteRequests{0};

@@ -310,6 +310,8 @@ bool TModelPage<Traits>::ReadAllFromDevice() {
 
   int newLayout = 0;
   const uint32_t result = static_cast<uint32_t>(Traits::ReadDeviceData(dll, &newLayout));
+  // The library names the layout of the mouse it opened, damaged or not.
+  m_iMouseLayout = newLayout != 0 ? 1 : 0;
   if (result == kDamagedData) {
     if (!m_bFactoryRestoreTried) {
       // The stored configuration is damaged: the first factory profile goes to the mouse, which
@@ -1395,6 +1397,17 @@ bool TModelPage<Traits>::ApplyImageFile(const std::u16string& path, bool skipChe
     TellImageRefused(path, std::to_string(size) + " bytes");
     return false;
   }
+  if constexpr (TraitsWithLayoutImages<Traits>) {
+    // An image the mouse could not read back whole (another layout's, or damaged) would leave it
+    // unreadable: it is refused, a factory profile as well, and nothing is written.
+    const int layout = m_iMouseLayout;
+    if (layout < 0 || !Traits::ImageFitsMouse(image.data(), layout == 1)) {
+      TellImageRefused(path, layout < 0 ? "the mouse's memory layout is not known"
+                                        : std::string("no image of the ") + (layout == 1 ? "new" : "old") +
+                                              " memory layout with matching checksums");
+      return false;
+    }
+  }
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   if constexpr (TraitsWithNotConnectedMessage<Traits>) {
     // The image goes to the mouse the page has read (or the read has just opened to restore a
@@ -1470,7 +1483,14 @@ void TModelPage<Traits>::ShowMessageAndWait(std::u16string_view text) {
 
 template <class Traits>
 bool TModelPage<Traits>::ApplyFactoryProfile(int n) {
-  const std::optional<std::filesystem::path> file = FactoryProfilePath(Traits::kModel, n);
+  std::optional<std::filesystem::path> file;
+  if constexpr (TraitsWithLayoutImages<Traits>) {
+    // The profile of the mouse's own layout; without a read that opened it, the new layout's
+    // (refused by the image check all the same).
+    file = Traits::FactoryProfileFile(n, m_iMouseLayout != 0);
+  } else {
+    file = FactoryProfilePath(Traits::kModel, n);
+  }
   if (!file) return false;
   const std::u16string path = app::FromPath(*file);
   {
