@@ -175,7 +175,9 @@ void TModelKeyEdit::PreselectCurrent() {
       list->SelectItem(row, false);
       if (const Composition c = Compose(state, *current); c.changed && same(c.record)) return;
     }
+    // None of its rows: the list opens at its top, not at the last row tried.
     list->SelectItem(-1, false);
+    list->HomeUp();
     box->Selected(false, false);
     ShowCategory(u"");  // no category: every panel hidden again
   }

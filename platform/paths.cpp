@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -101,6 +102,35 @@ std::string PrivateRuntimeFolder() {
   return folder;
 }
 
+std::string ConfigFolder() {
+  std::string config = AbsoluteEnv("XDG_CONFIG_HOME");
+  if (!config.empty()) return config;
+  std::string home = HomeFolder();
+  if (home.empty()) return {};
+  return JoinPath(home, std::string_view(".config"));
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string DocumentsFolder() {
+  const std::string home = HomeFolder();
+  const std::string config = ConfigFolder();
+  if (home.empty() || config.empty()) return {};
+  // The file is small; a longer one is no user-dirs file.
+  constexpr std::streamsize kMaxBytes = 64 * 1024;
+  std::ifstream in(JoinPath(config, std::string_view("user-dirs.dirs")), std::ios::binary);
+  if (!in) return {};
+  std::string text(static_cast<size_t>(kMaxBytes), '\0');
+  in.read(text.data(), kMaxBytes);
+  text.resize(static_cast<size_t>(in.gcount()));
+  std::string folder = StripTrailingSeparators(UserDirFromConfig(text, "XDG_DOCUMENTS_DIR", home));
+  if (folder == home || !IsFolder(folder)) return {};
+  return folder;
+}
+
 std::string SystemFolder(Folder folder) {
   switch (folder) {
     case Folder::Program:
@@ -111,6 +141,10 @@ std::string SystemFolder(Folder folder) {
       return DataFolder();
     case Folder::Runtime:
       return PrivateRuntimeFolder();
+    case Folder::Home:
+      return HomeFolder();
+    case Folder::Documents:
+      return DocumentsFolder();
   }
   return {};
 }
@@ -149,6 +183,39 @@ ScopedFolderOverride::ScopedFolderOverride(Folder folder, std::string path)
 }
 
 ScopedFolderOverride::~ScopedFolderOverride() { SetFolderOverride(folder_, previous_); }
+
+std::string UserDirFromConfig(std::string_view text, std::string_view key, std::string_view home) {
+  // The file is read as a shell would: the last valid line of the key counts.
+  std::string found;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.size() < key.size() + 3 || line.substr(0, key.size()) != key || line[key.size()] != '=') continue;
+    std::string_view value = line.substr(key.size() + 1);
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
+    value = value.substr(1, value.size() - 2);
+    std::string unescaped;
+    for (size_t i = 0; i < value.size(); ++i) {
+      if (value[i] == '\\' && i + 1 < value.size()) ++i;
+      unescaped += value[i];
+    }
+    constexpr std::string_view kHome = "$HOME";
+    if (unescaped.compare(0, kHome.size(), kHome) == 0) {
+      const std::string rest = unescaped.substr(kHome.size());
+      if (!rest.empty() && rest.front() != '/') continue;
+      if (home.empty()) continue;
+      found = std::string(home) + rest;
+    } else if (!unescaped.empty() && unescaped.front() == '/') {
+      found = unescaped;
+    }
+  }
+  return found;
+}
 
 std::string JoinPath(std::string_view base, std::string_view relative) {
   std::string joined;

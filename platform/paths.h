@@ -13,6 +13,11 @@ enum class Folder {
   Working,   // the current working folder
   UserData,  // per-user data: $XDG_DATA_HOME, else ~/.local/share
   Runtime,   // per-user runtime folder, private to the user (lock file, crash dump)
+  Home,      // the user's home folder: $HOME when absolute, else the password database's
+  // The user's documents folder: XDG_DOCUMENTS_DIR of user-dirs.dirs in $XDG_CONFIG_HOME (else
+  // ~/.config), when it names a folder that exists and is not the home folder itself (which
+  // stands for "no such folder"); empty otherwise.
+  Documents,
 };
 
 // The folder in force: the override when one is set, else the system's. Empty when it cannot be
@@ -44,6 +49,11 @@ class ScopedFolderOverride {
   Folder folder_;
   std::string previous_;
 };
+
+// The folder that the line `key="..."` of a user-dirs.dirs text names, as xdg-user-dirs writes
+// them: "$HOME/Documents" (under `home`), "$HOME", or an absolute path; backslash escapes are
+// undone. Empty when the key is missing or its value is neither form.
+std::string UserDirFromConfig(std::string_view text, std::string_view key, std::string_view home);
 
 // Joins `relative` onto `base`: every '\' of `relative` becomes '/', a separator is put between
 // the two, and runs of separators collapse to one. A name that starts with a separator still lands

@@ -39,5 +39,12 @@ constexpr std::array<std::u16string_view, 3> FactoryProfileFileNames(DeviceModel
 // The program folder's factory profile file n (0, 1, 2) of a mouse model; nullopt for another n or the K27.
 std::optional<std::filesystem::path> FactoryProfilePath(DeviceModel model, int n);
 
+// The T402 comes with two memory layouts, and a factory profile is an image of one of them: the
+// files above are images of the new layout; the mice of the old layout get these, of their own.
+inline constexpr std::array<std::u16string_view, 3> kT402OldLayoutFactoryProfileFileNames = {
+    u"VTRQT402BData_OldLayout_Cfg1.bin", u"VTRQT402BData_OldLayout_Cfg2.bin", u"VTRQT402BData_OldLayout_Cfg3.bin"};
+// Factory profile file n (0, 1, 2) of a T402 of the given layout; nullopt for another n.
+std::optional<std::filesystem::path> T402FactoryProfilePath(int n, bool newLayout);
+
 // The keyboard defaults image, shipped in the program folder.
 inline constexpr std::u16string_view kKeyboardDefaultsFile = u"DefaultData_1.bin";

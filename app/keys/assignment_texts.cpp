@@ -156,7 +156,8 @@ Result FireMacroSlot(TModel model, int flags) {
       return Id(u"*105");
     case 0x06:
     case 0x16:
-      return model == TModel::T417 ? None() : Id(u"*106");
+      // The T417's dialog assigns its 7.62 mm preset with these flags as well (and 7 or 0x17).
+      return Id(u"*106");
     case 0x07:
     case 0x17:
       return model == TModel::T530 ? None() : Id(u"*106");

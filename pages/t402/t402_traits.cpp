@@ -1,9 +1,11 @@
 #include "pages/t402/t402_traits.h"
 
 #include "app/binding/device_ops_common.h"
+#include "app/files/image_files.h"
 #include "app/keys/assignment_texts.h"
 #include "app/macros/data_file_manager.h"
 #include "app/stores/string_constants.h"
+#include "devicelib/memory_map.h"
 #include "pages/common/subpages.h"
 
 namespace pages {
@@ -30,6 +32,21 @@ std::array<std::vector<ProfileKeyRecord_T402>*, 3> T402Traits::ProfileLists(Stor
 
 std::u16string T402Traits::KeyText(const ProfileKeyRecord_T402& r) {
   return GetMacroKeyText_T402(r.Class, r.Flags, r.Code, r.Value);
+}
+
+std::optional<std::filesystem::path> T402Traits::FactoryProfileFile(int n, bool newLayout) {
+  return T402FactoryProfilePath(n, newLayout);
+}
+
+bool T402Traits::ImageFitsMouse(const unsigned char* image, bool newLayout) {
+  // What the mouse checks when it reads its memory: block A, block B and the key tables of its
+  // layout, each with its checksum.
+  if (t402::ValidateImage(image, newLayout)) return false;
+  // The two layouts keep the LED breath mode apart: the mode itself on the new layout, 0x81 plus
+  // the mode on the old. An image of the other layout whose checksums happen to match is no image
+  // of this mouse either.
+  const bool oldByte = image[t402::kBreathModeAddress] >= 0x81;
+  return oldByte != newLayout;
 }
 
 void T402Traits::ClearBeforeRead(Store& s) {

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <atomic>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -126,12 +128,17 @@ struct T402Traits {
   // power); any other kind writes nothing.
   static bool WriteModelKind(DLLFunctionManager& d, int kind, ILightStripPanel* strip);
 
+  // The two memory layouts have a set of factory profiles each; an image goes only to a mouse of
+  // its own layout (see TraitsWithLayoutImages).
+  static std::optional<std::filesystem::path> FactoryProfileFile(int n, bool newLayout);
+  static bool ImageFitsMouse(const unsigned char* image, bool newLayout);
+
   // Factory profile n (0 to 2) of write kinds 9, 15, 16; -1 for other kinds.
   static int FactoryProfileOfKind(int kind);
   static int FactoryWriteKind(int n);
   // Report rate, factory profiles and image import restart the mouse.
   static bool RestartsMouse(int kind);
 };
-static_assert(TModelTraits<T402Traits>);
+static_assert(TModelTraits<T402Traits> && TraitsWithLayoutImages<T402Traits>);
 
 }  // namespace pages

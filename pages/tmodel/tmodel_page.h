@@ -127,6 +127,10 @@ class TModelPage : public DevicePage {
   T* FindNamed(std::u16string_view pattern, Args... args) const;
   void SendWrite(int kind);
   void SetPanelEnabled(bool enabled);
+  // After a write that did not read the mouse again: enables the panel when the mouse is connected,
+  // and redraws the pointer panel, which a factory profile sets back to its defaults even when no
+  // image reached the mouse.
+  void EnablePanelAgain();
   void SelectTabLabel(std::u16string_view name);
   std::vector<std::u16string> TabLabelNames() const;
   void ShowLedTab();
@@ -186,6 +190,8 @@ class TModelPage : public DevicePage {
   // its mouse as lost by the time the message would show and the re-read after the failure did
   // not open it (`mouseThere`).
   void TellWriteFailed(int kind, bool mouseThere = false);
+  // Job thread: refuses an image file that is not an image of this mouse, with its message.
+  void TellImageRefused(const std::u16string& path, const std::string& why);
 
   UiTaskQueue m_tasks{*this};
 
@@ -203,6 +209,9 @@ class TModelPage : public DevicePage {
   std::atomic<bool> m_bFailureShown{false};
   // Set by a read that opened the mouse (whether or not it could read it).
   std::atomic<bool> m_bReadOpened{false};
+  // The memory layout of the mouse the last read opened (1 new, 0 old; -1 before any): the images
+  // that may go to it (TraitsWithLayoutImages).
+  std::atomic<int> m_iMouseLayout{-1};
   // Counts the write requests the page has sent: a write job that failed re-reads the mouse only
   // when no edit came after it started, as a re-read replaces the store that later edits changed.
   std::atomic<unsigned> m_iWriteRequests{0};

@@ -48,6 +48,8 @@ inline constexpr int kTabFontSelected = 4;
 inline constexpr std::u16string_view kWriteFailedText = u"*083";
 inline constexpr std::u16string_view kDamageRestoredText = u"*344";
 inline constexpr std::u16string_view kDamageNotMendedText = u"*345";
+// An image file that is not an image of this mouse (its size, or its memory layout).
+inline constexpr std::u16string_view kImageRefusedText = u"*716";
 
 inline uikit::DWORD StageColor(const CpiStageRecord_T402& r) {
   return 0xFF000000u | (static_cast<uint32_t>(r.Red & 0xFF) << 16) | (static_cast<uint32_t>(r.Green & 0xFF) << 8) |
@@ -241,6 +243,13 @@ void TModelPage<Traits>::SetPanelEnabled(bool enabled) {
 }
 
 template <class Traits>
+void TModelPage<Traits>::EnablePanelAgain() {
+  const bool connected = m_iConnected == 1;
+  SetPanelEnabled(connected);
+  if (connected && m_pManager != nullptr) ShowPointerSettings();
+}
+
+template <class Traits>
 int TModelPage<Traits>::ProfileCount() const {
   auto store = Traits::Settings().Lock();
   return Traits::ProfileCount(*store);
@@ -301,13 +310,19 @@ bool TModelPage<Traits>::ReadAllFromDevice() {
 
   int newLayout = 0;
   const uint32_t result = static_cast<uint32_t>(Traits::ReadDeviceData(dll, &newLayout));
+  // The library names the layout of the mouse it opened, damaged or not.
+  m_iMouseLayout = newLayout != 0 ? 1 : 0;
   if (result == kDamagedData) {
     if (!m_bFactoryRestoreTried) {
       // The stored configuration is damaged: the first factory profile goes to the mouse, which
       // restarts; the page is read again when the mouse comes back. The user hears that the
       // settings were replaced.
       m_bRestoringAfterRead = true;
+      const bool shownBefore = m_bFailureShown.exchange(false);
       const bool restored = ApplyFactoryProfile(0);
+      // A refusal the restore told of itself is not told twice.
+      const bool toldAlready = m_bFailureShown;
+      m_bFailureShown = shownBefore || toldAlready;
       m_bRestoringAfterRead = false;
       if (restored) {
         m_bFactoryRestoreTried = true;
@@ -317,7 +332,7 @@ bool TModelPage<Traits>::ReadAllFromDevice() {
       }
       // Cut short: the mouse is shown as not read, and the next damaged read tries again.
       platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": restoring factory profile 1 failed");
-      PostMessageBox(kWriteFailedText);
+      if (!toldAlready) PostMessageBox(kWriteFailedText);
     } else {
       // Damaged again right after a restore: the factory profile did not mend it. The page says
       // so and stays disconnected; the next arrival (the user plugs the mouse in again) tries once
@@ -547,6 +562,9 @@ void TModelPage<Traits>::ShowCpiStages() {
       slider->SetEnabled(inUse);
       slider->SetValue(r.Value);
     }
+    // The value box follows its slider: a stage count that grows (a read, a factory profile) brings
+    // both back, as the count combo does.
+    if (edit != nullptr) edit->SetEnabled(inUse);
     if (edit != nullptr && r.Value >= 0 && static_cast<size_t>(r.Value) < m_aDpiValueTable.size()) {
       edit->SetText(m_aDpiValueTable[static_cast<size_t>(r.Value)]);
     }
@@ -1225,8 +1243,9 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
       }
       break;
   }
-  // The image kinds (export, import, factory profiles) answer their own failures: a file that is
-  // missing, short or refused leaves the mouse as it was, and the page as it showed it.
+  // The image kinds (export, import, factory profiles) leave the mouse as it was when they fail (a
+  // file that is missing, short or refused), so the page shows what it showed: they are told, but
+  // the mouse is not read again.
   const bool imageKind = kind == kWriteExport || kind == kWriteImport || factory >= 0;
   // A restart kind that wrote nothing (no file, a refused image, no mouse) leaves the mouse as it
   // was: without the library's restart handshake nothing else would enable the panel again.
@@ -1237,16 +1256,16 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
       Traits::ResetPending() = 1;
       Traits::SetResetCallBack(dll, &TModelPage::OnDeviceReset, this);
     }
-    if (!result && !imageKind) TellWriteFailed(kind);
+    if (!result) TellWriteFailed(kind);
   } else {
-    if (!result && !imageKind) {
+    if (!result) {
       bool mouseThere = false;
       // The page shows the user's values, which the mouse may not hold (and the library's copy
       // already does: it takes a value before sending it): the mouse is read again, so that the
       // page shows what it holds. Not when an edit came after this job started: the re-read would
       // replace the store that edit changed, and the write queued for it sends the failed
       // settings again.
-      if (m_iConnected == 1 && m_iWriteRequests == requestsBefore) {
+      if (!imageKind && m_iConnected == 1 && m_iWriteRequests == requestsBefore) {
         platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": reading the mouse again after a failed write");
         ReadAllFromDevice();
         mouseThere = m_bReadOpened;
@@ -1254,7 +1273,7 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
       TellWriteFailed(kind, mouseThere);
     }
     // The page may have lost its mouse meanwhile: its panel then stays disabled.
-    PostUi([this] { SetPanelEnabled(m_iConnected == 1); });
+    PostUi([this] { EnablePanelAgain(); });
   }
   return result;
 }
@@ -1272,6 +1291,13 @@ void TModelPage<Traits>::TellWriteFailed(int kind, bool mouseThere) {
           ->ShowMessage();
     }
   });
+}
+
+template <class Traits>
+void TModelPage<Traits>::TellImageRefused(const std::u16string& path, const std::string& why) {
+  platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": image file " + platform::ToUtf8(path) + " refused: " + why);
+  m_bFailureShown = true;
+  PostMessageBox(tmodel_detail::kImageRefusedText);
 }
 
 template <class Traits>
@@ -1364,8 +1390,24 @@ template <class Traits>
 bool TModelPage<Traits>::ApplyImageFile(const std::u16string& path, bool skipCheck) {
   std::array<uint8_t, tmodel_detail::kImageSize> image{};
   size_t size = 0;
-  // A file shorter than an image is not an image of this mouse; nothing is written.
-  if (path.empty() || !ReadBinaryFile(path, image.data(), image.size(), size) || size < image.size()) return false;
+  // A file that cannot be read is a failed write; one shorter than an image is not an image of this
+  // mouse, and is refused as such. Nothing is written either way.
+  if (path.empty() || !ReadBinaryFile(path, image.data(), image.size(), size)) return false;
+  if (size < image.size()) {
+    TellImageRefused(path, std::to_string(size) + " bytes");
+    return false;
+  }
+  if constexpr (TraitsWithLayoutImages<Traits>) {
+    // An image the mouse could not read back whole (another layout's, or damaged) would leave it
+    // unreadable: it is refused, a factory profile as well, and nothing is written.
+    const int layout = m_iMouseLayout;
+    if (layout < 0 || !Traits::ImageFitsMouse(image.data(), layout == 1)) {
+      TellImageRefused(path, layout < 0 ? "the mouse's memory layout is not known"
+                                        : std::string("no image of the ") + (layout == 1 ? "new" : "old") +
+                                              " memory layout with matching checksums");
+      return false;
+    }
+  }
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   if constexpr (TraitsWithNotConnectedMessage<Traits>) {
     // The image goes to the mouse the page has read (or the read has just opened to restore a
@@ -1441,7 +1483,14 @@ void TModelPage<Traits>::ShowMessageAndWait(std::u16string_view text) {
 
 template <class Traits>
 bool TModelPage<Traits>::ApplyFactoryProfile(int n) {
-  const std::optional<std::filesystem::path> file = FactoryProfilePath(Traits::kModel, n);
+  std::optional<std::filesystem::path> file;
+  if constexpr (TraitsWithLayoutImages<Traits>) {
+    // The profile of the mouse's own layout; without a read that opened it, the new layout's
+    // (refused by the image check all the same).
+    file = Traits::FactoryProfileFile(n, m_iMouseLayout != 0);
+  } else {
+    file = FactoryProfilePath(Traits::kModel, n);
+  }
   if (!file) return false;
   const std::u16string path = app::FromPath(*file);
   {

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <concepts>
 #include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -130,6 +132,19 @@ concept TraitsWithReadDelay = requires {
 template <class T>
 concept TraitsWithNotConnectedMessage = requires {
   { T::kNotConnectedMessage } -> std::convertible_to<std::u16string_view>;
+};
+
+// The memory layout of the mouse a read opened (the layout a model's ReadDeviceData names) decides
+// which images may go to it:
+// - FactoryProfileFile(n, newLayout): the factory profile file n (0 to 2) of that layout (else the
+//   model's one set of files, FactoryProfilePath);
+// - ImageFitsMouse(image, newLayout): whether an image (a factory profile or the user's) is one of
+//   that layout, which the mouse reads back whole; another is refused before anything is written
+//   (else the library's own check of a user's image is all).
+template <class T>
+concept TraitsWithLayoutImages = requires(int n, bool newLayout, const unsigned char* image) {
+  { T::FactoryProfileFile(n, newLayout) } -> std::same_as<std::optional<std::filesystem::path>>;
+  { T::ImageFitsMouse(image, newLayout) } -> std::convertible_to<bool>;
 };
 
 // kFactoryKindUsesChosenFile (true): the factory profile buttons share one write kind, which

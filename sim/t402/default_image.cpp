@@ -156,11 +156,12 @@ Memory DefaultImage(Layout layout) {
   return m;
 }
 
-Memory FactoryProfileImage(int n) {
-  Memory m = DefaultImage(Layout::New);
+Memory FactoryProfileImage(int n, Layout layout) {
+  Memory m = DefaultImage(layout);
   if (n < 1 || n > 3) n = 1;
-  // Profile n: breathing effect n, and the stage colours rotated by n-1 places.
-  m[165] = static_cast<uint8_t>(n);
+  // Profile n: breathing effect n (the old layout's byte holds 0x81 + the mode), and the stage
+  // colours rotated by n-1 places.
+  m[165] = static_cast<uint8_t>(layout == Layout::New ? n : 0x81 + n);
   Seal(m, 164, 27);
   for (int s = 0; s < 8; ++s) {
     const Rgb& c = kStageColors[(s + n - 1) % 8];
@@ -172,6 +173,9 @@ Memory FactoryProfileImage(int n) {
   return m;
 }
 
-std::string FactoryProfileFileName(int n) { return "VTRQT402BData_Cfg" + std::to_string(n) + ".bin"; }
+std::string FactoryProfileFileName(int n, Layout layout) {
+  return std::string(layout == Layout::New ? "VTRQT402BData_Cfg" : "VTRQT402BData_OldLayout_Cfg") + std::to_string(n) +
+         ".bin";
+}
 
 }  // namespace sim::t402

@@ -18,9 +18,11 @@ enum class Layout { New, Old };
 // mouse buttons in every key table, lighting, rapid-fire scripts and an empty macro area.
 Memory DefaultImage(Layout layout);
 
-// Factory profile n (1 to 3): the new-layout default with profile n's lighting and stage colours.
-Memory FactoryProfileImage(int n);
-// The file name of factory profile n in the program folder ("VTRQT402BData_Cfg1.bin", ...).
-std::string FactoryProfileFileName(int n);
+// Factory profile n (1 to 3) of a layout: that layout's default with profile n's lighting and
+// stage colours. A mouse gets the image of its own layout: the other layout's image breaks it.
+Memory FactoryProfileImage(int n, Layout layout = Layout::New);
+// The file name of factory profile n in the program folder: "VTRQT402BData_Cfg1.bin", ... for the
+// new layout, "VTRQT402BData_OldLayout_Cfg1.bin", ... for the old.
+std::string FactoryProfileFileName(int n, Layout layout = Layout::New);
 
 }  // namespace sim::t402

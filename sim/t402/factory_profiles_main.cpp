@@ -1,5 +1,5 @@
-// Build-time tool: writes the three T402 factory profile files into the folder given as its
-// argument (the program folder).
+// Build-time tool: writes the T402 factory profile files into the folder given as its argument
+// (the program folder): three for the mice of the new memory layout, three for the old.
 #include <cstdio>
 #include <string>
 
@@ -10,9 +10,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <program folder>\n", argv[0]);
     return 2;
   }
-  for (int n = 1; n <= 3; ++n) {
-    std::string path = std::string(argv[1]) + "/" + sim::t402::FactoryProfileFileName(n);
-    sim::t402::Memory image = sim::t402::FactoryProfileImage(n);
+  for (int file = 0; file < 6; ++file) {
+    const int n = file % 3 + 1;
+    const sim::t402::Layout layout = file < 3 ? sim::t402::Layout::New : sim::t402::Layout::Old;
+    std::string path = std::string(argv[1]) + "/" + sim::t402::FactoryProfileFileName(n, layout);
+    sim::t402::Memory image = sim::t402::FactoryProfileImage(n, layout);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
       std::perror(path.c_str());

@@ -71,7 +71,9 @@ TEST_F(AssignmentTextsTest, T402Classes) {
 TEST_F(AssignmentTextsTest, ModelDifferencesOfT417AndT530) {
   DeviceMacroList_T417.Set({MakeMacroItem(u"m417", {}, 0x0123)});
   DeviceMacroList_T530.Set({MakeMacroItem(u"m530", {}, 0x0123)});
-  EXPECT_EQ(GetMacroKeyText_T417(11, 0x06, 1, 0), u"");
+  // The 7.62 mm preset: both flag pairs on the T417.
+  EXPECT_EQ(GetMacroKeyText_T417(11, 0x06, 1, 0), u"[*106]");
+  EXPECT_EQ(GetMacroKeyText_T417(11, 0x16, 3, 0), u"[*106]");
   EXPECT_EQ(GetMacroKeyText_T417(11, 0x17, 1, 0), u"[*106]");
   EXPECT_EQ(GetMacroKeyText_T530(11, 0x07, 1, 0), u"");
   EXPECT_EQ(GetMacroKeyText_T530(11, 0x16, 1, 0), u"[*106]");

@@ -47,20 +47,32 @@ TEST_F(T402ImageTest, OldLayoutImagesAlsoCheckKeyTableThree) {
   EXPECT_EQ(api().EEPROM_Write_Configuration_T402(good.data(), 0), 0);
 }
 
-TEST_F(T402ImageTest, FactoryProfileFilesAreValidImages) {
-  for (int n = 1; n <= 3; ++n) {
-    std::string path = std::string(HALBERD_TEST_BIN_DIR) + "/" + sim::t402::FactoryProfileFileName(n);
-    FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr) << path;
-    Memory image{};
-    size_t got = std::fread(image.data(), 1, image.size(), f);
-    EXPECT_EQ(std::fgetc(f), EOF);
-    std::fclose(f);
-    ASSERT_EQ(got, 2048u);
-    PlugMouse();
-    OpenAndRead();
-    EXPECT_EQ(api().EEPROM_Write_Configuration_T402(image.data(), 0), 0) << path;
-    platform::simbus::UnplugAll();
+// The shipped factory profiles: a set per memory layout, each file an image that a mouse of its
+// layout takes with the library's check, and one of the other layout refuses.
+TEST_F(T402ImageTest, FactoryProfileFilesAreValidImagesOfTheirLayout) {
+  for (Layout layout : {Layout::New, Layout::Old}) {
+    for (int n = 1; n <= 3; ++n) {
+      std::string path = std::string(HALBERD_TEST_BIN_DIR) + "/" + sim::t402::FactoryProfileFileName(n, layout);
+      FILE* f = std::fopen(path.c_str(), "rb");
+      ASSERT_NE(f, nullptr) << path;
+      Memory image{};
+      size_t got = std::fread(image.data(), 1, image.size(), f);
+      EXPECT_EQ(std::fgetc(f), EOF);
+      std::fclose(f);
+      ASSERT_EQ(got, 2048u);
+      EXPECT_EQ(image, sim::t402::FactoryProfileImage(n, layout)) << path;
+      PlugMouse(layout);
+      OpenAndRead();
+      EXPECT_EQ(api().EEPROM_Write_Configuration_T402(image.data(), 0), 0) << path;
+      platform::simbus::UnplugAll();
+      if (layout == Layout::New) {
+        // Key table 3 of the old layout lies where the new layout keeps its rapid-fire scripts.
+        PlugMouse(Layout::Old);
+        OpenAndRead();
+        EXPECT_EQ(api().EEPROM_Write_Configuration_T402(image.data(), 0), -1) << path;
+        platform::simbus::UnplugAll();
+      }
+    }
   }
 }
 

@@ -65,8 +65,15 @@ TEST(SimT402Images, DefaultImagesAreValidForTheirLayouts) {
     auto m = sim::t402::FactoryProfileImage(n);
     EXPECT_EQ(m[163], Sum5A(m.data(), 163));
     EXPECT_EQ(m[191], Sum5A(m.data() + 164, 27));
+    EXPECT_EQ(m[165], n);
+    auto old = sim::t402::FactoryProfileImage(n, Layout::Old);
+    EXPECT_EQ(old[163], Sum5A(old.data(), 163));
+    EXPECT_EQ(old[191], Sum5A(old.data() + 164, 27));
+    EXPECT_EQ(old[338], Sum5A(old.data() + 290, 48));
+    EXPECT_EQ(old[165], 0x81 + n);  // the old layout's breath-mode byte
   }
   EXPECT_EQ(sim::t402::FactoryProfileFileName(2), "VTRQT402BData_Cfg2.bin");
+  EXPECT_EQ(sim::t402::FactoryProfileFileName(2, Layout::Old), "VTRQT402BData_OldLayout_Cfg2.bin");
 }
 
 TEST_F(SimT402Test, BlockWriteStoresChunksAsReceivedAndBlockReadAnswers) {

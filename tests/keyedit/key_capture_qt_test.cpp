@@ -16,6 +16,7 @@
 #include "tests/common/qt_harness.h"
 #include "uikit/button.h"
 #include "uikit/headless.h"
+#include "uikit/list.h"
 #include "uikit/qt/qtbackend.h"
 #include "uikit/qt/render.h"
 
@@ -138,6 +139,37 @@ TEST_F(KeyCaptureInTheRealWindow, KeysOutsideTheKeyCategoryAreNotCaptured) {
     EXPECT_EQ(dialog.Capture().Code(), 0);
   });
   EXPECT_EQ(platform::ToUtf8(shown), "");
+}
+
+// The category lists in the real window: a list whose rows hold none of the button's function
+// opens at its top when its category is clicked (the search for the current function does not
+// leave it scrolled to its last row); a current function low in a list shows its row.
+TEST_F(KeyCaptureInTheRealWindow, ACategoryListOpensAtItsTopUnlessOneOfItsRowsIsCurrent) {
+  PlugAndRead();
+  SetKey(0, 4, {2, 0x01, 0x00, 0x06});  // Ctrl+C: every category list is searched for it
+  Run(4, [&](KeyEdit_T402& dialog, QWidget& widget) {
+    ClickOn(dialog, widget, u"special_keys_setting_T402");
+    auto* list = dynamic_cast<uikit::CListUI*>(dialog.GetPaintManager().FindControl(u"result_special_keys_value_T402"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->IsVisible());
+    dialog.GetPaintManager().UpdateLayout();
+    ASSERT_GT(list->GetScrollRange().cy, 0);  // more rows than the list shows
+    EXPECT_EQ(list->GetScrollPos().cy, 0);
+    EXPECT_EQ(list->GetCurSel(), -1);
+    EXPECT_GE(list->GetItemAt(0)->GetPos().top, list->GetPos().top);
+  });
+
+  SetKey(0, 4, {12, 0x00, 0, 0});  // a special function low in the list
+  Run(4, [&](KeyEdit_T402& dialog, QWidget&) {
+    auto* list = dynamic_cast<uikit::CListUI*>(dialog.GetPaintManager().FindControl(u"result_special_keys_value_T402"));
+    ASSERT_NE(list, nullptr);
+    dialog.GetPaintManager().UpdateLayout();
+    const int row = list->GetCurSel();
+    ASSERT_GE(row, 0);
+    EXPECT_GT(list->GetScrollPos().cy, 0);
+    EXPECT_GE(list->GetItemAt(row)->GetPos().top, list->GetPos().top);
+    EXPECT_LE(list->GetItemAt(row)->GetPos().bottom, list->GetPos().bottom);
+  });
 }
 
 }  // namespace

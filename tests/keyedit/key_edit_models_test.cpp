@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/stores/language_text.h"
 #include "dialog_helpers.h"
 #include "keyedit/key_edit.h"
 #include "keyedit_fixture.h"
@@ -59,6 +60,14 @@ TEST_F(KeyEditModels, T417BuiltinMacroAndGroupedFireSlots) {
     EXPECT_TRUE(Choose<keyedit::KeyEdit_T417>(host_, 1, 4, u"fire_macro_setting_T417", u"result_fire_macro_value_T417",
                                               c.slot));
     EXPECT_EQ(Bytes(*keyedit::LoadKeyRecord(DeviceModel::T417, 1, 4)), c.record) << c.slot;
+    // The dialog opened again on that button names its function: slot 6 is the 7.62 mm preset.
+    std::u16string current;
+    RunDialog<keyedit::KeyEdit_T417>(host_, 1, 4, [&](DialogDriver& d) {
+      current = d.Text(u"current_value");
+      d.Click(u"btn_cancel_T417");
+    });
+    EXPECT_FALSE(current.empty()) << c.slot;
+    EXPECT_EQ(current, LanguageText(c.slot == 6 ? u"*106" : u"*105")) << c.slot;
   }
 }
 

@@ -144,6 +144,12 @@ TEST_F(DriverPageTest, PressTypeSwitchesArePageValuesAndCopiedBetweenProfiles) {
   Select("result_middle_key_switch_pro_R8X_Driver");
   EXPECT_EQ(DeviceSettings_R8X_Driver.Copy().GunKeyPressType, 1);
   EXPECT_THAT(Calls(), IsEmpty());
+  // The page says so beside them: the mouse does not get them.
+  uikit::CControlUI* note = Find("press_types_note_R8X_Driver");
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->IsVisible());
+  EXPECT_EQ(note->GetText(), u"*615");
+  EXPECT_EQ(note->GetParent(), Find("result_middle_key_switch_pro_R8X_Driver")->GetParent());
 }
 
 TEST_F(DriverPageTest, AFailedCommitIsTold) {

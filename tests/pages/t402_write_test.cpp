@@ -717,6 +717,27 @@ TEST_F(T402PageTest, FactoryProfileTwoRestoresItsImageAndWaitsForTheRestart) {
   EXPECT_TRUE(PanelEnabled());
 }
 
+// A stage count that grows again (here by factory profile 1, six stages, after the user chose
+// four) brings back each stage's value box with its slider, check and colour.
+TEST_F(T402PageTest, AStageCountThatGrowsBringsBackTheValueBoxesOfTheNewStages) {
+  OpenConnected();
+  User().ChooseItem("result_DPI_count_setting_T402", 3);
+  RunWrites();
+  ASSERT_EQ(mouse_->Byte(t402::kCpiCountAddress), 3);
+  for (int n = 5; n <= 7; ++n) EXPECT_FALSE(Find("result_DPI" + std::to_string(n) + "_edit_T402")->IsEnabled()) << n;
+
+  Click("reset_data_T402_1");
+  RunWrites();
+  ASSERT_EQ(Store().CpiStageCount, 6);
+  for (int n = 1; n <= 7; ++n) {
+    SCOPED_TRACE("stage " + std::to_string(n));
+    const bool inUse = n <= 6;
+    for (const char* part : {"edit", "slider", "check", "color"}) {
+      EXPECT_EQ(Find("result_DPI" + std::to_string(n) + "_" + part + "_T402")->IsEnabled(), inUse) << part;
+    }
+  }
+}
+
 // --- pointer settings, web link, other models' controls ------------------------------------
 
 TEST_F(T402PageTest, PointerSettingsApplyAtOnceAndTouchNoMouse) {

@@ -58,7 +58,25 @@ TEST_F(T417PageTest, ExportWithTheMouseGoneWritesNoFile) {
   platform::simbus::UnplugAll();
   EXPECT_EQ(RunWrites(), std::vector<int>{10});
   EXPECT_FALSE(fs::exists(file));
-  EXPECT_TRUE(messages_.empty());
+  // The page has not heard of the removal yet: the failure is told.
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, A(LanguageText(u"*083")));
+  EXPECT_TRUE(messages_[0].onUiThread);
+}
+
+// An export to a file that cannot be written (a folder stands in its place) is told, and leaves
+// no file.
+TEST_F(T417PageTest, AnExportThatCannotWriteItsFileSaysSo) {
+  OpenConnected();
+  const fs::path blocked = testDir_ / "blocked.bin";
+  fs::create_directories(blocked);
+  fileAnswer_ = U(blocked.string());
+  Click("save_data_T417");
+  EXPECT_EQ(RunWrites(), std::vector<int>{10});
+  EXPECT_TRUE(fs::is_directory(blocked));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, A(LanguageText(u"*083")));
+  EXPECT_TRUE(PanelEnabled());
 }
 
 TEST_F(T417PageTest, ImportWritesTheFileToTheMouseAndItRestarts) {
@@ -81,12 +99,18 @@ TEST_F(T417PageTest, ImportWritesTheFileToTheMouseAndItRestarts) {
 }
 
 // An import or a factory profile that writes nothing restarts nothing: the panel is enabled again
-// at once instead of waiting for an arrival that never comes.
-TEST_F(T417PageTest, AnImageWriteThatSendsNothingEnablesThePanelAgain) {
+// at once instead of waiting for an arrival that never comes, and the user hears why nothing
+// happened (a file of another size is no image of this mouse).
+TEST_F(T417PageTest, AnImageWriteThatSendsNothingEnablesThePanelAgainAndSaysWhy) {
   OpenConnected();
+  const std::string failed = A(LanguageText(u"*083"));
+  const std::string notAnImage = A(LanguageText(u"*716"));
   const fs::path shortFile = testDir_ / "short.bin";
   const std::vector<uint8_t> half(1024, 0x11);
   WriteFile(shortFile, half.data(), half.size());
+  const fs::path tinyFile = testDir_ / "tiny.bin";
+  const std::vector<uint8_t> tiny(100, 0x22);
+  WriteFile(tinyFile, tiny.data(), tiny.size());
   const auto damaged = [] {
     auto m = sim::T417Mouse::DefaultImage(1);
     m[20] ^= 0xFF;  // block A's checksum no longer matches
@@ -95,24 +119,33 @@ TEST_F(T417PageTest, AnImageWriteThatSendsNothingEnablesThePanelAgain) {
   const fs::path damagedFile = testDir_ / "damaged.bin";
   WriteFile(damagedFile, damaged.data(), damaged.size());
 
-  const std::pair<fs::path, Strings> cases[] = {
-      {testDir_ / "missing.bin", {}},
-      {shortFile, {}},
-      // The library refuses a user's image whose checksums do not match: the mouse does not restart.
-      {damagedFile, {"EEPROM_Write_Configuration_T417([2048 bytes], 0) = -1"}},
+  struct Case {
+    fs::path file;
+    Strings calls;
+    std::string message;
   };
-  for (const auto& [file, calls] : cases) {
-    SCOPED_TRACE(file.filename().string());
+  const Case cases[] = {
+      {testDir_ / "missing.bin", {}, failed},
+      {shortFile, {}, notAnImage},
+      {tinyFile, {}, notAnImage},
+      // The library refuses a user's image whose checksums do not match: the mouse does not restart.
+      {damagedFile, {"EEPROM_Write_Configuration_T417([2048 bytes], 0) = -1"}, failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.filename().string());
     ClearCalls();
-    fileAnswer_ = U(file.string());
+    messages_.clear();
+    fileAnswer_ = U(c.file.string());
     Click("import_data_T417");
     EXPECT_EQ(RunWrites(), std::vector<int>{11});
-    EXPECT_EQ(Calls(), calls);
+    EXPECT_EQ(Calls(), c.calls);
     EXPECT_TRUE(PanelEnabled());
     EXPECT_EQ(mouse_->RestartCount(), 0);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, c.message);
+    EXPECT_TRUE(messages_[0].onUiThread);
   }
   EXPECT_EQ(mouse_->MemoryImage(), sim::T417Mouse::DefaultImage(0));
-  EXPECT_TRUE(messages_.empty());
 }
 
 // An image for a page that is no longer connected (the mouse went away before the job ran): the

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/pointer/mouse_system_settings.h"
+#include "app/stores/language_text.h"
 #include "devicelib/memory_map.h"
 #include "platform/simbus.h"
 #include "sim/common/device_return.h"
@@ -299,9 +300,12 @@ TEST_F(T530PageTest, AReportRateChangeLeavesThePanelForTheRestart) {
 }
 
 // A write that restarts the mouse but wrote nothing (a file that cannot be read or is too short,
-// an image the mouse refuses) leaves no restart to wait for: the panel is enabled again.
-TEST_F(T530PageTest, ARestartKindThatWroteNothingEnablesThePanelAgain) {
+// an image the mouse refuses) leaves no restart to wait for: the panel is enabled again, and the
+// user is told why nothing happened.
+TEST_F(T530PageTest, ARestartKindThatWroteNothingEnablesThePanelAgainAndSaysWhy) {
   OpenConnected();
+  const std::string failed = A(LanguageText(u"*083"));
+  const std::string notAnImage = A(LanguageText(u"*716"));
   const fs::path shortFile = testDir_ / "short.bin";
   WriteAll(shortFile, std::vector<uint8_t>(100, 0));
   const sim::t402::Memory memory = mouse_->MemoryImage();
@@ -309,28 +313,40 @@ TEST_F(T530PageTest, ARestartKindThatWroteNothingEnablesThePanelAgain) {
   damaged[43] ^= 0xFF;  // block A's checksum no longer matches: a user image the mouse refuses
   const fs::path damagedFile = testDir_ / "damaged.bin";
   WriteAll(damagedFile, damaged);
-  for (const fs::path& file : {testDir_ / "missing.bin", shortFile, damagedFile}) {
+  const std::pair<fs::path, std::string> cases[] = {
+      {testDir_ / "missing.bin", failed}, {shortFile, notAnImage}, {damagedFile, failed}};
+  for (const auto& [file, message] : cases) {
+    SCOPED_TRACE(file.filename().string());
     sim::ClearCalls();
+    messages_.clear();
     fileAnswer_ = U(file.string());
     Click("import_data_T530");
     EXPECT_EQ(window_->writes, std::vector<int>{11});
     RunWrites();
-    EXPECT_TRUE(PanelEnabled()) << file;
-    EXPECT_EQ(mouse_->RestartCount(), 0) << file;
+    EXPECT_TRUE(PanelEnabled());
+    EXPECT_EQ(mouse_->RestartCount(), 0);
+    EXPECT_EQ(messages_, std::vector<std::string>{message});
   }
-  EXPECT_EQ(Calls("EEPROM_Write_Configuration_T530"),
-            std::vector<std::string>{"EEPROM_Write_Configuration_T530([2048 bytes], 0) = -1"});
+  EXPECT_EQ(mouse_->MemoryImage(), memory);
 
-  // No factory profile file in the program folder.
+  // No factory profile file in the program folder: nothing reaches the mouse, but the pointer
+  // settings went back to their defaults, and the panel enabled again shows them.
+  SetSlider("mouse_system_speed_T530", 3);
+  ASSERT_EQ(MouseSystemSettings.Copy().speedLevel, 3);
   const std::filesystem::path program = ProgramFolder.Copy();
   ProgramFolder.Set(testDir_);
   sim::ClearCalls();
+  messages_.clear();
   Click("reset_data_T530_2");
   RunWrites();
   ProgramFolder.Set(program);
   EXPECT_TRUE(PanelEnabled());
   EXPECT_TRUE(Calls("EEPROM_Write_Configuration_T530").empty());
-  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(messages_, std::vector<std::string>{failed});
+  const int defaultSpeed = MouseSystemSettingsRecord{}.speedLevel;
+  ASSERT_NE(defaultSpeed, 3);
+  EXPECT_EQ(MouseSystemSettings.Copy().speedLevel, defaultSpeed);
+  EXPECT_EQ(Find<uikit::CSliderUI>("mouse_system_speed_T530")->GetValue(), defaultSpeed);
 }
 
 // While the page is not connected an import or a factory profile says "Connect Error" and writes

@@ -1,7 +1,9 @@
 // Failures of the T-model page reach the user: a write the mouse did not take is told once and the
 // page then shows what the mouse holds; a damaged configuration replaced by factory profile 1 is
 // told, and a later damaged read restores again rather than leaving the page disconnected.
+#include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "app/stores/language_text.h"
 #include "devicelib/memory_map.h"
@@ -132,6 +134,176 @@ TEST_F(TModelFailureTest, AWriteFailedByAPullShowsTheMouseAsLost) {
   EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(page_->m_iConnected, 0);
   EXPECT_FALSE(PanelEnabled());
+}
+
+// --- image files ----------------------------------------------------------------------------
+
+// Each way an image export or import can fail is told once, and leaves the mouse as it was: an
+// export whose file cannot be written (a folder stands in its place), an import of a file that
+// cannot be read, of a file shorter than an image, and of an image whose checksums do not match.
+TEST_F(TModelFailureTest, ImageExportAndImportFailuresAreTold) {
+  OpenConnected();
+  const Memory before = mouse_->MemoryImage();
+  const fs::path blocked = testDir_ / "blocked.bin";
+  fs::create_directories(blocked);
+  const fs::path shortFile = testDir_ / "short.bin";
+  std::ofstream(shortFile, std::ios::binary).write(std::string(100, '\x11').data(), 100);
+  Memory damaged = sim::t402::DefaultImage(Layout::New);
+  damaged[87] = 0x11;  // without a new checksum
+  const fs::path damagedFile = testDir_ / "damaged.bin";
+  std::ofstream(damagedFile, std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
+
+  struct Case {
+    const char* button;
+    fs::path file;
+    const char16_t* message;
+  };
+  const Case cases[] = {{"save_data_T402", blocked, u"*083"},
+                        {"import_data_T402", testDir_ / "missing.bin", u"*083"},
+                        {"import_data_T402", shortFile, u"*716"},
+                        {"import_data_T402", damagedFile, u"*716"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.filename().string());
+    messages_.clear();
+    fileAnswer_ = U(c.file.string());
+    Click(c.button);
+    ASSERT_EQ(window_->writes.size(), 1u);
+    RunWrites();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, TextOf(c.message));
+    EXPECT_TRUE(messages_[0].onUiThread);
+    EXPECT_EQ(mouse_->MemoryImage(), before);
+    EXPECT_EQ(page_->m_iConnected, 1);
+    EXPECT_TRUE(PanelEnabled());
+  }
+  EXPECT_TRUE(fs::is_directory(blocked));
+}
+
+// --- memory layouts -------------------------------------------------------------------------
+
+namespace layouts {
+
+Memory Image(const fs::path& file) {
+  Memory image{};
+  std::ifstream(file, std::ios::binary).read(reinterpret_cast<char*>(image.data()), image.size());
+  return image;
+}
+
+void WriteImage(const fs::path& file, const Memory& image) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+}
+
+// A memory the mouse reads back whole, as its layout has it.
+bool Readable(const Memory& memory, Layout layout) {
+  return !t402::ValidateImage(memory.data(), layout == Layout::New).has_value();
+}
+
+}  // namespace layouts
+
+// Each factory profile, on a mouse of each memory layout: the mouse gets the profile of its own
+// layout, restarts, and is read again whole.
+class FactoryProfileLayoutTest : public TModelFailureTest,
+                                 public ::testing::WithParamInterface<std::tuple<Layout, int>> {};
+
+TEST_P(FactoryProfileLayoutTest, TheMouseGetsTheProfileOfItsOwnLayoutAndIsReadAgain) {
+  const auto [layout, n] = GetParam();
+  MouseConfig config;
+  config.layout = layout;
+  OpenConnected(config);
+  Click("reset_data_T402_" + std::to_string(n));
+  ASSERT_EQ(window_->writes.size(), 1u);
+  RunWrites();
+
+  const fs::path file = kProgramFolder / sim::t402::FactoryProfileFileName(n, layout);
+  EXPECT_EQ(A(page_->ImagePath()), file.string());
+  EXPECT_EQ(layouts::Image(file), sim::t402::FactoryProfileImage(n, layout));
+  EXPECT_EQ(mouse_->MemoryImage(), sim::t402::FactoryProfileImage(n, layout));
+  EXPECT_TRUE(layouts::Readable(mouse_->MemoryImage(), layout));
+  EXPECT_EQ(mouse_->RestartCount(), 1);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(page_->m_iConnected, 1);
+  EXPECT_TRUE(PanelEnabled());
+  EXPECT_EQ(Store().NewLayout, layout == Layout::New ? 1 : 0);
+  // The profile's own stage colours show: factory profile n rotates them by n - 1 places.
+  const uint32_t firstColors[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+  EXPECT_EQ(Find("result_DPI1_color_T402")->GetBkColor(), firstColors[n - 1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLayoutAndProfile, FactoryProfileLayoutTest,
+                         ::testing::Combine(::testing::Values(Layout::New, Layout::Old), ::testing::Values(1, 2, 3)),
+                         [](const ::testing::TestParamInfo<std::tuple<Layout, int>>& info) {
+                           return std::string(std::get<0>(info.param) == Layout::New ? "New" : "Old") + "Layout" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
+
+// A damaged configuration of an old-layout mouse is replaced by factory profile 1 of the old
+// layout, which the mouse then reads whole: the page is connected again, not left broken.
+TEST_F(TModelFailureTest, AnOldLayoutMouseWithDamagedSettingsGetsTheOldLayoutsProfileOne) {
+  MouseConfig config;
+  config.layout = Layout::Old;
+  Memory damaged = sim::t402::DefaultImage(Layout::Old);
+  damaged[290 + 48] ^= 0xFF;  // key table 3's checksum
+  config.memory = damaged;
+  PlugMouse(config);
+  OpenPage();
+  EXPECT_FALSE(ReadOnJobThread());
+  EXPECT_EQ(mouse_->MemoryImage(), sim::t402::FactoryProfileImage(1, Layout::Old));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, TextOf(u"*344"));
+  platform::SleepMs(2000);
+  EXPECT_TRUE(ReadOnJobThread());
+  EXPECT_EQ(page_->m_iConnected, 1);
+  EXPECT_EQ(Store().ProfileKeys2.size(), 12u);
+}
+
+// An image of the other layout is refused, from the user or as a factory profile, before anything
+// reaches the mouse; so is one with checksums that do not match. The mouse keeps what it held and
+// the page stays connected.
+TEST_F(TModelFailureTest, AnImageOfTheOtherLayoutIsRefusedAndChangesNothing) {
+  MouseConfig config;
+  config.layout = Layout::Old;
+  OpenConnected(config);
+  const Memory before = mouse_->MemoryImage();
+
+  // A new-layout image whose bytes where the old layout keeps key table 3 happen to carry a
+  // matching checksum: the breath-mode byte still tells the layouts apart.
+  Memory otherLayout = sim::t402::FactoryProfileImage(1, Layout::New);
+  otherLayout[290 + 48] = t402::Checksum(otherLayout.data() + 290, 48);
+  ASSERT_TRUE(layouts::Readable(otherLayout, Layout::Old));
+  const fs::path userFile = testDir_ / "other_layout.bin";
+  layouts::WriteImage(userFile, otherLayout);
+  fileAnswer_ = U(userFile.string());
+  Click("import_data_T402");
+  RunWrites();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].text, TextOf(u"*716"));
+
+  // Factory files that are not images of the old layout: the new layout's profile in its place,
+  // and a damaged one (the library would write it unchecked).
+  const fs::path folder = testDir_ / "program";
+  fs::create_directories(folder);
+  layouts::WriteImage(folder / sim::t402::FactoryProfileFileName(1, Layout::Old),
+                      sim::t402::FactoryProfileImage(1, Layout::New));
+  Memory damaged = sim::t402::FactoryProfileImage(2, Layout::Old);
+  damaged[87] ^= 0x01;
+  layouts::WriteImage(folder / sim::t402::FactoryProfileFileName(2, Layout::Old), damaged);
+  const fs::path program = ProgramFolder.Copy();
+  ProgramFolder.Set(folder);
+  for (int n : {1, 2}) {
+    SCOPED_TRACE("factory profile " + std::to_string(n));
+    messages_.clear();
+    Click("reset_data_T402_" + std::to_string(n));
+    RunWrites();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, TextOf(u"*716"));
+  }
+  ProgramFolder.Set(program);
+
+  EXPECT_EQ(mouse_->MemoryImage(), before);
+  EXPECT_EQ(mouse_->RestartCount(), 0);
+  EXPECT_EQ(page_->m_iConnected, 1);
+  EXPECT_TRUE(PanelEnabled());
 }
 
 // --- damaged configurations -----------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,6 +109,61 @@ TEST(Folders, UserDataFolderComesFromTheEnvironment) {
     ScopedEnv home("HOME", c.home);
     EXPECT_EQ(platform::paths::UserDataFolder(), c.expected) << c.dataHome.value_or("(unset)");
   }
+}
+
+TEST(UserDirs, TheDocumentsLineIsReadAsXdgUserDirsWritesIt) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n", "/home/u/Documents"},
+      {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"  \r\n",
+       "/home/u/Dokumente"},
+      {"XDG_DOCUMENTS_DIR=\"/srv/docs\"", "/srv/docs"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/My\\ \\\"Files\\\"\"", "/home/u/My \"Files\""},
+      {"XDG_DOCUMENTS_DIR=\"$HOME\"", "/home/u"},
+      // The last valid line counts, as when a shell reads the file.
+      {"XDG_DOCUMENTS_DIR=\"$HOME/a\"\nXDG_DOCUMENTS_DIR=\"$HOME/b\"", "/home/u/b"},
+      // Neither form, or no such line: nothing.
+      {"XDG_DOCUMENTS_DIR=\"Documents\"", ""},
+      {"XDG_DOCUMENTS_DIR=\"$HOMEDocs\"", ""},
+      {"XDG_DOCUMENTS_DIR=$HOME/Documents", ""},
+      {"XDG_DOCUMENTS_DIRX=\"$HOME/x\"", ""},
+      {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::paths::UserDirFromConfig(c.text, "XDG_DOCUMENTS_DIR", "/home/u"), c.expected) << c.text;
+  }
+}
+
+TEST(Folders, DocumentsFolderComesFromUserDirsWhenItExists) {
+  ScratchFolder scratch;
+  const std::string home = scratch / "home";
+  std::filesystem::create_directories(home + "/.config");
+  ScopedEnv homeEnv("HOME", home);
+  ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
+  const auto write = [&](const std::string& config, const std::string& text) {
+    std::ofstream(config + "/user-dirs.dirs", std::ios::trunc) << text;
+  };
+  EXPECT_EQ(platform::paths::GetFolder(Folder::Home), home);
+  // No file, a folder that does not exist, the home folder itself: no documents folder.
+  EXPECT_EQ(platform::paths::GetFolder(Folder::Documents), "");
+  write(home + "/.config", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+  EXPECT_EQ(platform::paths::GetFolder(Folder::Documents), "");
+  write(home + "/.config", "XDG_DOCUMENTS_DIR=\"$HOME/\"\n");
+  EXPECT_EQ(platform::paths::GetFolder(Folder::Documents), "");
+  std::filesystem::create_directories(home + "/Papers");
+  write(home + "/.config", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+  EXPECT_EQ(platform::paths::GetFolder(Folder::Documents), home + "/Papers");
+  // $XDG_CONFIG_HOME holds the file when it is set.
+  const std::string config = scratch / "config";
+  std::filesystem::create_directories(config);
+  std::filesystem::create_directories(home + "/Docs");
+  write(config, "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+  ScopedEnv configSet("XDG_CONFIG_HOME", config);
+  EXPECT_EQ(platform::paths::GetFolder(Folder::Documents), home + "/Docs");
 }
 
 TEST(Folders, OverridesReplaceEachFolderAndAreRestored) {

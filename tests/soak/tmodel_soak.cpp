@@ -38,10 +38,11 @@ constexpr bool kTModelWriteFailuresAreShown = true;
 // says nothing (the user's settings are replaced); and once a restore was tried and no full read
 // has succeeded since, a damaged read leaves the page disconnected until the program restarts.
 constexpr bool kTModelDamageIsTold = true;
-// The T402 factory profiles shipped beside the program are images of the new layout, written
-// without the library's check: on a mouse of the old layout they break key table 3, and the
-// page's answer to that damage (factory profile 1 again) breaks it again.
-constexpr bool kT402FactoryProfilesFitTheOldLayout = false;
+// The T402 factory profiles shipped beside the program were images of the new layout, written
+// without the library's check: on a mouse of the old layout they broke key table 3, and the
+// page's answer to that damage (factory profile 1 again) broke it again. Each layout now has its
+// own set, and the page writes no image that does not fit the mouse's layout.
+constexpr bool kT402FactoryProfilesFitTheOldLayout = true;
 
 // A mouse of the family on the simulated bus: its faults are reports that fail.
 class TModelDevice : public SoakDevice {

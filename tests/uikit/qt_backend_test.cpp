@@ -5,16 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <thread>
 
 #include "fixture.h"
 #include "platform/inputcodes.h"
 #include "platform/inputhook.h"
+#include "platform/paths.h"
+#include "platform/trace.h"
 #include "uikit/qt/keymap.h"
 #include "uikit/qt/qtbackend.h"
 #include "uikit/qt/render.h"
@@ -304,6 +310,61 @@ TEST_F(QtKit, AComboOpensAPopupAndChoosingClosesIt) {
   EXPECT_EQ(combo->GetCurSel(), 1);
   EXPECT_EQ(w->Only({"itemselect"}), (Log{"itemselect:combo"}));
   EXPECT_EQ(combo->GetDropHWND(), nullptr);
+}
+
+// A file chooser never opens in the working folder (wherever the program was started): it opens
+// in the folder its caller names, else in the folder of the file chosen last, else in the user's
+// documents folder, else in the home folder.
+TEST_F(QtKit, AFileChooserOpensInTheDocumentsFolderThenInTheFolderUsedLast) {
+  namespace fs = std::filesystem;
+  using platform::paths::Folder;
+  const fs::path root = fs::path(HALBERD_TEST_TMP_DIR) / "file_chooser";
+  fs::remove_all(root);
+  for (const char* name : {"home", "docs", "exports", "named"}) fs::create_directories(root / name);
+  platform::paths::ScopedFolderOverride home(Folder::Home, (root / "home").string());
+  auto docs = std::make_unique<platform::paths::ScopedFolderOverride>(Folder::Documents, (root / "docs").string());
+
+  // Runs the chooser; once it is up, notes the folder it shows and chooses `file` (or cancels).
+  const auto choose = [&](const FileDialogRequest& request, const fs::path& file) {
+    QString shown;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      shown = dialog->directory().absolutePath();
+      if (file.empty()) {
+        dialog->reject();
+      } else {
+        dialog->selectFile(QString::fromStdString(file.string()));
+        static_cast<QDialog*>(dialog)->accept();
+      }
+    });
+    const CDuiString chosen = app->Backend().ShowFileDialog(request);
+    EXPECT_EQ(platform::ToUtf8(chosen), file.string());
+    return shown.toStdString();
+  };
+  FileDialogRequest save;
+  save.save = true;
+  save.title = u"Export";
+  save.filterName = u"Bin File";
+  save.filterPattern = u"*.bin";
+  FileDialogRequest open = save;
+  open.save = false;
+
+  ASSERT_NE(fs::current_path(), root / "docs");
+  EXPECT_EQ(choose(save, root / "exports" / "mouse.bin"), (root / "docs").string());
+  std::ofstream(root / "exports" / "mouse.bin") << "x";
+  EXPECT_EQ(choose(open, root / "exports" / "mouse.bin"), (root / "exports").string());
+  // A folder the caller names comes first; the choice made there is the folder used last.
+  FileDialogRequest named = save;
+  named.initialFolder = platform::FromUtf8((root / "named").string());
+  EXPECT_EQ(choose(named, {}), (root / "named").string());
+  EXPECT_EQ(choose(save, {}), (root / "exports").string());
+  // The folder used last is gone: the documents folder; without one, the home folder.
+  fs::remove_all(root / "exports");
+  EXPECT_EQ(choose(save, {}), (root / "docs").string());
+  docs.reset();
+  docs = std::make_unique<platform::paths::ScopedFolderOverride>(Folder::Documents, (root / "missing").string());
+  EXPECT_EQ(choose(save, {}), (root / "home").string());
 }
 
 TEST(QtKeyMap, QtKeysBecomeVirtualKeys) {

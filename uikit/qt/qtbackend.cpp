@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 
 #include "platform/clock.h"
 #include "platform/memory.h"
+#include "platform/paths.h"
 #include "uikit/edit.h"
 #include "uikit/list.h"
 #include "uikit/paintmanager.h"
@@ -687,7 +689,7 @@ UiRect QtBackend::GetWorkArea() const {
 CDuiString QtBackend::ShowFileDialog(const FileDialogRequest& request) {
   QFileDialog dialog(WidgetOf(request.owner), ToQString(request.title));
   dialog.setNameFilter(FilterText(request));
-  if (!request.initialFolder.empty()) dialog.setDirectory(ToQString(request.initialFolder));
+  dialog.setDirectory(StartFolder(request));
   if (request.save) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -697,7 +699,22 @@ CDuiString QtBackend::ShowFileDialog(const FileDialogRequest& request) {
     dialog.setFileMode(QFileDialog::ExistingFile);
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return CDuiString();
-  return FromQString(dialog.selectedFiles().first());
+  const QString chosen = dialog.selectedFiles().first();
+  m_lastFileFolder = QFileInfo(chosen).absolutePath();
+  return FromQString(chosen);
+}
+
+QString QtBackend::StartFolder(const FileDialogRequest& request) const {
+  // Never the working folder, which may be wherever the program was started from (a source
+  // checkout): the folder the caller names, else the folder of the file chosen last in this run,
+  // else the user's documents folder, else the home folder.
+  if (!request.initialFolder.empty()) return ToQString(request.initialFolder);
+  if (!m_lastFileFolder.isEmpty() && QFileInfo(m_lastFileFolder).isDir()) return m_lastFileFolder;
+  for (platform::paths::Folder folder : {platform::paths::Folder::Documents, platform::paths::Folder::Home}) {
+    const std::string path = platform::paths::GetFolder(folder);
+    if (!path.empty() && QFileInfo(QString::fromStdString(path)).isDir()) return QString::fromStdString(path);
+  }
+  return QString();
 }
 
 void QtBackend::SetCursorPos(UiPoint screen) { QCursor::setPos(screen.x, screen.y); }

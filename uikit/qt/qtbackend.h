@@ -46,6 +46,8 @@ class QtBackend : public Backend {
   void OnQuit(int code) override;
   UiRect GetWorkArea() const override;
   CDuiString ShowFileDialog(const FileDialogRequest& request) override;
+  // The folder a file chooser opens in (see ShowFileDialog).
+  QString StartFolder(const FileDialogRequest& request) const;
   void SetCursorPos(UiPoint screen) override;
 
   // The backend in force, or null once it is gone.
@@ -62,6 +64,8 @@ class QtBackend : public Backend {
   std::atomic<bool> m_wakePending{false};
   std::vector<std::pair<HWND, QEventLoop*>> m_modalLoops;
   std::map<HWND, KitWidget*> m_widgets;
+  // The folder of the file chosen last with a file chooser (empty before the first choice).
+  QString m_lastFileFolder;
 };
 
 // Makes the QApplication (unless one exists) and installs the Qt backend for its lifetime.
