@@ -18,7 +18,9 @@
 #include "uikit/resources.h"
 #include "uikit/window.h"
 
-bool ProgramSteps::AcquireSingleInstance() { return platform::instance::AcquireSingleInstance("HALBERD"); }
+platform::instance::StartPermission ProgramSteps::AcquireSingleInstance() {
+  return platform::instance::AcquireSingleInstance("HALBERD");
+}
 
 void ProgramSteps::InstallCrashHandler() {
   // The report goes to the user's private runtime folder.
@@ -79,7 +81,18 @@ int ProgramSteps::RunMessageLoop() { return uikit::CPaintManagerUI::MessageLoop(
 void ProgramSteps::EndUiKit() { uikit::CPaintManagerUI::Term(); }
 
 int RunProgram(ProgramSteps& steps) {
-  if (!steps.AcquireSingleInstance()) return 0;
+  switch (steps.AcquireSingleInstance()) {
+    case platform::instance::StartPermission::Run:
+      break;
+    case platform::instance::StartPermission::AnotherCopyRuns:
+      return 0;
+    case platform::instance::StartPermission::NoLock:
+      steps.ReportFatal("the single-instance lock can be taken neither in the runtime folder " +
+                        platform::paths::RuntimeFolder() + " nor in " + platform::paths::TempFolder() +
+                        "/halberd-<uid>: another copy could run beside this one and save the same macro files, "
+                        "so Halberd does not start; make the runtime folder writable");
+      return 1;
+  }
   steps.InstallCrashHandler();
   steps.TidyUserFolders();
   steps.PrepareUiKit();
