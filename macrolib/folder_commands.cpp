@@ -51,6 +51,16 @@ void MacroFolderPage::OnNewFile() {
 
 void MacroFolderPage::OnNewMacro() {
   if (!Selection()) return;
+  // A file that is full, or that could not be read, takes no new macro: said before anything is asked.
+  if (const std::optional<TreeSelection> target = Selection()) {
+    const std::size_t count = ListOf(target->fileKey).value_or(MacroList{}).size();
+    const MacroAppend check = CheckMacroAppend(MacroDataPath(folderTraits_.subFolder, target->fileKey), count, 1,
+                                               traits_.dataBytes, traits_.nameBytes);
+    if (check != MacroAppend::kAllowed) {
+      ShowText(MacroAppendRefusalText(check));
+      return;
+    }
+  }
   std::u16string typed;
   if (!NewDialog(macro::kModeNewName)->ShowTextDialog(typed)) {
     SetEditContainerEnabled(true);

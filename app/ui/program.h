@@ -15,7 +15,8 @@
 //      it cannot be (its layout is missing or broken), the program says why on stderr and ends
 //      with 1;
 //   7. macro files that could not be read, or a macro folder that could not be created, are told
-//      to the user in one message box, once the message loop runs;
+//      to the user in one message box, once the message loop has built every page (the pages load
+//      their macro stores as they are built);
 //   8. the UI kit's message loop runs until the main window is gone;
 //   9. the UI kit is ended.
 // Every step is a virtual function, so tests can watch the order and replace what they must.
@@ -43,7 +44,8 @@ class ProgramSteps {
   virtual MainFrame* MakeMainFrame();
   // Creates the main window; false when it could not be created (the frame is then gone).
   virtual bool CreateMainWindow(MainFrame* frame);
-  // Step 7: posts the message box to the main window's UI thread when problems were noted.
+  // Step 7: posts the message box to the main window's UI thread, shown once the pages are built
+  // when problems were noted by then.
   virtual void ReportFileProblems(MainFrame* frame);
   virtual int RunMessageLoop();
   virtual void EndUiKit();

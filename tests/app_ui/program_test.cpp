@@ -234,6 +234,31 @@ TEST_F(ProgramTest, AMacroFolderThatCannotBeCreatedIsToldOnceInAMessageBox) {
   EXPECT_FALSE(TakeMacroFileProblem());
 }
 
+// The pages load their macro stores as they are built, one a turn of the message loop after the
+// window is shown: a file a page cannot read then (here the keyboard's, a folder in its place) is
+// told in the start's message box all the same, once.
+TEST_F(ProgramTest, AMacroFileAPageCannotReadWhileItIsBuiltIsToldOnce) {
+  TakeMacroFileProblem();
+  factory_.RegisterDevicePage(DeviceModel::K27, [this](MainFrame* owner) -> DevicePage* {
+    auto* page = new FakePage(owner, DeviceModel::K27, &log_);
+    page->onBuild = [] { DataFileManager::GetInstance()->LoadKeyboardMacroFile(u"MacroKeyBoardData_R8x.hex"); };
+    return page;
+  });
+  skin_->PlacePages({DeviceModel::K27});
+  std::filesystem::create_directories(root_ / "data" / "Corvane_MacroBin" / "MacroKeyBoardData_R8x.hex");
+  std::vector<std::string> shown;
+  host_->SetModalHandler([&](uikit::CWindowWnd& window) {
+    auto& box = dynamic_cast<uikit::WindowImplBase&>(window);
+    shown.push_back(Utf8(box.GetPaintManager().FindControl(u"label_display")->GetText()));
+    host_->Click(box.GetPaintManager().FindControl(u"btn_ok"));
+  });
+  RecordingSteps steps(log_, services_, *host_);
+  EXPECT_EQ(RunProgram(steps), 0);
+  EXPECT_THAT(log_.Starting("built"), ElementsAre("built K27"));
+  EXPECT_THAT(shown, ElementsAre(Utf8(LanguageText(u"*341"))));
+  EXPECT_FALSE(TakeMacroFileProblem());
+}
+
 TEST_F(ProgramTest, ALoopThatEndsWithTheWindowOpenClosesItBeforeTheKitEnds) {
   class QuitFromElsewhere : public RecordingSteps {
    public:
