@@ -50,16 +50,16 @@ void MacroFolderPage::OnNewFile() {
 }
 
 void MacroFolderPage::OnNewMacro() {
-  if (!Selection()) return;
+  const std::optional<TreeSelection> target = Selection();
+  if (!target) return;
   // A file that is full, or that could not be read, takes no new macro: said before anything is asked.
-  if (const std::optional<TreeSelection> target = Selection()) {
-    const std::size_t count = ListOf(target->fileKey).value_or(MacroList{}).size();
-    const MacroAppend check = CheckMacroAppend(MacroDataPath(folderTraits_.subFolder, target->fileKey), count, 1,
-                                               traits_.dataBytes, traits_.nameBytes);
-    if (check != MacroAppend::kAllowed) {
-      ShowText(MacroAppendRefusalText(check));
-      return;
-    }
+  const MacroAppend check =
+      CheckMacroAppend(MacroDataPath(folderTraits_.subFolder, target->fileKey),
+                       ListOf(target->fileKey).value_or(MacroList{}).size(), 1, traits_.dataBytes, traits_.nameBytes);
+  if (check != MacroAppend::kAllowed) {
+    ShowText(MacroAppendRefusalText(check));
+    SetEditContainerEnabled(true);
+    return;
   }
   std::u16string typed;
   if (!NewDialog(macro::kModeNewName)->ShowTextDialog(typed)) {

@@ -11,13 +11,16 @@
 #include "app/binding/dll_function_manager.h"
 #include "platform/clock.h"
 #include "platform/simbus.h"
+#include "sim/common/call_log.h"
 #include "support/fuzz_support.h"
 
 namespace fuzz {
 
 // The program's binding of the device libraries, loaded once per process from the folder the
-// stand-ins are built in.
+// stand-ins are built in. Each call starts an input: the calls the libraries logged for the last
+// one are dropped (the log would grow with every input).
 inline DLLFunctionManager& Libraries() {
+  sim::ClearCalls();
   static DLLFunctionManager* manager = [] {
     Scratch();  // the data and program folders of the process
     static platform::ScopedVirtualClock* clock = new platform::ScopedVirtualClock();
