@@ -7,9 +7,9 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 #include "platform/paths.h"
 #include "platform/trace.h"
@@ -30,7 +30,7 @@ InstanceLock::InstanceLock(std::string_view windowClass, const std::string& fold
   const std::string path = paths::JoinPath(folder, LockFileName(windowClass));
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
   if (fd_ < 0) {
-    Trace("instance: cannot open the lock file " + path + ": " + std::strerror(errno));
+    Trace("instance: cannot open the lock file " + path + ": " + std::generic_category().message(errno));
     return;
   }
   int rc;
@@ -68,7 +68,7 @@ namespace {
 // The private fallback folder under the temporary folder: made 0700 when missing; empty when it is
 // not a real folder of this user's or others may write to it (they could take the lock file's place).
 std::string PrivateTempLockFolder() {
-  const std::string folder = paths::JoinPath(paths::TempFolder(), "halberd-" + std::to_string(::geteuid()));
+  std::string folder = paths::JoinPath(paths::TempFolder(), "halberd-" + std::to_string(::geteuid()));
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     Trace("instance: cannot create " + folder);
     return {};
