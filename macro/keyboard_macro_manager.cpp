@@ -10,6 +10,7 @@
 #include "app/macros/macro_file.h"
 #include "app/macros/macro_file_writer.h"
 #include "app/stores/language_text.h"
+#include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
 #include "app/ui/menuwndex.h"
 #include "app/ui/warrningmessage.h"
@@ -250,6 +251,13 @@ bool MarcoManger::SaveKeyboardMacroFile(std::u16string_view fileName, bool inDat
 }
 
 void MarcoManger::OnNewMacro() {
+  // A full list, or a file that could not be read, takes no new macro: said before anything is asked.
+  const MacroAppend check = CheckMacroAppend(MacroDataPath(u"\\", kMacroFile), KeyboardMacroList.Copy().size(), 1,
+                                             kKeyboardDataBytes, kKeyboardNameBytes);
+  if (check != MacroAppend::kAllowed) {
+    (new WarrningMessage(GetHWND(), LanguageText(std::u16string(MacroAppendRefusalText(check)))))->ShowMessage();
+    return;
+  }
   std::u16string typed;
   if (!NewDialog(kModeNewName)->ShowTextDialog(typed)) return;
   // An empty name would be skipped when the file is read again: the macro would be lost.

@@ -58,9 +58,19 @@ void MacroFolderPage::OnNewFile() {
 }
 
 void MacroFolderPage::OnNewMacro() {
-  if (!Selection()) {
+  const std::optional<TreeSelection> target = Selection();
+  if (!target) {
     // A macro goes into a file: with none, the user is told to make one; with files, to pick one.
     ShowText(Store().Lock()->empty() ? kMakeFileFirstText : kSelectFileFirstText);
+    return;
+  }
+  // A file that is full, or that could not be read, takes no new macro: said before anything is asked.
+  const MacroAppend check =
+      CheckMacroAppend(MacroDataPath(folderTraits_.subFolder, target->fileKey),
+                       ListOf(target->fileKey).value_or(MacroList{}).size(), 1, traits_.dataBytes, traits_.nameBytes);
+  if (check != MacroAppend::kAllowed) {
+    ShowText(MacroAppendRefusalText(check));
+    SetEditContainerEnabled(true);
     return;
   }
   std::u16string typed;

@@ -93,6 +93,14 @@ void MacroFolderPage::OnImportFile() {
     ShowText(kNoMacroInFileText);
     return;
   }
+  // The file joined must take them all and must have been read: else nothing changes.
+  const MacroAppend check =
+      CheckMacroAppend(MacroDataPath(folderTraits_.subFolder, key), ListOf(key).value_or(MacroList{}).size(),
+                       macros.size(), traits_.dataBytes, traits_.nameBytes);
+  if (check != MacroAppend::kAllowed) {
+    ShowText(MacroAppendRefusalText(check));
+    return;
+  }
   {
     auto store = Store().Lock();
     MacroList& list = (*store)[key];

@@ -3,6 +3,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -80,8 +81,23 @@ void PutHex(int fd, uintptr_t value) {
   Put(fd, buffer);
 }
 
+// Opens the report for writing without ever blocking the dying process: O_NONBLOCK makes a FIFO
+// at the path fail (no reader) or open at once, O_NOFOLLOW refuses a symlink, and anything but a
+// regular file is closed unwritten. The old report is cut away only once the file is known to be
+// one. -1 when no report can be written.
+int OpenReport() {
+  const int fd = ::open(g_dumpPath, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 void WriteReport(int sig, const siginfo_t* info) {
-  const int fd = ::open(g_dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  const int fd = OpenReport();
   if (fd < 0) return;
   Put(fd, "Halberd crash report\nsignal: ");
   PutDecimal(fd, sig);

@@ -5,8 +5,9 @@
 //
 // The report: a title line, "signal: <n> (<name>)", "code: <si_code>", "address: 0x<hex>",
 // "thread: <id>", "backtrace:" and one line per frame of the crashing thread.
-// The file is opened with O_NOFOLLOW | O_CREAT | O_TRUNC and mode 0600: a symlink in its place is
-// not followed, and then no report is written.
+// The file is opened with O_NOFOLLOW | O_NONBLOCK | O_CREAT and mode 0600, and written only when
+// it is a regular file: a symlink in its place is not followed, a FIFO or device there never blocks
+// the dying process, and in each of these cases no report is written.
 
 #include <string>
 

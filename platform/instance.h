@@ -1,11 +1,12 @@
 #pragma once
 // Single instance: the first running copy of the program holds an exclusive lock on a lock file
-// named after its window class in the per-user runtime folder; a second start sees the lock and
-// ends. Window class names compare without regard to case, so the file name is the class name in
-// lower case: "HALBERD" -> "halberd.lock".
+// named after its window class in the per-user runtime folder (or, when that folder cannot hold it,
+// in a private folder under the temporary folder); a second start sees the lock and ends. Window class names compare
+// without regard to case, so the file name is the class name in lower case: "HALBERD" -> "halberd.lock".
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::instance {
 
@@ -33,11 +34,26 @@ class InstanceLock {
   LockResult result_ = LockResult::Unavailable;
 };
 
-// Takes the program-wide lock of `windowClass` in the runtime folder and keeps it for the life of
-// the process. False only when another process holds it: the caller then ends at once with status
-// 0. When no lock can be set up the program runs (true), as it cannot tell. Repeated calls in the
-// first process return true.
-bool AcquireSingleInstance(std::string_view windowClass = "HALBERD");
+// Where the program-wide lock was looked for, and what came of it.
+enum class StartPermission {
+  Run,              // this process holds the lock: no other copy runs
+  AnotherCopyRuns,  // another process holds it: end at once, silently
+  NoLock,           // no lock could be had in any folder: a second copy could not be told apart
+};
+
+// The private folder "halberd-<uid>" under the temporary folder (paths::TempFolder, so $TMPDIR
+// when set), created 0700 when missing; empty unless it is a real folder of the user's own that
+// others cannot write to.
+std::string FallbackLockFolder();
+
+// Takes the program-wide lock of `windowClass` in the first of `folders` where a lock file can be
+// set up, and keeps it for the life of the process. A folder where another process holds it ends
+// the search (AnotherCopyRuns); a folder where no lock can be set up passes on to the next (NoLock
+// when that is every one). Repeated calls in a process that holds the lock return Run.
+StartPermission AcquireSingleInstanceIn(std::string_view windowClass, const std::vector<std::string>& folders);
+// The program-wide lock: in the runtime folder (paths::RuntimeFolder), or, when that one cannot
+// hold it (not writable, say), in FallbackLockFolder().
+StartPermission AcquireSingleInstance(std::string_view windowClass = "HALBERD");
 // True when this process holds the program-wide lock (AcquireSingleInstance got it): no other
 // copy of the program runs.
 bool HoldsSingleInstance();

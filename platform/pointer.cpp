@@ -1,9 +1,9 @@
 #include "platform/pointer.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "platform/files.h"
+#include "platform/trace.h"
 
 namespace platform {
 namespace {
@@ -16,18 +16,43 @@ std::optional<int> ToInt(const std::optional<std::string>& text) { return ParseW
 
 }  // namespace
 
-bool WriteTextFileAtomically(const std::filesystem::path& file, const std::string& text) {
+bool WriteTextFileAtomically(const std::filesystem::path& file, const std::string& text, unsigned newFileMode) {
   if (!files::CreateFolders(file.parent_path().string(), 0700)) return false;
   return files::WriteFileAtomic(file.string(),
-                                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+                                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                                static_cast<mode_t>(newFileMode));
 }
 
 PointerValueStore::PointerValueStore(std::filesystem::path file) : file_(std::move(file)) {}
 
-std::optional<PointerValueStore::Values> PointerValueStore::Load() const {
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) return std::nullopt;
+std::optional<PointerValueStore::Values> PointerValueStore::Load(bool* unreadable) const {
+  if (unreadable != nullptr) *unreadable = false;
+  if (file_.empty()) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  const files::ReadResult read = files::ReadFileUpTo(file_.string(), kMaxPointerSettingsBytes, bytes);
+  std::string problem;
+  switch (read.status) {
+    case files::ReadStatus::Ok:
+    case files::ReadStatus::NotFound:
+      break;
+    case files::ReadStatus::NotRegularFile:
+      problem = "is not a regular file";
+      break;
+    case files::ReadStatus::Truncated:
+      problem = "is longer than " + std::to_string(kMaxPointerSettingsBytes) + " bytes";
+      break;
+    case files::ReadStatus::Failed:
+      problem = "cannot be read";
+      if (unreadable != nullptr) *unreadable = true;
+      break;
+  }
+  if (problem != lastProblem_) {
+    if (!problem.empty()) Trace("pointer settings: " + file_.string() + " " + problem + "; it is taken as no file");
+    lastProblem_ = problem;
+  }
+  if (read.status != files::ReadStatus::Ok) return std::nullopt;
   Values values;
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
   std::string line;
   while (std::getline(in, line)) {
     size_t tab1 = line.find('\t');
@@ -59,11 +84,13 @@ bool PointerValueStore::Write(std::string_view key, const std::vector<std::pair<
     if (!Plain(name) || !Plain(value)) return false;
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  Values values = Load().value_or(Values());
+  bool unreadable = false;
+  Values values = Load(&unreadable).value_or(Values());
+  if (unreadable) return false;  // a file that may hold values the program could not read is kept
   for (const auto& [name, value] : entries) values[{std::string(key), name}] = value;
   std::ostringstream out;
   for (const auto& [where, value] : values) out << where.first << '\t' << where.second << '\t' << value << '\n';
-  return WriteTextFileAtomically(file_, out.str());
+  return WriteTextFileAtomically(file_, out.str(), 0600);
 }
 
 std::optional<std::array<int, 3>> StoredPointerSystem::GetMouse() {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -32,29 +33,42 @@ std::optional<Number> ParseWholeNumber(const std::optional<std::string>& text) {
   return value;
 }
 
-// Writes `text` as the whole file `file`, atomically, creating its folder (0700) when missing.
-bool WriteTextFileAtomically(const std::filesystem::path& file, const std::string& text);
+// Writes `text` as the whole file `file`, atomically, creating its folder (0700) when missing. A new
+// file gets `newFileMode` less the umask; a file already there keeps its permission bits.
+bool WriteTextFileAtomically(const std::filesystem::path& file, const std::string& text, unsigned newFileMode = 0666);
 
-// A small per-user file of "key\tname\tvalue" lines, rewritten atomically on every change.
+// The largest pointer settings file read: the program writes a few hundred bytes, so anything
+// longer is not its file.
+inline constexpr size_t kMaxPointerSettingsBytes = 64 * 1024;
+
+// A small per-user file of "key\tname\tvalue" lines, rewritten atomically on every change and
+// created readable by the user alone (0600). Only a regular file of at most
+// kMaxPointerSettingsBytes is read, without ever blocking (a FIFO or a device in its place would
+// otherwise stall the device job that reads it before the devices); anything else counts as no
+// file and is traced once, and a save replaces it with a regular file.
 class PointerValueStore {
  public:
   explicit PointerValueStore(std::filesystem::path file);
 
   const std::filesystem::path& File() const { return file_; }
-  // True when the file exists and can be read.
+  // True when the file exists as a regular file within the bound and can be read.
   bool IsReadable() const;
   // The text of one value; nullopt when the file or the value is missing.
   std::optional<std::string> Read(std::string_view key, std::string_view name) const;
   // Sets the values of one key (others stay) and rewrites the file, creating its folder (0700)
-  // when missing. False when the file could not be written; it then keeps its old content.
+  // when missing. False when the file could not be written, or when a file is there that could
+  // not be read (it is never replaced by the new values alone); it then keeps its old content.
   bool Write(std::string_view key, const std::vector<std::pair<std::string, std::string>>& values);
 
  private:
   using Values = std::map<std::pair<std::string, std::string>, std::string>;
-  std::optional<Values> Load() const;
+  // The values of the file; nullopt when there is no file to read. `unreadable`, when given, is
+  // set when a regular file is there but could not be read.
+  std::optional<Values> Load(bool* unreadable = nullptr) const;
 
   std::filesystem::path file_;
   mutable std::mutex mutex_;
+  mutable std::string lastProblem_;  // the last reason traced, so a problem is traced once, not per value
 };
 
 // The settings a pointer system can hand to the desktop, as bits of PointerSystem::Reaches.

@@ -1,7 +1,5 @@
 #include "uikit/image.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -39,12 +37,15 @@ std::map<std::pair<std::string, DWORD>, std::shared_ptr<const ImageData>> g_imag
 std::map<std::string, std::shared_ptr<const GifFrames>> g_gifs;
 std::map<CDuiString, TImageInfo> g_descriptions;
 
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// An image is a regular file of at most kMaxSkinImageBytes: a pipe, a device or a huge file named
+// as one is refused rather than read without end on the UI thread. `why` says why it was not read.
+bool ReadImageFile(const std::string& path, std::vector<unsigned char>& out, std::string& why) {
+  if (!ReadSkinFile(path, kMaxSkinImageBytes, out, why)) return false;
+  if (out.empty()) why = "the file is empty";
   return !out.empty();
 }
+
+std::string Reason(const std::string& why) { return why.empty() ? std::string() : ": " + why; }
 
 std::shared_ptr<ImageData> FromRgba(const unsigned char* rgba, int w, int h, DWORD mask) {
   auto image = std::make_shared<ImageData>();
@@ -71,8 +72,9 @@ std::shared_ptr<const ImageData> ImageCache::Load(const CDuiString& file, DWORD 
   auto it = g_images.find(key);
   if (it != g_images.end()) return it->second;
   std::vector<unsigned char> bytes;
+  std::string why;
   std::shared_ptr<const ImageData> image;
-  if (ReadWholeFile(path, bytes)) {
+  if (ReadImageFile(path, bytes, why)) {
     int w = 0;
     int h = 0;
     int comp = 0;
@@ -82,7 +84,7 @@ std::shared_ptr<const ImageData> ImageCache::Load(const CDuiString& file, DWORD 
       stbi_image_free(rgba);
     }
   }
-  if (!image) platform::Trace("uikit: cannot load image " + path);
+  if (!image) platform::Trace("uikit: cannot load image " + path + Reason(why));
   g_images[key] = image;  // a failure is remembered too, so it is traced once
   return image;
 }
@@ -94,8 +96,9 @@ std::shared_ptr<const GifFrames> ImageCache::LoadGif(const CDuiString& file) {
   auto it = g_gifs.find(path);
   if (it != g_gifs.end()) return it->second;
   std::vector<unsigned char> bytes;
+  std::string why;
   std::shared_ptr<GifFrames> gif;
-  if (ReadWholeFile(path, bytes)) {
+  if (ReadImageFile(path, bytes, why)) {
     int* delays = nullptr;
     int w = 0;
     int h = 0;
@@ -122,7 +125,7 @@ std::shared_ptr<const GifFrames> ImageCache::LoadGif(const CDuiString& file) {
       }
     }
   }
-  if (!gif) platform::Trace("uikit: cannot load animation " + path);
+  if (!gif) platform::Trace("uikit: cannot load animation " + path + Reason(why));
   g_gifs[path] = gif;
   return gif;
 }

@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include "platform/files.h"
 #include "platform/trace.h"
 #include "uikit/strutil.h"
 
@@ -62,6 +63,26 @@ std::string ResolveSkinFile(const CDuiString& name) {
   return SkinPathToUtf8(GetResourcePath()) + file;
 }
 
+bool ReadSkinFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& why) {
+  const platform::files::ReadResult read = platform::files::ReadFileUpTo(path, limit, bytes);
+  switch (read.status) {
+    case platform::files::ReadStatus::Ok:
+      return true;
+    case platform::files::ReadStatus::Truncated:
+      why = "larger than " + std::to_string(limit) + " bytes";
+      break;
+    case platform::files::ReadStatus::NotRegularFile:
+      why = "not a regular file";
+      break;
+    case platform::files::ReadStatus::NotFound:
+    case platform::files::ReadStatus::Failed:
+      why = "cannot read the file";
+      break;
+  }
+  bytes.clear();
+  return false;
+}
+
 CResourceManager* CResourceManager::GetInstance() {
   static CResourceManager instance;
   return &instance;
@@ -69,8 +90,14 @@ CResourceManager* CResourceManager::GetInstance() {
 
 bool CResourceManager::LoadLanguage(const CDuiString& file) {
   std::string path = ResolveSkinFile(file);
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReadSkinFile(path, kMaxLanguageFileBytes, bytes, why)) {
+    platform::Trace("uikit: cannot read language file " + path + ": " + why);
+    return false;
+  }
   pugi::xml_document doc;
-  pugi::xml_parse_result result = doc.load_file(path.c_str());
+  pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size());
   if (!result) {
     platform::Trace("uikit: cannot read language file " + path + ": " + result.description());
     return false;

@@ -5,9 +5,12 @@
 // backslashes ("XML\main_frame.xml"). The text table maps text ids ("*088") to the texts of the
 // loaded language files; asking for an id it lacks gives the id back.
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "uikit/types.h"
 
@@ -22,13 +25,24 @@ CDuiString GetResourcePath();
 // The real path of a skin file: an absolute name unchanged, else the resource path + name.
 std::string ResolveSkinFile(const CDuiString& name);
 
+// The largest language file and skin image read: far above the shipped ones (tens of kilobytes).
+inline constexpr size_t kMaxLanguageFileBytes = size_t{1} << 20;
+inline constexpr size_t kMaxSkinImageBytes = size_t{4} << 20;
+
+// Reads the skin file `path` whole into `bytes` when it is a regular file of at most `limit` bytes,
+// without ever blocking (a FIFO, a device or a huge file in its place is refused, not read without
+// end). False, with `why` saying why ("not a regular file", "larger than N bytes", "cannot read
+// the file") and `bytes` empty, otherwise.
+bool ReadSkinFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& why);
+
 class CResourceManager {
  public:
   static CResourceManager* GetInstance();
 
   // Reads a language file (skin-relative or absolute): every element "Text" with attributes "id" and
   // "value" (names without regard to case) sets that text. Texts of earlier files that this one does
-  // not name stay. Returns false, leaving the table as it was, when the file cannot be read or parsed.
+  // not name stay. Returns false, leaving the table as it was, when the file cannot be read or parsed
+  // (only a regular file of at most kMaxLanguageFileBytes is read; the trace says why).
   bool LoadLanguage(const CDuiString& file);
   // The text of `id`, or `id` itself when no loaded file names it.
   CDuiString GetText(const CDuiString& id) const;

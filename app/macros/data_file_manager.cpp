@@ -79,11 +79,14 @@ std::optional<MacroList> ReadMacroFile(const std::filesystem::path& path, Device
   // Never older than what the program has saved.
   macro_file_writer::Flush();
   const app::FileHead head = app::ReadFileHead(path, kMacroFileReadLimit);
+  // A file that could not be read is never written over; one read again may be saved again.
+  NoteUnreadableMacroFile(path, head.outcome == app::FileHead::Outcome::Unreadable);
   switch (head.outcome) {
     case app::FileHead::Outcome::Missing:
       return std::nullopt;
     case app::FileHead::Outcome::Unreadable:
-      NoteMacroFileProblem("the macro file " + path.string() + " cannot be read; its macros are not shown");
+      NoteMacroFileProblem("the macro file " + path.string() +
+                           " cannot be read; its macros are not shown, and it is not changed");
       return std::nullopt;
     case app::FileHead::Outcome::Larger:
       platform::Trace("the macro file " + path.string() + " is larger than " + std::to_string(kMacroFileReadLimit) +
@@ -297,7 +300,9 @@ bool RenameMacroFile(std::u16string_view oldName, std::u16string_view newName, s
   if (!from || !to) return false;
   // A waiting save of the old name would otherwise bring the file back after the rename.
   macro_file_writer::Flush();
-  return app::RenameNoReplace(*from, *to);
+  if (!app::RenameNoReplace(*from, *to)) return false;
+  MoveUnreadableMacroFileNote(*from, *to);
+  return true;
 }
 
 bool DeleteMacroFile(std::u16string_view fileName, std::u16string_view subFolder) {
@@ -305,5 +310,7 @@ bool DeleteMacroFile(std::u16string_view fileName, std::u16string_view subFolder
   if (!path) return false;
   // A waiting save would otherwise bring the file back after the deletion.
   macro_file_writer::Flush();
-  return app::DeleteRegularFile(*path);
+  if (!app::DeleteRegularFile(*path)) return false;
+  MoveUnreadableMacroFileNote(*path, {});
+  return true;
 }

@@ -1,6 +1,8 @@
 #include "app/macros/macro_file.h"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 
 #include "app/files/file_io.h"
 #include "app/stores/language_text.h"
@@ -156,6 +158,77 @@ MacroList DecodeMacroRecords(std::span<const uint8_t> bytes, const MacroRecordFo
   return list;
 }
 
+std::size_t MaxMacroRecords(std::size_t dataLen, std::size_t nameLen) {
+  const std::size_t record = dataLen + nameLen;
+  return record == 0 ? 0 : kMacroFileReadLimit / record;
+}
+
+namespace {
+
+std::mutex g_unreadMutex;
+std::set<std::string>& UnreadFiles() {
+  static auto* files = new std::set<std::string>();  // lives as long as the program
+  return *files;
+}
+
+std::string UnreadKey(const std::filesystem::path& path) { return path.lexically_normal().string(); }
+
+}  // namespace
+
+void NoteUnreadableMacroFile(const std::filesystem::path& path, bool unreadable) {
+  if (path.empty()) return;
+  std::lock_guard<std::mutex> lock(g_unreadMutex);
+  if (unreadable) {
+    UnreadFiles().insert(UnreadKey(path));
+  } else {
+    UnreadFiles().erase(UnreadKey(path));
+  }
+}
+
+bool IsUnreadableMacroFile(const std::filesystem::path& path) {
+  std::lock_guard<std::mutex> lock(g_unreadMutex);
+  return !path.empty() && UnreadFiles().count(UnreadKey(path)) != 0;
+}
+
+void MoveUnreadableMacroFileNote(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::lock_guard<std::mutex> lock(g_unreadMutex);
+  if (UnreadFiles().erase(UnreadKey(from)) != 0 && !to.empty()) UnreadFiles().insert(UnreadKey(to));
+}
+
+void ForgetUnreadableMacroFilesForTest() {
+  std::lock_guard<std::mutex> lock(g_unreadMutex);
+  UnreadFiles().clear();
+}
+
+MacroAppend CheckMacroAppend(const std::optional<std::filesystem::path>& path, std::size_t count, std::size_t adding,
+                             std::size_t dataLen, std::size_t nameLen) {
+  if (path && IsUnreadableMacroFile(*path)) {
+    platform::Trace("macro files: " + path->string() +
+                    " could not be read; it is kept as it is, and no macro joins it");
+    return MacroAppend::kFileUnread;
+  }
+  const std::size_t most = MaxMacroRecords(dataLen, nameLen);
+  if (count + adding > most) {
+    platform::Trace("macro files: " + (path ? path->string() : std::string("the file")) + " would hold " +
+                    std::to_string(count + adding) + " macros, more than the " + std::to_string(most) +
+                    " that are read back; refused");
+    return MacroAppend::kFileFull;
+  }
+  return MacroAppend::kAllowed;
+}
+
+std::u16string_view MacroAppendRefusalText(MacroAppend check) {
+  switch (check) {
+    case MacroAppend::kFileFull:
+      return u"*640";
+    case MacroAppend::kFileUnread:
+      return u"*641";
+    case MacroAppend::kAllowed:
+      break;
+  }
+  return {};
+}
+
 std::optional<MacroFileSnapshot> SnapshotMacroFile(const MacroList& list, std::u16string_view fileName, bool inDataRoot,
                                                    std::u16string_view subFolder, std::size_t dataLen,
                                                    std::size_t nameLen) {
@@ -167,6 +240,20 @@ std::optional<MacroFileSnapshot> SnapshotMacroFile(const MacroList& list, std::u
   } else {
     if (fileName.empty()) return std::nullopt;
     snapshot.path = app::ToPath(fileName);
+  }
+  // A file the program could not read is kept as it is: writing the list shown would lose its macros.
+  if (inDataRoot && IsUnreadableMacroFile(snapshot.path)) {
+    platform::Trace("macro files: " + snapshot.path.string() + " could not be read; it is not written over");
+    return std::nullopt;
+  }
+  // A file longer than the read bound would lose its last macros at the next start.
+  const std::size_t records = static_cast<std::size_t>(
+      std::count_if(list.begin(), list.end(), [](const MacroItemPtr& item) { return item != nullptr; }));
+  if (records > MaxMacroRecords(dataLen, nameLen)) {
+    platform::Trace("macro files: " + snapshot.path.string() + " would hold " + std::to_string(records) +
+                    " macros, more than the " + std::to_string(MaxMacroRecords(dataLen, nameLen)) +
+                    " read back; not written");
+    return std::nullopt;
   }
   snapshot.bytes.reserve(list.size() * (dataLen + nameLen));
   for (const MacroItemPtr& item : list) {

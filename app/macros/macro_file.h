@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -62,8 +63,9 @@ std::size_t TerminatedMacroLength(std::span<const uint8_t> data);
 // The file SaveMacroFile writes, taken now: every item of `list` encoded as one record, and the
 // path MacroDataRoot + subFolder + fileName when `inDataRoot` (fileName must be a safe file name,
 // subFolder a backslash-separated sub-folder like "\" or "\MacroMouseT402Data\"), else the path
-// fileName as given. Nullopt when the name is refused. For the background writer
-// (macro_file_writer.h).
+// fileName as given. Nullopt when the name is refused, when the list holds more than
+// MaxMacroRecords (the file would not be read back whole), or when the path is a macro file that
+// could not be read (IsUnreadableMacroFile). For the background writer (macro_file_writer.h).
 std::optional<MacroFileSnapshot> SnapshotMacroFile(const MacroList& list, std::u16string_view fileName, bool inDataRoot,
                                                    std::u16string_view subFolder, std::size_t dataLen,
                                                    std::size_t nameLen);
@@ -96,6 +98,35 @@ std::u16string MacroShownName(const MacroItem& item);
 
 // Every reader of a macro file reads at most this many bytes of it.
 inline constexpr std::size_t kMacroFileReadLimit = 204800;
+
+// The most records a macro file holds: as many as the read bound takes whole (853 T402 or T417,
+// 406 T530, 800 R8X, 100 R8X_Driver, 1163 K27 records). No writer makes a longer file, so every
+// macro saved is read back at the next start: SnapshotMacroFile refuses a longer list.
+std::size_t MaxMacroRecords(std::size_t dataLen, std::size_t nameLen);
+inline std::size_t MaxMacroRecords(const MacroRecordFormat& format) {
+  return MaxMacroRecords(format.dataLen, format.nameLen);
+}
+
+// Macro files of the user's that exist but could not be read (no read right, not a regular file):
+// their macros are not shown, and the file is never written over, which would lose them for good.
+// The loaders note each file they could not read and clear the note when they read it again.
+// Paths compare in their lexically normal form.
+void NoteUnreadableMacroFile(const std::filesystem::path& path, bool unreadable);
+bool IsUnreadableMacroFile(const std::filesystem::path& path);
+// A rename or a deletion of such a file takes its note along (to `to`; an empty `to` drops it).
+void MoveUnreadableMacroFileNote(const std::filesystem::path& from, const std::filesystem::path& to);
+// Forgets every note (tests).
+void ForgetUnreadableMacroFilesForTest();
+
+// Whether `adding` more macros may join a file of the macro data folder that holds `count` of
+// records of `recordSize` bytes, at `path`: refused when the file could not be read (it is kept as
+// it is), or when the file would pass MaxMacroRecords.
+enum class MacroAppend { kAllowed, kFileFull, kFileUnread };
+MacroAppend CheckMacroAppend(const std::optional<std::filesystem::path>& path, std::size_t count, std::size_t adding,
+                             std::size_t dataLen, std::size_t nameLen);
+// The text id that tells the user why an append was refused ("*640" a full file, "*641" a file
+// kept unread); empty for kAllowed.
+std::u16string_view MacroAppendRefusalText(MacroAppend check);
 
 // Exact name tests (every code unit counts, case included).
 bool IsMacroNameInList(std::u16string_view name, const MacroList& list);

@@ -18,7 +18,9 @@
 #include "uikit/resources.h"
 #include "uikit/window.h"
 
-bool ProgramSteps::AcquireSingleInstance() { return platform::instance::AcquireSingleInstance("HALBERD"); }
+platform::instance::StartPermission ProgramSteps::AcquireSingleInstance() {
+  return platform::instance::AcquireSingleInstance("HALBERD");
+}
 
 void ProgramSteps::InstallCrashHandler() {
   // The report goes to the user's private runtime folder.
@@ -62,12 +64,26 @@ MainFrame* ProgramSteps::MakeMainFrame() { return new MainFrame(); }
 
 bool ProgramSteps::CreateMainWindow(MainFrame* frame) { return frame->CreateMainWindow() != nullptr; }
 
-void ProgramSteps::ReportFileProblems(MainFrame* frame) {
-  if (!TakeMacroFileProblem()) return;
-  const uikit::HWND window = frame->GetHWND();
-  // Shown from the message loop, over the main window, in the language chosen by then.
-  frame->PostToUiThread([window] { ShowPlainMessageBox(window, LanguageText(u"*341"), LanguageText(u"*903")); });
+namespace {
+
+// The pages load their macro stores while they are built, one a turn of the message loop after
+// the window is shown: the problems are taken once every page is built, so a file found
+// unreadable by the last page is told too. `turnsLeft` bounds the wait should a page never be built.
+void TellFileProblemsOnceThePagesAreBuilt(MainFrame* frame, int turnsLeft) {
+  frame->PostToUiThread([frame, turnsLeft] {
+    if (!frame->PagesBuilt() && turnsLeft > 0) {
+      TellFileProblemsOnceThePagesAreBuilt(frame, turnsLeft - 1);
+      return;
+    }
+    if (!TakeMacroFileProblem()) return;
+    // Over the main window, in the language chosen by then.
+    ShowPlainMessageBox(frame->GetHWND(), LanguageText(u"*341"), LanguageText(u"*903"));
+  });
 }
+
+}  // namespace
+
+void ProgramSteps::ReportFileProblems(MainFrame* frame) { TellFileProblemsOnceThePagesAreBuilt(frame, 64); }
 
 void ProgramSteps::ReportFatal(const std::string& message) {
   std::fprintf(stderr, "halberd: %s\n", message.c_str());
@@ -79,7 +95,18 @@ int ProgramSteps::RunMessageLoop() { return uikit::CPaintManagerUI::MessageLoop(
 void ProgramSteps::EndUiKit() { uikit::CPaintManagerUI::Term(); }
 
 int RunProgram(ProgramSteps& steps) {
-  if (!steps.AcquireSingleInstance()) return 0;
+  switch (steps.AcquireSingleInstance()) {
+    case platform::instance::StartPermission::Run:
+      break;
+    case platform::instance::StartPermission::AnotherCopyRuns:
+      return 0;
+    case platform::instance::StartPermission::NoLock:
+      steps.ReportFatal("the single-instance lock can be taken neither in the runtime folder " +
+                        platform::paths::RuntimeFolder() + " nor in " + platform::paths::TempFolder() +
+                        "/halberd-<uid>: another copy could run beside this one and save the same macro files, "
+                        "so Halberd does not start; make the runtime folder writable");
+      return 1;
+  }
   steps.InstallCrashHandler();
   steps.TidyUserFolders();
   steps.PrepareUiKit();

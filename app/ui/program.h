@@ -1,6 +1,8 @@
 #pragma once
 // The program's start-up and shut-down, in order:
-//   1. only one copy runs: a second start ends at once with 0, showing nothing;
+//   1. only one copy runs: a second start ends at once with 0, showing nothing; when no folder can
+//      hold the single-instance lock, the program says why on stderr and ends with 1 (it could not
+//      tell a second copy, which would save the same macro files, from the first);
 //   2. the crash report handler is installed;
 //   3. the user's folders are tidied: temporary files that killed saves left are deleted (only
 //      while this copy holds the single-instance lock), and folders others may write to are traced;
@@ -13,20 +15,23 @@
 //      it cannot be (its layout is missing or broken), the program says why on stderr and ends
 //      with 1;
 //   7. macro files that could not be read, or a macro folder that could not be created, are told
-//      to the user in one message box, once the message loop runs;
+//      to the user in one message box, once the message loop has built every page (the pages load
+//      their macro stores as they are built);
 //   8. the UI kit's message loop runs until the main window is gone;
 //   9. the UI kit is ended.
 // Every step is a virtual function, so tests can watch the order and replace what they must.
 
 #include <string>
 
+#include "platform/instance.h"
+
 class MainFrame;
 
 class ProgramSteps {
  public:
   virtual ~ProgramSteps() = default;
-  // False when another copy of the program runs.
-  virtual bool AcquireSingleInstance();
+  // Run, AnotherCopyRuns when another copy of the program runs, NoLock when no lock could be had.
+  virtual platform::instance::StartPermission AcquireSingleInstance();
   virtual void InstallCrashHandler();
   // Step 3; does nothing of the deleting unless this process holds the single-instance lock.
   virtual void TidyUserFolders();
@@ -39,7 +44,8 @@ class ProgramSteps {
   virtual MainFrame* MakeMainFrame();
   // Creates the main window; false when it could not be created (the frame is then gone).
   virtual bool CreateMainWindow(MainFrame* frame);
-  // Step 7: posts the message box to the main window's UI thread when problems were noted.
+  // Step 7: posts the message box to the main window's UI thread, shown once the pages are built
+  // when problems were noted by then.
   virtual void ReportFileProblems(MainFrame* frame);
   virtual int RunMessageLoop();
   virtual void EndUiKit();
@@ -57,6 +63,6 @@ inline constexpr const char* kSimulationEntry = "HalberdPlugSimulatedDevices";
 // the number plugged, or -1 (traced) when the library or its export cannot be loaded.
 int LoadSimulationAndPlug(const std::string& folder, const std::string& list);
 
-// Runs the program through `steps`: 0 after a normal end or a second start, 1 when the main
-// window could not be created.
+// Runs the program through `steps`: 0 after a normal end or a second start, 1 when no
+// single-instance lock could be had or the main window could not be created.
 int RunProgram(ProgramSteps& steps);

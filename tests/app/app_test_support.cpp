@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/files/file_io.h"
+#include "app/macros/macro_file.h"
 #include "app/macros/macro_file_writer.h"
 #include "app/stores/language_text.h"
 #include "app/stores/program_paths.h"
@@ -30,6 +31,7 @@ void ResetAllStores() {
     MacroFolderStoreOf(model).Set({});
   }
   KeyboardDeviceMacros.Set({});
+  ForgetUnreadableMacroFilesForTest();
   DeviceMacroBuffers_R8X.Set({});
   DeviceMacroBuffers_R8X_Driver.Set({});
   DeviceMacroList_T402.Set({});

@@ -29,9 +29,9 @@ class RecordingSteps : public ProgramSteps {
   RecordingSteps(EventLog& log, MainFrame::Services services, uikit::HeadlessHost& host)
       : log_(log), services_(std::move(services)), host_(host) {}
 
-  bool AcquireSingleInstance() override {
+  platform::instance::StartPermission AcquireSingleInstance() override {
     log_.Add("single instance");
-    return firstInstance;
+    return permission;
   }
   void InstallCrashHandler() override { log_.Add("crash handler"); }
   void PrepareUiKit() override { log_.Add("ui kit"); }
@@ -64,7 +64,7 @@ class RecordingSteps : public ProgramSteps {
     log_.Add(std::string("end ui kit, window ") + (uikit::IsWindow(window) ? "open" : "gone"));
   }
 
-  bool firstInstance = true;
+  platform::instance::StartPermission permission = platform::instance::StartPermission::Run;
   uikit::HWND window = nullptr;
 
  private:
@@ -100,10 +100,25 @@ TEST_F(ProgramTest, WithoutSimulationNoDevicesArePlugged) {
 
 TEST_F(ProgramTest, ASecondStartEndsAtOnceWithZero) {
   RecordingSteps steps(log_, services_, *host_);
-  steps.firstInstance = false;
+  steps.permission = platform::instance::StartPermission::AnotherCopyRuns;
   EXPECT_EQ(RunProgram(steps), 0);
   EXPECT_THAT(log_.Entries(), ElementsAre("single instance"));
   EXPECT_EQ(uikit::FindWindowByClass(u"Halberd"), nullptr);
+}
+
+// Without any lock a second copy could not be told apart (both would save the same macro files):
+// the program does not start, and says why.
+TEST_F(ProgramTest, AStartWithoutAnySingleInstanceLockEndsWithAMessage) {
+  RecordingSteps steps(log_, services_, *host_);
+  steps.permission = platform::instance::StartPermission::NoLock;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunProgram(steps), 1);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(log_.Entries(), ElementsAre("single instance"));
+  EXPECT_EQ(uikit::FindWindowByClass(u"Halberd"), nullptr);
+  EXPECT_THAT(err,
+              ::testing::HasSubstr("halberd: the single-instance lock can be taken neither in the runtime folder"));
+  EXPECT_THAT(err, ::testing::HasSubstr("so Halberd does not start"));
 }
 
 // A broken or missing main layout ends the program with 1 and a line on stderr that names the file
@@ -145,7 +160,9 @@ TEST_F(ProgramTest, StaleTemporaryFilesOfKilledSavesAreRemovedAtStart) {
   class LockingSteps : public RecordingSteps {
    public:
     using RecordingSteps::RecordingSteps;
-    bool AcquireSingleInstance() override { return ProgramSteps::AcquireSingleInstance(); }
+    platform::instance::StartPermission AcquireSingleInstance() override {
+      return ProgramSteps::AcquireSingleInstance();
+    }
   };
   {
     // Without the lock nothing is deleted: another copy may be saving.
@@ -213,6 +230,31 @@ TEST_F(ProgramTest, AMacroFolderThatCannotBeCreatedIsToldOnceInAMessageBox) {
   });
   RecordingSteps steps(log_, services_, *host_);
   EXPECT_EQ(RunProgram(steps), 0);
+  EXPECT_THAT(shown, ElementsAre(Utf8(LanguageText(u"*341"))));
+  EXPECT_FALSE(TakeMacroFileProblem());
+}
+
+// The pages load their macro stores as they are built, one a turn of the message loop after the
+// window is shown: a file a page cannot read then (here the keyboard's, a folder in its place) is
+// told in the start's message box all the same, once.
+TEST_F(ProgramTest, AMacroFileAPageCannotReadWhileItIsBuiltIsToldOnce) {
+  TakeMacroFileProblem();
+  factory_.RegisterDevicePage(DeviceModel::K27, [this](MainFrame* owner) -> DevicePage* {
+    auto* page = new FakePage(owner, DeviceModel::K27, &log_);
+    page->onBuild = [] { DataFileManager::GetInstance()->LoadKeyboardMacroFile(u"MacroKeyBoardData_R8x.hex"); };
+    return page;
+  });
+  skin_->PlacePages({DeviceModel::K27});
+  std::filesystem::create_directories(root_ / "data" / "Corvane_MacroBin" / "MacroKeyBoardData_R8x.hex");
+  std::vector<std::string> shown;
+  host_->SetModalHandler([&](uikit::CWindowWnd& window) {
+    auto& box = dynamic_cast<uikit::WindowImplBase&>(window);
+    shown.push_back(Utf8(box.GetPaintManager().FindControl(u"label_display")->GetText()));
+    host_->Click(box.GetPaintManager().FindControl(u"btn_ok"));
+  });
+  RecordingSteps steps(log_, services_, *host_);
+  EXPECT_EQ(RunProgram(steps), 0);
+  EXPECT_THAT(log_.Starting("built"), ElementsAre("built K27"));
   EXPECT_THAT(shown, ElementsAre(Utf8(LanguageText(u"*341"))));
   EXPECT_FALSE(TakeMacroFileProblem());
 }

@@ -49,7 +49,10 @@ FakePage::FakePage(MainFrame* owner, DeviceModel model, EventLog* log) : DeviceP
 
 FakePage::~FakePage() { log_->Add("freed " + ModelName(Model())); }
 
-void FakePage::BuildPage() { log_->Add("built " + ModelName(Model())); }
+void FakePage::BuildPage() {
+  log_->Add("built " + ModelName(Model()));
+  if (onBuild) onBuild();
+}
 
 bool FakePage::ReadAllFromDevice() {
   log_->Add("read " + ModelName(Model()));

@@ -57,6 +57,8 @@ class FakePage : public DevicePage {
 
   // What a read sets m_iConnected to.
   int connectOnRead = 1;
+  // Run when the page is built, after it is logged (the real pages load their macro stores then).
+  std::function<void()> onBuild;
   // Run inside a read or write, after it is logged (on the thread that runs it).
   std::function<void()> onRead;
   std::function<void(int writeKind)> onWrite;

@@ -9,9 +9,11 @@
 #include <string>
 #include <thread>
 
+#include "platform/instance.h"
 #include "platform/paths.h"
 #include "platform/thread.h"
 #include "scratch.h"
+#include "tests/common/strange_files.h"
 
 // AddressSanitizer gives each thread it starts an alternate signal stack of its own; without it,
 // as in a build without the sanitizer, a thread has one only if the program gives it one.
@@ -145,6 +147,57 @@ TEST(CrashDump, ASymlinkAtTheDumpPathIsNotFollowed) {
   struct stat st;
   ASSERT_EQ(lstat((dir / "CorvaneTek_T402.dmp").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// Whatever stands at the report's path, the crash ends the process at once: a FIFO without a
+// reader (which would block an ordinary open for ever, and with it the single-instance lock the
+// dying process holds), a link to a device, a folder, a file the user may not write. Only a regular
+// file is written; everything else is left as it was.
+TEST(CrashDump, NothingAtTheReportsPathHoldsUpTheDyingProcess) {
+  using strangefiles::Kind;
+  for (const auto& row : strangefiles::AllKinds()) {
+    SCOPED_TRACE(row.label);
+    ScratchFolder dir;
+    const std::string dump = dir / "CorvaneTek_T402.dmp";
+    const std::string cannot = strangefiles::Make(row.kind, dump, "old report");
+    if (!cannot.empty()) {
+      ADD_FAILURE() << "cannot set up " << row.label << ": " << cannot;
+      continue;
+    }
+    strangefiles::WithoutFileOverride asUser;
+    const int status = RunInChild([&] {
+      ::alarm(10);  // a report that blocks ends the child with SIGALRM instead of SIGSEGV
+      platform::instance::InstanceLock lock("HALBERD", dir.path());
+      if (lock.result() != platform::instance::LockResult::Acquired) return 4;
+      if (!platform::crash::InstallCrashHandler(dir.path())) return 2;
+      raise(SIGSEGV);
+      return 3;
+    });
+    EXPECT_TRUE(KilledBy(status, SIGSEGV)) << "status " << status << (KilledBy(status, SIGALRM) ? " (blocked)" : "");
+    EXPECT_EQ(platform::instance::InstanceLock("HALBERD", dir.path()).result(),
+              platform::instance::LockResult::Acquired)
+        << "the next start must get the lock";
+    struct stat st {};
+    ASSERT_EQ(::lstat(dump.c_str(), &st), 0);
+    switch (row.kind) {
+      case Kind::Fifo:
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        break;
+      case Kind::LinkToDevZero:
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        break;
+      case Kind::Folder:
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        break;
+      case Kind::HugeSparse:
+        EXPECT_EQ(ReadText(dump).rfind("Halberd crash report\nsignal: 11 (SIGSEGV)\n", 0), 0u);
+        EXPECT_LT(st.st_size, 1 << 20) << "the old file must be cut away";
+        break;
+      case Kind::Unreadable:
+        EXPECT_TRUE(S_ISREG(st.st_mode));  // written only where the modes let the user write
+        break;
+    }
+  }
 }
 
 TEST(CrashDump, TheDefaultFolderIsTheRuntimeFolder) {
