@@ -163,6 +163,7 @@ class KitWidget : public QWidget {
       flags |= Qt::Window;
     }
     if (p.exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+    if (p.exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
     return flags;
   }
 
@@ -513,6 +514,9 @@ class QtNativeWindow : public NativeWindow {
   void Show(bool show, bool activate) override {
     if (!m_widget) return;
     if (show) {
+      // A window shown without activation leaves the keyboard where it is (a progress popup over
+      // the edit the user types in).
+      m_widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
       m_widget->show();
       if (activate) {
         m_widget->raise();
