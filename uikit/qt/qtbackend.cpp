@@ -136,6 +136,9 @@ class KitWidget : public QWidget {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // A window that takes no activation leaves the keyboard where it is when it shows (a progress
+    // popup over the edit the user types in).
+    if ((params.exStyle & WS_EX_NOACTIVATE) != 0) setAttribute(Qt::WA_ShowWithoutActivating);
     m_layered = (params.exStyle & WS_EX_LAYERED) != 0;
     if (m_layered) {
       setAttribute(Qt::WA_TranslucentBackground);
@@ -514,9 +517,6 @@ class QtNativeWindow : public NativeWindow {
   void Show(bool show, bool activate) override {
     if (!m_widget) return;
     if (show) {
-      // A window shown without activation leaves the keyboard where it is (a progress popup over
-      // the edit the user types in).
-      m_widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
       m_widget->show();
       if (activate) {
         m_widget->raise();
