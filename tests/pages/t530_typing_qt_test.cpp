@@ -150,4 +150,36 @@ TEST_F(T530TypingQt, TheRandomDelayTypedDuringAWriteReachesTheMouseWhole) {
   EXPECT_EQ(mouse_->Byte(sim::t530::kRandomTimeAddress), 255);
 }
 
+// The rapid-fire panel's count box writes as it is typed too: a page write running meanwhile leaves
+// it its focus and its keys.
+TEST_F(T530TypingQt, TheRapidFireCountTypedDuringAWriteKeepsItsKeys) {
+  Open();
+  Click("fire_macro_Settings_T530");
+  Click("gun_AKM_T530");
+  ASSERT_TRUE(RunUntil([&] { return Idle(); }));
+  uikit::CControlUI* count = Find("result_fire_count_T530");
+  Click("result_fire_count_T530");
+  RunUntil([] { return false; }, 20);
+  ASSERT_EQ(frame_->GetPaintManager().GetFocus(), count);
+  ASSERT_TRUE(LineEditFocused());
+
+  // A write of the page (the random delay) holds inside the mouse while the count is typed.
+  mouse_->SetReportDelayMs(1);
+  clock_->Shut();
+  frame_->GetPaintManager().SendNotify(nullptr, u"WRITE_T530DATA", 0, 13, true);
+  ASSERT_TRUE(RunUntil([&] { return clock_->Holding() && !Panel()->IsEnabled(); })) << "no write job started";
+  SelectAll();
+  TypeDigits("12");
+  EXPECT_EQ(platform::ToUtf8(count->GetText()), "12");
+  EXPECT_EQ(frame_->GetPaintManager().GetFocus(), count);
+  EXPECT_TRUE(count->IsEnabled());
+  EXPECT_TRUE(LineEditFocused());
+
+  clock_->Open();
+  ASSERT_TRUE(RunUntil([&] { return Idle() && Panel()->IsEnabled(); }));
+  EXPECT_EQ(platform::ToUtf8(count->GetText()), "12");
+  EXPECT_EQ(frame_->GetPaintManager().GetFocus(), count);
+  EXPECT_TRUE(count->IsEnabled());
+}
+
 }  // namespace
