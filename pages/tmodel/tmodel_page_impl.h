@@ -1274,9 +1274,9 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
       // The mouse restarts: the page stays greyed, and the mouse listed, until the main window
       // sees the restart over (the mouse opens again, or is read on its arrival) or failed.
       m_bRestarting = true;
+      // No edit stays usable in a panel that waits for its mouse.
+      PostUi([this] { SetPanelEnabled(false); });
     }
-    // No edit stays usable in a panel that waits for its mouse.
-    PostUi([this] { SetPanelEnabled(false); });
     if (!result && !imageKind) TellWriteFailed(kind);
   } else {
     if (!result && !imageKind) {
