@@ -57,10 +57,19 @@ void CControlUI::SetInternVisible(bool visible) {
 }
 
 bool CControlUI::IsEnabled() const {
+  if (m_bKeptEnabled) return m_bEnabled;
   for (const CControlUI* c = this; c != nullptr; c = c->m_pParent) {
     if (!c->m_bEnabled) return false;
   }
   return true;
+}
+
+void CControlUI::SetKeptEnabled(bool kept) {
+  if (m_bKeptEnabled == kept) return;
+  m_bKeptEnabled = kept;
+  // Released inside a disabled parent, the control is disabled now and gives up the focus.
+  if (!kept && m_pManager != nullptr && m_pManager->GetFocus() == this && !IsEnabled()) m_pManager->SetFocus(nullptr);
+  Invalidate();
 }
 
 void CControlUI::SetEnabled(bool enabled) {

@@ -143,10 +143,15 @@ class CControlUI {
   bool IsOwnVisible() const { return m_bVisible; }
   virtual void SetVisible(bool visible = true);
   virtual void SetInternVisible(bool visible = true);
-  // Enabled when the control and all its parents are enabled.
+  // Enabled when the control and all its parents are enabled, or when the control itself is
+  // enabled and kept enabled (below).
   virtual bool IsEnabled() const;
   bool IsOwnEnabled() const { return m_bEnabled; }
   virtual void SetEnabled(bool enabled = true);
+  // A control kept enabled stays enabled, with its focus, while a parent is disabled: the edit the
+  // user is typing in while a device job greys the page around it.
+  void SetKeptEnabled(bool kept);
+  bool IsKeptEnabled() const { return m_bKeptEnabled; }
   bool IsMouseEnabled() const { return m_bMouseEnabled; }
   virtual void SetMouseEnabled(bool enabled = true) { m_bMouseEnabled = enabled; }
   bool IsKeyboardEnabled() const { return m_bKeyboardEnabled; }
@@ -293,6 +298,7 @@ class CControlUI {
   bool m_bVisible = true;
   bool m_bInternVisible = true;
   bool m_bEnabled = true;
+  bool m_bKeptEnabled = false;
   bool m_bMouseEnabled = true;
   bool m_bKeyboardEnabled = true;
   bool m_bFocused = false;

@@ -69,7 +69,7 @@ HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD 
     UiRect g = m_native->GetGeometry();
     m_native->SetGeometry(UiRect{g.left, g.top, g.left + 400, g.top + 300});
   }
-  if (dwStyle & WS_VISIBLE) ShowWindow(true, !m_bDropDown);
+  if (dwStyle & WS_VISIBLE) ShowWindow(true, !m_bDropDown && (dwExStyle & WS_EX_NOACTIVATE) == 0);
   return h;
 }
 

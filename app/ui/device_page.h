@@ -61,6 +61,11 @@ class DevicePage : public uikit::CContainerUI, public uikit::INotifyUI, public u
   // 1 when the last read opened the device. Read by the main window on device arrival and
   // removal; written by the page on whatever thread reads it.
   std::atomic<int> m_iConnected{0};
+  // Set by a page whose write made its device restart (the device leaves the bus and comes back)
+  // and that waits for it to be read again; cleared when the page opens its device again. While it
+  // is set the main window keeps the device listed and chosen, and reads the page again on the
+  // first sign that the restart is over, even while the page still counts as connected.
+  std::atomic<bool> m_bRestarting{false};
 
  protected:
   // The page's own set-up, run once by Build on the UI thread.

@@ -32,6 +32,39 @@ constexpr int kProgressHeight = 394;
 constexpr int kWideScreenWidth = 2560;
 constexpr int kWideScreenScale = 150;
 constexpr uint32_t kLostT402DelayMs = 100;
+// A device that restarts is back within a few seconds; one still away after this long has not come
+// back from its restart. The window timers of the restarts are this base plus the model's index.
+constexpr uikit::UINT kRestartLimitMs = 10000;
+constexpr uikit::UINT kRestartTimerBase = 0x4852;
+
+// Opens the device of `model` again through its library; true when it is there.
+bool OpenDevice(DLLFunctionManager* libs, DeviceModel model) {
+  using namespace productline;
+  const DeviceIdsRecord ids = DeviceIds.Copy();
+  switch (model) {
+    case DeviceModel::K27:
+      return libs->InitMCUDevice(kMakerVendorId, kKeyboardProductId) == 0;
+    case DeviceModel::R8X:
+      return libs->InitMCUDevice_R8X(kMakerVendorId, kR8xProductId) == 0;
+    case DeviceModel::R8X_Driver: {
+      const std::array<uint8_t, 4> start = DriverTempData.Copy();
+      return libs->InitMCUDevice_R8X_Driver(kMakerVendorId, kR8xProductId, start[0], start[1], start[2], start[3]) == 0;
+    }
+    case DeviceModel::T402: {
+      const int fireTab = DeviceSettings_T402.Lock()->FireTabVisible;
+      return libs->InitMCUDevice_T402(ids.T402Vid, ids.T402Pid, fireTab) == 0;
+    }
+    case DeviceModel::T417: {
+      const int fireTab = DeviceSettings_T417.Lock()->FireTabVisible;
+      return libs->InitMCUDevice_T417(ids.T417Vid, ids.T417Pid, fireTab) == 0;
+    }
+    case DeviceModel::T530: {
+      const int fireTab = DeviceSettings_T530.Lock()->FireTabVisible;
+      return libs->InitMCUDevice_T530(ids.T530Vid, ids.T530Pid, fireTab) == 0;
+    }
+  }
+  return false;
+}
 
 std::u16string LanguageOptionName(int index) { return u"language_" + platform::FromUtf8(std::to_string(index)); }
 
@@ -309,6 +342,12 @@ uikit::LRESULT MainFrame::HandleMessage(uikit::UINT uMsg, uikit::WPARAM wParam, 
       if (jobEnded) OnJobEnded();
       break;
     }
+    case uikit::WM_TIMER:
+      if (wParam >= kRestartTimerBase && wParam < kRestartTimerBase + kDeviceModelCount) {
+        EndOverdueRestart(kAllDeviceModels[wParam - kRestartTimerBase]);
+        return 0;
+      }
+      break;
     case uikit::WM_DESTROY:
       ShutDown();
       break;
@@ -461,8 +500,10 @@ bool MainFrame::OpenProgressPopup(uint64_t job) {
   m_progressJob = job;
   auto* popup = new ReadProgress(this);
   // A popup that cannot be made frees itself; the job still runs and ends as usual.
-  if (popup->Create(GetHWND(), u"ReadProgress", uikit::WS_POPUP | uikit::WS_VISIBLE, uikit::WS_EX_TOPMOST, 0, 0,
-                    kProgressWidth, kProgressHeight) != nullptr) {
+  // It shows without taking the keyboard: keys typed while a job runs stay with the edit they are
+  // typed in.
+  if (popup->Create(GetHWND(), u"ReadProgress", uikit::WS_POPUP | uikit::WS_VISIBLE,
+                    uikit::WS_EX_TOPMOST | uikit::WS_EX_NOACTIVATE, 0, 0, kProgressWidth, kProgressHeight) != nullptr) {
     popup->CenterWindow();
     m_pProgress = popup;
   }
@@ -547,7 +588,9 @@ void MainFrame::OnDeviceArrived() {
   task->work = [pages, window] {
     for (DeviceModel model : kAllDeviceModels) {
       DevicePage* page = pages[ModelIndex(model)];
-      if (page == nullptr || page->m_iConnected.load() == 1) continue;
+      // A page that waits for its device's restart is read on the device's return, though it may
+      // still count as connected (the device was back before its removal was handled).
+      if (page == nullptr || (page->m_iConnected.load() == 1 && !page->m_bRestarting.load())) continue;
       std::lock_guard<std::recursive_mutex> lock(page->DeviceWorkMutex());
       page->ReadAllFromDevice();
     }
@@ -565,38 +608,19 @@ void MainFrame::OnDeviceRemoved() {
   auto task = std::make_shared<DeviceTask>();
   task->coalesceKey = u"device removal";
   task->work = [pages, window, libs] {
-    const DeviceIdsRecord ids = DeviceIds.Copy();
     // Whether the device of a connected page still opens; a page that is not connected is left.
     auto stillThere = [&](DeviceModel model) {
       DevicePage* page = pages[ModelIndex(model)];
       if (page == nullptr || page->m_iConnected.load() != 1) return true;
       std::lock_guard<std::recursive_mutex> lock(page->DeviceWorkMutex());
-      switch (model) {
-        case DeviceModel::K27:
-          return libs->InitMCUDevice(kMakerVendorId, kKeyboardProductId) == 0;
-        case DeviceModel::R8X:
-          return libs->InitMCUDevice_R8X(kMakerVendorId, kR8xProductId) == 0;
-        case DeviceModel::R8X_Driver: {
-          const std::array<uint8_t, 4> start = DriverTempData.Copy();
-          return libs->InitMCUDevice_R8X_Driver(kMakerVendorId, kR8xProductId, start[0], start[1], start[2],
-                                                start[3]) == 0;
-        }
-        case DeviceModel::T402: {
-          const int fireTab = DeviceSettings_T402.Lock()->FireTabVisible;
-          if (libs->InitMCUDevice_T402(ids.T402Vid, ids.T402Pid, fireTab) == 0) return true;
-          platform::SleepMs(kLostT402DelayMs);
-          return false;
-        }
-        case DeviceModel::T417: {
-          const int fireTab = DeviceSettings_T417.Lock()->FireTabVisible;
-          return libs->InitMCUDevice_T417(ids.T417Vid, ids.T417Pid, fireTab) == 0;
-        }
-        case DeviceModel::T530: {
-          const int fireTab = DeviceSettings_T530.Lock()->FireTabVisible;
-          return libs->InitMCUDevice_T530(ids.T530Vid, ids.T530Pid, fireTab) == 0;
-        }
+      if (OpenDevice(libs, model)) {
+        // A device that restarts and opens again is back already (its removal came late): its
+        // restart is over, and the page is read.
+        if (page->m_bRestarting.load()) page->ReadAllFromDevice();
+        return true;
       }
-      return true;
+      if (model == DeviceModel::T402) platform::SleepMs(kLostT402DelayMs);
+      return false;
     };
     for (DeviceModel model : {DeviceModel::K27, DeviceModel::R8X, DeviceModel::R8X_Driver, DeviceModel::T402,
                               DeviceModel::T417, DeviceModel::T530}) {
@@ -611,11 +635,53 @@ void MainFrame::OnDeviceRemoved() {
 // ---- device view ----
 
 bool MainFrame::DeviceShownAsConnected(DeviceModel model) const {
-  if (DevicePage* page = Page(model)) return page->m_iConnected.load() == 1;
+  // A device that restarts stays on show, its page greyed, while it is away.
+  if (DevicePage* page = Page(model)) return page->m_iConnected.load() == 1 || page->m_bRestarting.load();
   return false;
 }
 
+void MainFrame::WatchRestarts() {
+  for (DeviceModel model : kAllDeviceModels) {
+    const size_t i = ModelIndex(model);
+    const bool restarting = m_pages[i] != nullptr && m_pages[i]->m_bRestarting.load();
+    if (restarting == m_restartWatched[i]) continue;
+    m_restartWatched[i] = restarting;
+    const auto id = static_cast<uikit::UINT>(kRestartTimerBase + i);
+    if (restarting) {
+      SetTimer(id, kRestartLimitMs);
+    } else {
+      KillTimer(id);
+    }
+  }
+}
+
+void MainFrame::EndOverdueRestart(DeviceModel model) {
+  const size_t i = ModelIndex(model);
+  KillTimer(static_cast<uikit::UINT>(kRestartTimerBase + i));
+  m_restartWatched[i] = false;
+  DevicePage* page = m_pages[i];
+  if (page == nullptr || !page->m_bRestarting.load()) return;
+  DLLFunctionManager* libs = Libraries();
+  const uikit::HWND window = GetHWND();
+  auto task = std::make_shared<DeviceTask>();
+  task->work = [page, model, libs, window] {
+    if (page->m_bRestarting.load()) {
+      if (OpenDevice(libs, model)) {
+        page->ReadAllFromDevice();
+      } else {
+        platform::Trace(platform::ToUtf8(ModelSuffix(model)) + ": not back from its restart");
+        page->m_bRestarting = false;
+        uikit::PostMessage(window, LostMessage(model), 0, 0);
+      }
+    }
+    uikit::PostMessage(window, kMsgJobEnded, 0, kJobEndedParam);
+    return true;
+  };
+  QueueTask(model, std::move(task));
+}
+
 void MainFrame::RefreshDeviceView() {
+  WatchRestarts();
   auto* combo = dynamic_cast<uikit::CComboUI*>(m_pm.FindControl(u"device_combo"));
   if (combo == nullptr) return;
   // A model without a page shows as connected while a device with its ids is on the bus.

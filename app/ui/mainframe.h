@@ -154,6 +154,12 @@ class MainFrame : public uikit::WindowImplBase {
   void BuildNextPageOrRead(int operation);
   void RefreshDeviceView();
   bool DeviceShownAsConnected(DeviceModel model) const;
+  // Arms the time limit of each page's restart that has begun, and drops that of each restart
+  // that is over.
+  void WatchRestarts();
+  // A restart that outlived its time limit: the page is read when its device opens now, and is
+  // shown as lost otherwise.
+  void EndOverdueRestart(DeviceModel model);
   void RunQueuedWork();
   void ShutDown();
 
@@ -161,6 +167,8 @@ class MainFrame : public uikit::WindowImplBase {
   const PageFactory* m_pFactory;
   DLLFunctionManager* m_pLibraries;
   std::array<DevicePage*, kDeviceModelCount> m_pages{};
+  // The pages whose restart has its time limit running (a window timer each).
+  std::array<bool, kDeviceModelCount> m_restartWatched{};
 
   // The open progress popup and the job that opened it.
   ReadProgress* m_pProgress = nullptr;

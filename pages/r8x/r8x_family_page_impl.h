@@ -1017,11 +1017,9 @@ void R8xFamilyPage<Traits>::OnKillFocus(uikit::CControlUI& sender, const uikit::
 template <R8xFamilyTraits Traits>
 void R8xFamilyPage<Traits>::ChangeFireCount(uikit::CControlUI& edit) {
   const int value = ParseDecimal(edit.GetText());
-  if (value > kR8xShotCountMax) {
-    // The edit then reports the new text, which stores the largest count.
-    edit.SetText(DecimalText(kR8xShotCountMax));
-    return;
-  }
+  // Above the range the edit shows the largest count, which is stored at once: the kit tells no
+  // change of a text the program sets.
+  if (value > kR8xShotCountMax) edit.SetText(DecimalText(kR8xShotCountMax));
   // Held to the device's range: 1 to 255 shots, stored as 0 to 254 (255 is continuous fire).
   Traits::Settings().Lock()->FireCount = std::clamp(value, 1, kR8xShotCountMax) - 1;
   SetIntoLibrary(R8xCopyGroup::kFireCountAndTime);
@@ -1030,10 +1028,7 @@ void R8xFamilyPage<Traits>::ChangeFireCount(uikit::CControlUI& edit) {
 template <R8xFamilyTraits Traits>
 void R8xFamilyPage<Traits>::ChangeFireTime(uikit::CControlUI& edit) {
   const int value = ParseDecimal(edit.GetText());
-  if (value > kR8xFireTimeMax) {
-    edit.SetText(DecimalText(kR8xFireTimeMax));
-    return;
-  }
+  if (value > kR8xFireTimeMax) edit.SetText(DecimalText(kR8xFireTimeMax));
   Traits::Settings().Lock()->FireTime = std::clamp(value, 0, kR8xFireTimeMax);
   SetIntoLibrary(R8xCopyGroup::kFireCountAndTime);
 }

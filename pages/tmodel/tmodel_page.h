@@ -126,11 +126,17 @@ class TModelPage : public DevicePage {
   template <class T = uikit::CControlUI, class... Args>
   T* FindNamed(std::u16string_view pattern, Args... args) const;
   void SendWrite(int kind);
+  // Enables or disables the device panel; either way the edit kept for a job (below) is let go.
   void SetPanelEnabled(bool enabled);
   // After a write that did not read the mouse again: enables the panel when the mouse is connected,
   // and redraws the pointer panel, which a factory profile sets back to its defaults even when no
   // image reached the mouse.
   void EnablePanelAgain();
+  // Greys the device panel while a write job runs, all but the edit the user is typing in: it
+  // keeps its focus and its keys (an edit that writes as it is typed asks for its next write while
+  // this one runs), until it loses the focus or the panel is enabled or disabled again.
+  void DisablePanelForJob();
+  void ReleaseKeptEdit();
   void SelectTabLabel(std::u16string_view name);
   std::vector<std::u16string> TabLabelNames() const;
   void ShowLedTab();
@@ -243,6 +249,9 @@ class TModelPage : public DevicePage {
   uikit::DWORD m_dwTabTextColor = 0;
   std::vector<std::u16string> m_aDpiValueTable;
   bool m_bSingleProfileTab = false;
+
+  // The edit DisablePanelForJob left enabled (UI thread only); null when none.
+  uikit::CControlUI* m_pKeptEdit = nullptr;
 
   // Sub-pages made by CreateControl (null when their part of the program is not there).
   uikit::CControlUI* m_pFirePanelControl = nullptr;

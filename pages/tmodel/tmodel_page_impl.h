@@ -239,7 +239,34 @@ void TModelPage<Traits>::SendWrite(int kind) {
 
 template <class Traits>
 void TModelPage<Traits>::SetPanelEnabled(bool enabled) {
-  if (auto* panel = FindNamed(u"device_Mouse_%s_page", Traits::kSuffix)) panel->SetEnabled(enabled);
+  auto* panel = FindNamed(u"device_Mouse_%s_page", Traits::kSuffix);
+  // Enabled first, so that the kept edit goes on with its focus; disabled after, so that it loses it.
+  if (enabled && panel != nullptr) panel->SetEnabled(true);
+  ReleaseKeptEdit();
+  if (!enabled && panel != nullptr) panel->SetEnabled(false);
+}
+
+template <class Traits>
+void TModelPage<Traits>::DisablePanelForJob() {
+  auto* panel = FindNamed(u"device_Mouse_%s_page", Traits::kSuffix);
+  if (panel == nullptr || m_pManager == nullptr) return;
+  uikit::CControlUI* focus = m_pManager->GetFocus();
+  bool inPanel = false;
+  for (uikit::CControlUI* c = focus; c != nullptr && !inPanel; c = c->GetParent()) inPanel = c == panel;
+  // Disabling the panel would take the focus from the edit and drop the keys typed after it.
+  if (inPanel && focus != m_pKeptEdit && dynamic_cast<uikit::CEditUI*>(focus) != nullptr && focus->IsEnabled()) {
+    ReleaseKeptEdit();
+    focus->SetKeptEnabled(true);
+    m_pKeptEdit = focus;
+  }
+  panel->SetEnabled(false);
+}
+
+template <class Traits>
+void TModelPage<Traits>::ReleaseKeptEdit() {
+  uikit::CControlUI* kept = m_pKeptEdit;
+  m_pKeptEdit = nullptr;
+  if (kept != nullptr) kept->SetKeptEnabled(false);
 }
 
 template <class Traits>
@@ -305,6 +332,8 @@ bool TModelPage<Traits>::ReadAllFromDevice() {
     return false;
   }
   m_bReadOpened = true;
+  // The mouse opens: a restart it was making is over.
+  m_bRestarting = false;
   Traits::DeviceMacros().Lock()->clear();
   Traits::ClearBeforeRead(*Traits::Settings().Lock());
 
@@ -326,6 +355,9 @@ bool TModelPage<Traits>::ReadAllFromDevice() {
       m_bRestoringAfterRead = false;
       if (restored) {
         m_bFactoryRestoreTried = true;
+        // The image makes the mouse restart; a model without the library's restart handshake
+        // waits for it as after a factory profile the user chose.
+        if constexpr (!Traits::kHasResetHandshake) m_bRestarting = true;
         platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": damaged settings replaced by factory profile 1");
         PostMessageBox(kDamageRestoredText);
         return false;
@@ -701,6 +733,8 @@ template <class Traits>
 void TModelPage<Traits>::Notify(uikit::TNotifyUI& msg) {
   using tmodel_detail::Is;
   if (m_tasks.RunIfMine(msg)) return;
+  // The edit kept for a job is greyed with its panel once the user leaves it.
+  if (msg.pSender != nullptr && msg.pSender == m_pKeptEdit && Is(msg.sType, u"killfocus")) ReleaseKeptEdit();
   const size_t model = ModelIndex(Traits::kModel);
   if (msg.pSender == nullptr) {
     if (Is(msg.sType, DeviceNotifyNames::ConnectError[model])) {
@@ -1175,7 +1209,7 @@ void TModelPage<Traits>::ChooseCpiColor(int n) {
 
 template <class Traits>
 bool TModelPage<Traits>::WriteToDevice(int kind) {
-  PostUi([this] { SetPanelEnabled(false); });
+  PostUi([this] { DisablePanelForJob(); });
   m_bFailureShown = false;
   const unsigned requestsBefore = m_iWriteRequests;
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
@@ -1255,6 +1289,12 @@ bool TModelPage<Traits>::WriteToDevice(int kind) {
       // reset callback has run (on this thread, inside the call).
       Traits::ResetPending() = 1;
       Traits::SetResetCallBack(dll, &TModelPage::OnDeviceReset, this);
+    } else {
+      // The mouse restarts: the page stays greyed, and the mouse listed, until the main window
+      // sees the restart over (the mouse opens again, or is read on its arrival) or failed.
+      m_bRestarting = true;
+      // No edit stays usable in a panel that waits for its mouse.
+      PostUi([this] { SetPanelEnabled(false); });
     }
     if (!result) TellWriteFailed(kind);
   } else {

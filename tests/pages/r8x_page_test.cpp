@@ -205,10 +205,10 @@ TEST_F(R8xChangeTest, EveryChangeIsSetIntoTheLibrarysCopyOnly) {
 
 TEST_F(R8xPageTest, CountEditIsHeldToTheDeviceRange) {
   OpenConnected();
-  // Above the range: the text becomes 255, whose report stores 254.
+  // Above the range: the text becomes 255 and 254 is stored in the same step (the kit tells no
+  // change of a text the program sets).
   TypeInto("result_fire_count_R8X", "300");
   EXPECT_EQ(Text("result_fire_count_R8X"), "255");
-  TypeInto("result_fire_count_R8X", Text("result_fire_count_R8X"));
   EXPECT_EQ(DeviceSettings_R8X.Copy().FireCount, 254);
   // Below it (0 shots, or an empty text): one shot is stored and shown once the edit is left.
   TypeInto("result_fire_count_R8X", "");
@@ -217,6 +217,7 @@ TEST_F(R8xPageTest, CountEditIsHeldToTheDeviceRange) {
   EXPECT_EQ(Text("result_fire_count_R8X"), "1");
   TypeInto("result_fire_time_R8X", "999");
   EXPECT_EQ(Text("result_fire_time_R8X"), "255");
+  EXPECT_EQ(DeviceSettings_R8X.Copy().FireTime, 255);
   EXPECT_THAT(CallsStarting("Device_Set_Fire_Count_R8X"),
               ElementsAre("Device_Set_Fire_Count_R8X(254) = 0", "Device_Set_Fire_Count_R8X(0) = 0"));
   // The values written are the values held.

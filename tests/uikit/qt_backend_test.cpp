@@ -147,6 +147,49 @@ TEST_F(QtKit, ANativeLineEditFollowsTheFocusedKitEdit) {
   EXPECT_EQ(w->Only({"killfocus"}), (Log{"killfocus:edit"}));
 }
 
+// An edit kept enabled inside a disabled container keeps its native line edit and its keys; let go,
+// it is disabled with the container and loses the focus.
+TEST_F(QtKit, AKeptEditGoesOnTakingKeysInADisabledContainer) {
+  LayoutWindow* w = Open();
+  QWidget* widget = WidgetOf(*w);
+  auto* edit = w->Find<CEditUI>(u"edit");
+  CControlUI* root = edit->GetParent();
+  Click(widget, Center(edit));
+  ProcessEvents();
+  auto* line = widget->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  edit->SetKeptEnabled(true);
+  root->SetEnabled(false);
+  EXPECT_FALSE(w->Find(u"btn")->IsEnabled());
+  EXPECT_TRUE(edit->IsEnabled());
+  EXPECT_EQ(w->GetPaintManager().GetFocus(), edit);
+  EXPECT_TRUE(line->isVisible());
+  Key(line, Qt::Key_4, QStringLiteral("4"));
+  Key(line, Qt::Key_2, QStringLiteral("2"));
+  EXPECT_EQ(edit->GetText(), u"42");
+  edit->SetKeptEnabled(false);
+  EXPECT_FALSE(edit->IsEnabled());
+  EXPECT_EQ(w->GetPaintManager().GetFocus(), nullptr);
+  EXPECT_FALSE(line->isVisible());
+  root->SetEnabled(true);
+}
+
+// A window that takes no activation (a progress popup) asks the desktop for no keyboard.
+TEST_F(QtKit, AWindowThatTakesNoActivationAsksForNoKeyboard) {
+  LayoutWindow* owner = Open();
+  auto* popup = new LayoutWindow(kForm);
+  windows.insert(windows.begin(), popup);  // destroyed before its owner
+  popup->Create(owner->GetHWND(), u"popup", WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST | WS_EX_NOACTIVATE, 40, 40);
+  ProcessEvents();
+  QWidget* widget = WidgetOf(*popup);
+  ASSERT_NE(widget, nullptr);
+  EXPECT_TRUE(widget->isVisible());
+  EXPECT_TRUE(widget->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+  EXPECT_TRUE(widget->testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_FALSE(WidgetOf(*owner)->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+  EXPECT_FALSE(WidgetOf(*owner)->testAttribute(Qt::WA_ShowWithoutActivating));
+}
+
 TEST_F(QtKit, AModalRunIsANestedEventLoopEndingWithTheCloseCode) {
   LayoutWindow* owner = Open();
   auto* dialog = new LayoutWindow(kForm);

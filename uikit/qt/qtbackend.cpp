@@ -144,6 +144,9 @@ class KitWidget : public QWidget {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // A window that takes no activation leaves the keyboard where it is when it shows (a progress
+    // popup over the edit the user types in).
+    if ((params.exStyle & WS_EX_NOACTIVATE) != 0) setAttribute(Qt::WA_ShowWithoutActivating);
     m_layered = (params.exStyle & WS_EX_LAYERED) != 0;
     if (m_layered) {
       setAttribute(Qt::WA_TranslucentBackground);
@@ -171,6 +174,7 @@ class KitWidget : public QWidget {
       flags |= Qt::Window;
     }
     if (p.exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+    if (p.exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
     return flags;
   }
 
