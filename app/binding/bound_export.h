@@ -12,6 +12,7 @@
 // An int* argument shows the value it points to after the call (&1); other pointers show as "ptr"
 // or "null"; results outside the small numbers show in hexadecimal (0x8000FFFF).
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -68,6 +69,12 @@ void TraceCall(const char* name, int result, bool bound, Args... args) {
 
 }  // namespace binding_trace
 
+// Tests only: when set, runs on the calling thread before every call of a bound export (bound or
+// not), with the export's name; lets a test see which thread calls the device. Null: none.
+using BoundExportCallHook = void (*)(const char* name);
+inline std::atomic<BoundExportCallHook> g_boundExportCallHookForTest{nullptr};
+inline void SetBoundExportCallHookForTest(BoundExportCallHook hook) { g_boundExportCallHookForTest.store(hook); }
+
 template <class Signature>
 class BoundExport;
 
@@ -83,6 +90,7 @@ class BoundExport<int(Args...)> {
   BoundExport& operator=(const BoundExport&) = delete;
 
   int operator()(Args... args) const {
+    if (const BoundExportCallHook hook = g_boundExportCallHookForTest.load(std::memory_order_relaxed)) hook(name_);
     const int result = Call(args...);
     if (platform::IsTraceOn()) binding_trace::TraceCall(name_, result, function_ != nullptr, args...);
     return result;

@@ -2,10 +2,10 @@
 // in the real main window with the real T402 page, button dialog and macro tab, while a simulated
 // T402 answers each report after 1 ms (a full read then takes about a third of a second):
 // start-up (from the window shown to the mouse read), an arrival, a removal, a page write (a DPI
-// stage chosen), a macro assignment (from the button dialog's OK) and a macro recording (start,
-// keys, stop and save). Each action runs in every pass; the figures are the range over the passes
-// of each pass's longest stretch. Goal: under one 16 ms frame each. Building the main window
-// itself, before it is first shown, is reported apart.
+// stage chosen), a macro assignment (from the button dialog's OK), a macro recording (start,
+// keys, stop and save) and a light-strip edit (a direction of the edited effect). Each action runs in every pass; the
+// figures are the range over the passes of each pass's longest stretch. Goal: under one 16 ms frame each. Building the
+// main window itself, before it is first shown, is reported apart.
 //
 //   QT_QPA_PLATFORM=offscreen app_bench --gtest_filter='UiStall*'
 // HALBERD_STALL_PASSES sets the passes (default 5); HALBERD_STALL_STEPS=1 prints each recording
@@ -24,6 +24,7 @@
 #include "macro/marco_edit.h"
 #include "macro/registration.h"
 #include "pages/common/subpages.h"
+#include "pages/lightstrip/uart_led_edit.h"
 #include "platform/inputcodes.h"
 #include "platform/inputhook.h"
 #include "uikit/list.h"
@@ -42,6 +43,7 @@ class UiStallBench : public T402MainWindowTest {
     setenv("HALBERD_POINTER", "file", 1);
     T402MainWindowTest::SetUp();
     macro::RegisterMacroFilePages();
+    pages::RegisterSubPage(u"UartLedSettingPage_T402", [](uikit::HWND owner) { return new UartLedEdit_T402(owner); });
     pages::RegisterKeyDialog(DeviceModel::T402, [](uikit::CPaintManagerUI& owner, int profile,
                                                    const ProfileKeyRecord_T402& record, pages::KeyDialogDone done) {
       return keyedit::RunKeyDialog(DeviceModel::T402, owner.GetPaintWindow(), profile, record, std::move(done));
@@ -51,6 +53,7 @@ class UiStallBench : public T402MainWindowTest {
     host_->SetModalHandler(nullptr);
     T402MainWindowTest::TearDown();
     pages::RegisterKeyDialog(DeviceModel::T402, nullptr);
+    pages::RegisterSubPage(u"UartLedSettingPage_T402", nullptr);
   }
 
   // Runs `action` on the UI thread, then handles the window's messages as they come until `done`
@@ -78,7 +81,8 @@ class UiStallBench : public T402MainWindowTest {
 };
 
 TEST_F(UiStallBench, LongestUiThreadStretchPerAction) {
-  const char* const names[] = {"start-up", "arrival", "removal", "page write", "macro assignment", "macro recording"};
+  const char* const names[] = {"start-up",         "arrival",         "removal",         "page write",
+                               "macro assignment", "macro recording", "light-strip edit"};
   constexpr size_t kActions = std::size(names);
   const char* passesText = std::getenv("HALBERD_STALL_PASSES");
   const int passes = passesText != nullptr ? std::max(1, std::atoi(passesText)) : 5;
@@ -121,6 +125,15 @@ TEST_F(UiStallBench, LongestUiThreadStretchPerAction) {
                               "page write", [&] { dynamic_cast<uikit::COptionUI*>(Find(stage))->Selected(true, true); },
                               [&] { return mouse_->LogSize() > reports; }));
     }
+
+    // A light-strip edit: a direction of the edited effect, which a job writes to the mouse.
+    Click("led_Settings_T402");
+    host_->Pump();
+    const size_t stripReports = mouse_->LogSize();
+    ms[6] = Measure(
+        "light-strip edit",
+        [&] { dynamic_cast<uikit::COptionUI*>(Find("result_uart_LED_direction_down2up_T402"))->Selected(true, true); },
+        [&] { return mouse_->LogSize() > stripReports; });
 
     // A macro for a button, from the button dialog's OK on.
     const int key = 3 + pass % 4;

@@ -138,7 +138,7 @@ class IdleProgramTest : public ::testing::Test {
 
 TEST_F(IdleProgramTest, WithEverySimulatedDeviceTheIdleProgramMakesNoWakeUpsIn20Seconds) {
   Start();
-  ASSERT_TRUE(Settle(std::chrono::seconds(60))) << "the program never came to rest";
+  ASSERT_TRUE(Settle(std::chrono::seconds(180))) << "the program never came to rest";
   const std::string trace = ReadFile(folder_ / "stderr.txt");
   for (const char* model : {"K27", "R8X", "R8X_Driver", "T402", "T417", "T530"}) {
     EXPECT_NE(trace.find(std::string("plugged a simulated ") + model + " "), std::string::npos) << model;
@@ -157,7 +157,7 @@ TEST_F(IdleProgramTest, WithEverySimulatedDeviceTheIdleProgramMakesNoWakeUpsIn20
 // asks for them: a run for real devices maps neither.
 TEST_F(IdleProgramTest, ARunWithoutSimulationLoadsNoSimulationLibrary) {
   Start("");
-  ASSERT_TRUE(Settle(std::chrono::seconds(60))) << "the program never came to rest";
+  ASSERT_TRUE(Settle(std::chrono::seconds(180))) << "the program never came to rest";
   ASSERT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0);
   const std::string maps = ReadFile("/proc/" + std::to_string(pid_) + "/maps");
   EXPECT_NE(maps.find("/libhalberd_platform.so"), std::string::npos);

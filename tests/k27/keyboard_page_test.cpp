@@ -70,7 +70,7 @@ TEST_F(KeyboardReadTest, ReadShowsEveryKeyOfTheActiveProfileWithItsImageAndLight
   EXPECT_FALSE(Find("device_keyboard_page")->IsEnabled());
 
   ASSERT_TRUE(ReadOnJobThread());
-  EXPECT_EQ(CallNames(), (Names{"InitMCUDevice", "Device_GetProFileData", "Device_GetProFileData", "Device_GetLedData",
+  ASSERT_EQ(CallNames(), (Names{"InitMCUDevice", "Device_GetProFileData", "Device_GetProFileData", "Device_GetLedData",
                                 "Device_GetLedData", "Device_GetProFileIndex"}));
   EXPECT_EQ(sim::Calls(kLibrary)[0].args[0].value, productline::kMakerVendorId);
   EXPECT_EQ(sim::Calls(kLibrary)[0].args[1].value, productline::kKeyboardProductId);
@@ -232,7 +232,7 @@ TEST_F(KeyboardWriteTest, TheWriteButtonSendsTheWholeConfigurationInOrder) {
   EXPECT_TRUE(CallNames().empty());  // the main window runs the write job
 
   ASSERT_TRUE(WriteOnJobThread());
-  EXPECT_EQ(CallNames(),
+  ASSERT_EQ(CallNames(),
             (Names{"InitMCUDevice", "Device_WriteProFileData", "Device_WriteProFileData", "Device_WriteProFileIndex",
                    "Device_WriteMarcoData", "Device_WriteLedData", "Device_WriteLedData", "Device_ReloadDevice"}));
   const std::vector<sim::Call> calls = sim::Calls(kLibrary);

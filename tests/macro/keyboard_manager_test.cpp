@@ -310,8 +310,8 @@ TEST_F(KeyboardManagerTest, ARecordingStopsWithoutWaitingForTheDiskAndAFailedSav
     Press('A');
     Wait(30);
     Release('A');
-    StopRecording();
-    gate.WaitForArrivals(1);
+    StopRecording();  // returns while the gate holds the writer: the UI thread never waits for it
+    ASSERT_TRUE(gate.WaitForArrivals(1));
     EXPECT_EQ(manager_->RecordState(), 0);
     EXPECT_EQ(macro_file_writer::PendingForTest(), 1u);
     EXPECT_NE(Data(0), Bytes{});
@@ -319,13 +319,15 @@ TEST_F(KeyboardManagerTest, ARecordingStopsWithoutWaitingForTheDiskAndAFailedSav
   }
   EXPECT_EQ(FileBytes(), Record(u"Rec", Data(0)));
 
-  // The next save cannot be written: the manager hears of it from the UI thread's queue, once.
+  // The next save cannot be written: the manager hears of it from the UI thread's queue, once. The
+  // click pumps too, so the writer's failure may already be delivered when Flush returns; once the
+  // save is over and the queue pumped it has come, and only once.
   fs::remove(MacroFile());
   fs::create_directories(MacroFile());
   Answer(macro::kModeNewName, u"Two");
   Click(u"AddMarcoButton");
   macro_file_writer::Flush();
-  EXPECT_TRUE(messages_.empty());
+  host_->Pump();
   host_->Pump();
   EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*930]"}));
 }

@@ -2,6 +2,9 @@
 // Holds the background writer of macro files before each write until the test opens the gate, so
 // a test sees what the program does while a write is still pending.
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -33,10 +36,15 @@ class WriterGate {
     open_ = true;
     changed_.notify_all();
   }
-  // Waits until the writer has taken `n` saves in all.
-  void WaitForArrivals(int n) {
+  // Waits until the writer has taken `n` saves in all. The deadline is far beyond any slow machine:
+  // when the saves never come, the test fails by name (and the gate opens) instead of hanging.
+  bool WaitForArrivals(int n) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return arrived_ >= n; });
+    if (changed_.wait_for(lock, std::chrono::seconds(60), [&] { return arrived_ >= n; })) return true;
+    ADD_FAILURE() << "the macro file writer took " << arrived_ << " saves, not " << n;
+    open_ = true;
+    changed_.notify_all();
+    return false;
   }
   std::vector<std::filesystem::path> Paths() {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -73,6 +74,15 @@ void R8xFamilyFixtureBase::TearDownHost(DeviceModel model) {
   }
   pages::RegisterR8XKeyDialog(model, nullptr);
   platform::url::SetLauncher(nullptr);
+}
+
+bool R8xFamilyFixtureBase::WaitWithoutPumping(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 std::vector<int> R8xFamilyFixtureBase::RunWrites() {

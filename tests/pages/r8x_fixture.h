@@ -81,6 +81,11 @@ class R8xFamilyFixtureBase : public ::testing::Test {
   std::vector<int> RunWrites();
   bool RunOnJobThread(const std::function<bool()>& work);
   void Pump() { host_->Pump(); }
+  // Pumps the host in real time until `done` holds (at most 20 seconds, a safety net).
+  bool PumpUntil(const std::function<bool()>& done) { return testsupport::PumpUntil(*host_, done); }
+  // Waits without pumping until `done` holds (at most 20 seconds): for what another thread changes
+  // while the UI thread stands still.
+  static bool WaitWithoutPumping(const std::function<bool()>& done);
 
   template <class T = uikit::CControlUI>
   T* Find(const std::string& name) {

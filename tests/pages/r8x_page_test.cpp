@@ -423,17 +423,12 @@ TEST_F(R8xPageTest, ChangeCallbackRedrawsOnTheUiThread) {
   DeviceSettings_R8X.Lock()->ProfileKeys1[0] = {1, 4, 0, 0};
   mouse_->PressProfileButton();
   // The library's thread changes the store; the controls change only when the UI thread runs.
-  for (int i = 0; i < 2000 && DeviceSettings_R8X.Copy().KeyMode != 1; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_EQ(DeviceSettings_R8X.Copy().KeyMode, 1);
+  ASSERT_TRUE(WaitWithoutPumping([&] { return DeviceSettings_R8X.Copy().KeyMode == 1; }));
   EXPECT_EQ(Text("profile_key_R8X_1"), "Left Button");
   EXPECT_EQ(Find<uikit::CButtonUI>("profile1_R8X")->GetFont(), 4);
   // The callback posts the redraw after it has changed the store: the UI thread runs it once it
   // has arrived.
-  for (int i = 0; i < 2000 && Text("profile_key_R8X_1") != "Middle Button"; ++i) {
-    Pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  EXPECT_TRUE(PumpUntil([&] { return Text("profile_key_R8X_1") == "Middle Button"; }));
   EXPECT_EQ(Text("profile_key_R8X_1"), "Middle Button");
   EXPECT_EQ(Find<uikit::CButtonUI>("profile2_R8X")->GetFont(), 4);
   EXPECT_EQ(Find<uikit::CButtonUI>("profile1_R8X")->GetFont(), 3);
@@ -441,15 +436,8 @@ TEST_F(R8xPageTest, ChangeCallbackRedrawsOnTheUiThread) {
   EXPECT_THAT(CallsStarting("Device_Set_"), IsEmpty());
 
   mouse_->PressDpiButton();
-  for (int i = 0; i < 2000 && DeviceSettings_R8X.Copy().CurrentCpiStage != 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_EQ(DeviceSettings_R8X.Copy().CurrentCpiStage, 2);
-  for (int i = 0; i < 2000 && !Selected("result_DPI3_check_R8X"); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    Pump();
-  }
-  EXPECT_TRUE(Selected("result_DPI3_check_R8X"));
+  ASSERT_TRUE(WaitWithoutPumping([&] { return DeviceSettings_R8X.Copy().CurrentCpiStage == 2; }));
+  EXPECT_TRUE(PumpUntil([&] { return Selected("result_DPI3_check_R8X"); }));
 }
 
 TEST_F(R8xPageTest, WebButtonOpensOnlyWebLinks) {

@@ -5,9 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "platform/clock.h"
 #include "r8x_fixture.h"
@@ -159,12 +157,15 @@ TEST_F(R8xPageTest, TheMousesOwnChangesAreHeldByTheCopy) {
   // The mouse's buttons move it to profile 2 and stage 3; the library's copy follows it.
   mouse_->PressProfileButton();
   mouse_->PressDpiButton();
-  for (int i = 0; i < 2000 && DeviceSettings_R8X.Copy().CurrentCpiStage != 2; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_EQ(DeviceSettings_R8X.Copy().KeyMode, 1);
-  ASSERT_EQ(DeviceSettings_R8X.Copy().CurrentCpiStage, 2);
-  Pump();
+  // The library's thread stores both, then posts the stage's redraw after a pause of its own: the
+  // page is pumped until it shows the new stage, however slow the machine.
+  ASSERT_TRUE(testsupport::PumpUntil(*host_,
+                                     [&] {
+                                       return DeviceSettings_R8X.Copy().KeyMode == 1 &&
+                                              DeviceSettings_R8X.Copy().CurrentCpiStage == 2 &&
+                                              Selected("result_DPI3_check_R8X");
+                                     }))
+      << "KeyMode " << DeviceSettings_R8X.Copy().KeyMode << ", stage " << DeviceSettings_R8X.Copy().CurrentCpiStage;
   EXPECT_THAT(CallsStarting("Device_Set_"), IsEmpty());
   // The write finds nothing to set: the copy holds the profile and stage the page now shows.
   sim::ClearCalls();

@@ -143,14 +143,7 @@ TEST_F(T530PageTest, TheMouseButtonsChangeProfileAndStage) {
   OpenConnected();
   ASSERT_EQ(Store().KeyMode, 0);
   mouse_->PressProfileButton();
-  auto waitFor = [&](const std::function<bool()>& done) {
-    for (int i = 0; i < 2000 && !done(); ++i) {
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    Pump();
-    return done();
-  };
+  auto waitFor = [&](const std::function<bool()>& done) { return testsupport::PumpUntil(*host_, done); };
   ASSERT_TRUE(waitFor([&] { return Store().KeyMode == 1 && Find("profile2_T530")->GetFont() == 4; }));
   EXPECT_EQ(Text("profile_key_T530_4"), "Back Button");
   const int stage = Store().CurrentCpiStage;

@@ -379,10 +379,7 @@ TEST_F(T530PageTest, ImageWritesWithoutAConnectedPageSayConnectError) {
       page_->WriteToDevice(kind);
       jobDone = true;
     });
-    for (int i = 0; i < 2000 && !jobDone; ++i) {
-      Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    EXPECT_TRUE(testsupport::PumpUntil(*host_, [&] { return jobDone.load(); })) << button;
     job.join();
     EXPECT_EQ(messages_, std::vector<std::string>{"Connect Error"}) << button;
     EXPECT_EQ(boxThread, std::this_thread::get_id());

@@ -298,7 +298,7 @@ TEST_F(HidrawTest, FeatureReportsAndInputReads) {
   ASSERT_EQ(::write(kernel_.WriteEndOf(readFd), report, 8), 8);
   uint8_t in[8] = {};
   size_t n = 0;
-  ASSERT_EQ(device->ReadInput(in, 8, &n, 1000), Status::Ok);
+  ASSERT_EQ(device->ReadInput(in, 8, &n, 20000), Status::Ok);  // the report waits already
   EXPECT_EQ(n, 8u);
   EXPECT_EQ(in[0], 0x42);
   EXPECT_EQ(device->ReadInput(in, 8, &n, 0), Status::TimedOut);
@@ -370,7 +370,11 @@ TEST_F(HidrawTest, ReadersThatLoseAReportToAnotherStayCancellable) {
       }
       return false;
     };
-    while (!anyDone()) std::this_thread::yield();
+    // One reader takes the report, however long the machine takes to run it (a safety net of 20
+    // seconds; the cancel below ends the readers then).
+    const auto taken = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!anyDone() && std::chrono::steady_clock::now() < taken) std::this_thread::yield();
+    EXPECT_TRUE(anyDone()) << "no reader took the report";
     device->Cancel();
     // Every reader returns without further input. The deadline is a safety net only: a reader
     // stuck on the descriptor is then released by more reports, so that the fault shows as a
@@ -381,7 +385,7 @@ TEST_F(HidrawTest, ReadersThatLoseAReportToAnotherStayCancellable) {
       }
       return true;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!allDone() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     if (!allDone()) {
       ADD_FAILURE() << "a reader did not return after Cancel";

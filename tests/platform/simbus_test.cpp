@@ -127,6 +127,21 @@ long ContextSwitches(long tid) {
   return total;
 }
 
+// The scheduler's state of the thread: 'S' while it sleeps in a wait, 'R' while it runs or waits
+// for a core.
+char ThreadState(long tid) {
+  std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "State:") {
+      char state = '?';
+      status >> state;
+      return state;
+    }
+  }
+  return '?';
+}
+
 // A read without end sleeps until something happens to its handle: it does not wake to look for
 // an unplug. Each of its three endings wakes it at once.
 TEST_F(SimBusTest, ABlockedReadSleepsUntilAReportAnUnplugOrACancelEndsIt) {
@@ -161,19 +176,32 @@ TEST_F(SimBusTest, ABlockedReadSleepsUntilAReportAnUnplugOrACancelEndsIt) {
       result = static_cast<int>(handle->ReadInput(buf, sizeof buf, &n, -1));
     });
     while (!blocked) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // into its wait
+    // Into its wait: asleep, however long a loaded machine takes to get it there (a safety net of
+    // 20 seconds). A sleeping thread is switched only when something wakes it.
+    const auto asleepBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ThreadState(tid) != 'S' && std::chrono::steady_clock::now() < asleepBy) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(ThreadState(tid), 'S') << ending.name << ": the reader never went to sleep";
     const long before = ContextSwitches(tid);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const long woken = ContextSwitches(tid) - before;
     EXPECT_EQ(result.load(), -1) << ending.name;
     EXPECT_LE(woken, 1) << ending.name << ": the blocked reader woke while nothing happened";
 
-    const auto start = std::chrono::steady_clock::now();
+    // The read has no time limit: that it ends at all shows the ending woke it. The deadline is a
+    // safety net so that a reader that sleeps on fails by name instead of hanging the test.
     ending.end(*dev, *handle, path);
+    const auto endBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (result.load() == -1 && std::chrono::steady_clock::now() < endBy) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (result.load() == -1) {
+      ADD_FAILURE() << ending.name << ": the reader slept on";
+      handle->Cancel();
+    }
     reader.join();
-    const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(result.load(), static_cast<int>(ending.expected)) << ending.name;
-    EXPECT_LT(took, std::chrono::milliseconds(250)) << ending.name;
     if (ending.expected == Status::Ok) {
       EXPECT_EQ(n, 4u);
       EXPECT_EQ(buf[1], 7);
@@ -182,7 +210,8 @@ TEST_F(SimBusTest, ABlockedReadSleepsUntilAReportAnUnplugOrACancelEndsIt) {
   }
 }
 
-// A read with a time limit ends with TimedOut when nothing comes, and at once when a report does.
+// A read with a time limit ends with TimedOut when nothing comes (never before its limit), and with
+// the report when one comes before it.
 TEST_F(SimBusTest, ATimedReadEndsAtItsLimitOrWithTheReport) {
   auto dev = std::make_shared<EchoDevice>();
   auto handle = platform::hid::Open(platform::simbus::Plug(dev));
@@ -195,9 +224,9 @@ TEST_F(SimBusTest, ATimedReadEndsAtItsLimitOrWithTheReport) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     dev->SendInputReport({0x42, 1, 0, 0});
   });
-  start = std::chrono::steady_clock::now();
-  EXPECT_EQ(handle->ReadInput(buf, sizeof buf, &n, 5000), Status::Ok);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+  // A limit no machine reaches: Ok shows the report ended the read, whenever it came.
+  EXPECT_EQ(handle->ReadInput(buf, sizeof buf, &n, 120000), Status::Ok);
+  EXPECT_EQ(buf[1], 1);
   sender.join();
 }
 

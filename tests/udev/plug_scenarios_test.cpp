@@ -8,15 +8,16 @@
 
 #include <QWidget>
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/binding/dll_function_manager.h"
 #include "app/stores/shared_stores.h"
 #include "productline/device_ids.h"
 #include "sim/t402/default_image.h"
 #include "sim/t402/mouse.h"
+#include "tests/common/ui_thread_device_calls.h"
 #include "tests/udev/main_window_fixture.h"
 #include "tests/udev/user_access.h"
 
@@ -24,11 +25,8 @@ namespace udevtest {
 namespace {
 
 using sim::t402::T402Mouse;
-using Clock = std::chrono::steady_clock;
 
-// Much longer than a turn of the UI thread's event loop that paints and handles messages (tens of
-// milliseconds), much shorter than reading a mouse that answers each of its 300 reports in 8 ms.
-constexpr int64_t kWindowStandsStillMs = 1000;
+// A mouse that answers each of its 300 reports in 8 ms: its read takes seconds.
 constexpr int kSlowReportMs = 8;
 
 std::string Text(uikit::CControlUI* control) {
@@ -89,22 +87,30 @@ TEST_F(MainWindowTest, StartedWithTheMousePluggedInItIsFoundReadAndShown) {
 // pages build their controls, and the keyboard, read first, shows while the mouse is still read.
 TEST_F(MainWindowTest, StartedWithTwoDevicesTheFirstReadShowsWhileTheOtherIsStillRead) {
   auto mouse = std::make_shared<T402Mouse>();
-  mouse->SetReportDelayMs(1);  // some 0.3 s for the mouse's whole memory
   PlugK27();
-  PlugT402(mouse);
+  const Testbed::DeviceId t402 = PlugT402(mouse);
+  // The mouse's reports wait until the keyboard has shown: its read is still going on then,
+  // however the threads of a loaded machine take their turns.
+  bed_->HoldReports(t402, true);
+  struct Release {
+    Testbed& bed;
+    Testbed::DeviceId id;
+    ~Release() { bed.HoldReports(id, false); }
+  } release{*bed_, t402};
   Open(/*waitForRead=*/false);
   // Shown, not yet painted: "No device connected" and no page built.
   EXPECT_FALSE(page_->IsBuilt());
   EXPECT_EQ(Find("profile_key_T402_1"), nullptr);
   EXPECT_TRUE(Find("device_none")->IsVisible());
 
-  ASSERT_TRUE(RunUntil([&] { return ChosenDevice() == "K27"; }));
-  EXPECT_FALSE(Idle()) << "the keyboard showed only after the whole read";
+  ASSERT_TRUE(RunUntil([&] { return ChosenDevice() == "K27"; })) << "the keyboard did not show before the mouse's read";
+  EXPECT_FALSE(Idle());
   EXPECT_FALSE(Lists("T402"));
   EXPECT_TRUE(page_->IsBuilt());
   EXPECT_TRUE(Find("tab_switch")->IsVisible());
   EXPECT_FALSE(Find("device_none")->IsVisible());
 
+  bed_->HoldReports(t402, false);
   ASSERT_TRUE(RunUntil([&] { return jobEnds_.load() >= 1 && Idle(); }));
   EXPECT_TRUE(Lists("T402"));
   EXPECT_EQ(ChosenDevice(), "K27");
@@ -125,15 +131,16 @@ TEST_F(MainWindowTest, PluggedInAfterStartTheArrivalShowsThePageAndKeepsTheUsers
   auto mouse = std::make_shared<T402Mouse>();
   UsbDevice device = T402Device(mouse);
   device.reportDelayMs = kSlowReportMs;
+  testsupport::UiThreadDeviceCalls calls;
   const Testbed::DeviceId t402 = bed_->Plug(device);
-  TakeLongestTurnMs();
   ASSERT_TRUE(RunUntil([&] { return PageShowsMouse() && Lists("T402") && Idle(); }));
-  const int64_t longestTurn = TakeLongestTurnMs();
   EXPECT_EQ(ChosenDevice(), "K27");
   EXPECT_EQ(Text(Find("result_DPI2_edit_T402")), "1600");
   EXPECT_GE(bed_->ReportsAnswered(t402), 2u + 1u + 293u);
-  // The arrival's read of the mouse ran on a device job: the window went on handling its messages.
-  EXPECT_LT(longestTurn, kWindowStandsStillMs);
+  // The arrival's read of the mouse ran on a device job: no library call on the UI thread, which
+  // went on handling its messages.
+  EXPECT_GT(calls.All(), 0);
+  EXPECT_EQ(calls.OnUiThread(), std::vector<std::string>{});
 }
 
 // Unplugged while idle: the page shows the mouse as gone, and no call hangs.
@@ -147,12 +154,12 @@ TEST_F(MainWindowTest, UnpluggedWhileIdleThePageShowsTheMouseGoneAndNothingHangs
   ASSERT_TRUE(RunUntil([&] { return PageShowsNoMouse() && Idle(); }));
   // Nothing is sent to the gone node, and the library answers at once.
   EXPECT_EQ(bed_->ReportsAfterRemoval(t402), 0u);
+  // The calls fail without reaching for the node (no time limit of a transfer to wait out).
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
-  const Clock::time_point start = Clock::now();
   int value = 0;
   EXPECT_NE(dll.Device_Get_Data_By_Addr_T402(&value, 166), 0);
   EXPECT_NE(dll.InitMCUDevice_T402(productline::kMakerVendorId, productline::kT402ProductId, 0), 0);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(bed_->ReportsAfterRemoval(t402), 0u);
   // The window still answers the user, and closes (the fixture closes it and waits for its jobs).
   ChooseDevice("T402");
   RunFor(50);

@@ -108,7 +108,9 @@ struct Testbed::Device {
   std::vector<std::string> hidPaths;
   std::vector<std::shared_ptr<Node>> nodes;
 
-  std::mutex transferMutex;  // guards the members below
+  std::mutex transferMutex;          // guards the members below
+  std::condition_variable released;  // told when `held` ends
+  bool held = false;
   size_t reportNumber = 0;
   std::optional<size_t> unplugAt;
   int reportDelayMs = 0;
@@ -613,7 +615,8 @@ long Testbed::Transfer(const std::shared_ptr<Node>& node, bool set, uint8_t* rep
   bool pullOut = false;
   int delayMs = 0;
   {
-    std::lock_guard<std::mutex> lock(device->transferMutex);
+    std::unique_lock<std::mutex> lock(device->transferMutex);
+    device->released.wait(lock, [&] { return !device->held; });
     const size_t number = device->reportNumber++;
     if (device->unplugAt && *device->unplugAt == number) {
       device->unplugAt.reset();
@@ -720,6 +723,16 @@ void Testbed::UnplugAtReport(DeviceId id, size_t n) {
   if (device == nullptr) return;
   std::lock_guard<std::mutex> lock(device->transferMutex);
   device->unplugAt = device->reportNumber + n;
+}
+
+void Testbed::HoldReports(DeviceId id, bool hold) {
+  std::shared_ptr<Device> device = Find(id);
+  if (device == nullptr) return;
+  {
+    std::lock_guard<std::mutex> lock(device->transferMutex);
+    device->held = hold;
+  }
+  device->released.notify_all();
 }
 
 void Testbed::SetReportDelayMs(DeviceId id, int ms) {

@@ -115,6 +115,9 @@ class Testbed {
   // The device is pulled out while its feature report number `n` from now (0: the next) is
   // transferred: that transfer fails with ENODEV, and so does everything after it.
   void UnplugAtReport(DeviceId id, size_t n);
+  // While held, every feature report to the device waits (on the caller's thread) until released:
+  // a test holds a device's read in progress for as long as it needs.
+  void HoldReports(DeviceId id, bool hold);
   // Each feature report takes this long (real time) before the device answers.
   void SetReportDelayMs(DeviceId id, int ms);
   // Feature reports that reached the device's nodes after they were gone (each failed).

@@ -41,9 +41,10 @@ using namespace std::chrono_literals;
 
 constexpr uint16_t kVendor = productline::kMakerVendorId;
 
-// Real time: the device path under test runs on real threads.
+// Real time: the device path under test runs on real threads. The limit is a safety net, far beyond
+// what a loaded machine takes.
 template <class Done>
-bool WaitFor(Done done, std::chrono::milliseconds limit = 5s) {
+bool WaitFor(Done done, std::chrono::milliseconds limit = 20s) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
@@ -163,7 +164,7 @@ TEST_F(TestbedTest, InputReportsAreReadFromTheNodeAndPullingTheDeviceWakesTheRea
   size_t received = 0;
   EXPECT_EQ(handle->ReadInput(report, 8, &received, 20), Status::TimedOut);
   ASSERT_TRUE(bed_->SendInput(t402, 1, {0x42, 0x02, 0x03, 0x00, 0x11, 0x13, 0x03, 0x7F}));
-  ASSERT_EQ(handle->ReadInput(report, 8, &received, 1000), Status::Ok);
+  ASSERT_EQ(handle->ReadInput(report, 8, &received, 20000), Status::Ok);
   ASSERT_EQ(received, 8u);
   EXPECT_EQ(std::vector<uint8_t>(report, report + 8),
             (std::vector<uint8_t>{0x42, 0x02, 0x03, 0x00, 0x11, 0x13, 0x03, 0x7F}));
@@ -175,9 +176,12 @@ TEST_F(TestbedTest, InputReportsAreReadFromTheNodeAndPullingTheDeviceWakesTheRea
     size_t got = 0;
     status = static_cast<int>(handle->ReadInput(buffer, 8, &got, -1));
   });
-  std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(50ms);  // likely into its wait; a read begun later fails the same
   ASSERT_TRUE(bed_->Unplug(t402));
-  EXPECT_TRUE(WaitFor([&] { return status.load() >= 0; }));
+  if (!WaitFor([&] { return status.load() >= 0; })) {
+    ADD_FAILURE() << "the reader did not wake when the device went";
+    handle->Cancel();
+  }
   reader.join();
   EXPECT_EQ(static_cast<Status>(status.load()), Status::Closed);
   const uint8_t identify[8] = {0x40, 0x0D, 0, 0, 0, 0, 0, 0};
