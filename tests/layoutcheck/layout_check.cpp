@@ -493,7 +493,8 @@ void CheckImages(const pugi::xml_node& root, const std::string& label, std::set<
 class Inspector {
  public:
   // `contrast`: where the contrast problems go (colours do not change with the language); with
-  // `states`, each button's hot state and each option's other state are painted too, once a control.
+  // `states`, each button is painted hot and pushed too, and each option in its other state (hot and
+  // not), once a control.
   Inspector(CheckWindow& window, const Site& site, std::set<std::string>& problems, std::set<std::string>& contrast,
             bool states)
       : window_(window), site_(site), problems_(problems), contrast_(contrast), states_(states) {}

@@ -155,7 +155,7 @@ TEST(LayoutRules, FaintTextIsFoundInEachStateWithItsColours) {
        Window("<VerticalLayout bkcolor=\"#FF202020\"><Button name=\"tab\" height=\"24\" text=\"Tab\""
               " textcolor=\"#FFFFFFFF\" pushedtextcolor=\"#FFFFFFFF\""
               " pushedimage=\"Images\\T530\\tab_pushed.png\"/><Control/></VerticalLayout>"),
-       "Button \"tab\": pushed text #FFFFFF on #"},
+       "Button \"tab\": pushed text #FFFFFF on #26BB89, contrast 2.46:1, needs 4.5:1"},
       {"large bold text needs 3:1 only",
        "<Window size=\"200,100\"><Font id=\"0\" name=\"DejaVu Sans\" size=\"20\" bold=\"true\" default=\"true\"/>"
        "<VerticalLayout><Label name=\"big\" height=\"30\" text=\"Hi\" textcolor=\"#FF888888\"/><Control/>"
