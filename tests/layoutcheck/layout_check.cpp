@@ -2,9 +2,12 @@
 
 #include <QFontMetrics>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <set>
 #include <sstream>
@@ -23,6 +26,9 @@ using uikit::CControlUI;
 using uikit::UiRect;
 
 namespace {
+
+// A colour of the screen, 0xRRGGBB with no alpha.
+using Rgb = uint32_t;
 
 std::string U8(std::u16string_view text) { return platform::ToUtf8(text); }
 std::u16string U16(std::string_view text) { return platform::FromUtf8(text); }
@@ -107,6 +113,7 @@ struct Site {
   std::string resources;    // Font and Default elements of the window it is built into
   std::string windowAttrs;  // that window's attributes other than size and caption
   std::string description;  // "window 412x416", "main_frame.xml#tab_switch 1099x700"
+  Rgb base = 0xFFFFFF;      // the colour the host shows under the middle of the place
 };
 
 struct ParsedLayout {
@@ -255,6 +262,167 @@ class TextChecker : public uikit::Painter {
   std::set<std::string>& problems_;
 };
 
+// ---- Contrast ----
+
+std::string Hex(Rgb rgb) {
+  char out[8];
+  std::snprintf(out, sizeof out, "#%06X", static_cast<unsigned>(rgb & 0xFFFFFF));
+  return out;
+}
+
+// `color` (0xAARRGGBB) with its alpha laid over `under`.
+Rgb Over(uint32_t color, Rgb under) {
+  const uint32_t a = color >> 24;
+  Rgb out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const uint32_t top = (color >> shift) & 0xFF;
+    const uint32_t low = (under >> shift) & 0xFF;
+    out |= ((top * a + low * (255 - a) + 127) / 255) << shift;
+  }
+  return out;
+}
+
+// Relative luminance of an sRGB colour, as the usual rule for screen text defines it.
+double Luminance(Rgb rgb) {
+  auto channel = [](uint32_t v) {
+    const double c = v / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel((rgb >> 16) & 0xFF) + 0.7152 * channel((rgb >> 8) & 0xFF) + 0.0722 * channel(rgb & 0xFF);
+}
+
+double ContrastRatio(Rgb a, Rgb b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour most of the opaque pixels of `source` have (each channel rounded to 16 steps, then
+// the average of the pixels of that group). No colour when most of the part is transparent: what
+// lies below shows through.
+std::optional<Rgb> DominantColor(const uikit::ImageData& image, const UiRect& source) {
+  const int left = std::clamp(source.left, 0, image.width);
+  const int right = std::clamp(source.right > source.left ? source.right : image.width, 0, image.width);
+  const int top = std::clamp(source.top, 0, image.height);
+  const int bottom = std::clamp(source.bottom > source.top ? source.bottom : image.height, 0, image.height);
+  struct Bin {
+    uint64_t count = 0, r = 0, g = 0, b = 0;
+  };
+  std::map<uint32_t, Bin> bins;
+  uint64_t opaque = 0;
+  uint64_t all = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      const uint32_t p = image.pixels[static_cast<size_t>(y) * image.width + x];
+      ++all;
+      if ((p >> 24) < 128) continue;
+      ++opaque;
+      Bin& bin = bins[(p >> 4) & 0x0F0F0F];
+      ++bin.count;
+      bin.r += (p >> 16) & 0xFF;
+      bin.g += (p >> 8) & 0xFF;
+      bin.b += p & 0xFF;
+    }
+  }
+  if (all == 0 || opaque * 2 < all) return std::nullopt;
+  const Bin* best = nullptr;
+  for (const auto& [key, bin] : bins) {
+    if (best == nullptr || bin.count > best->count) best = &bin;
+  }
+  return static_cast<Rgb>(((best->r / best->count) << 16) | ((best->g / best->count) << 8) | (best->b / best->count));
+}
+
+// The painter of the contrast rule: keeps what each fill and image leaves on the screen, in paint
+// order, and compares each text's colour with the colour under the middle of its rectangle (what the
+// control itself drew, else what its ancestors drew, else the white the window starts with).
+class ContrastChecker : public uikit::Painter {
+ public:
+  // `only`: check the texts of this control alone (the others are checked by an earlier paint).
+  // `base`: the colour under the whole window (what the host draws under a page).
+  ContrastChecker(std::set<std::string>& problems, const CControlUI* only, Rgb base)
+      : problems_(problems), only_(only), base_(base) {}
+
+  void FillRect(const UiRect& rect, uikit::DWORD color) override { Lay(rect, color); }
+  void FillGradient(const UiRect& rect, uikit::DWORD from, uikit::DWORD to, bool) override {
+    // The middle of the gradient: the colour under a text centred in it.
+    uint32_t mid = 0;
+    for (int shift = 0; shift <= 24; shift += 8) {
+      mid |= ((((from >> shift) & 0xFF) + ((to >> shift) & 0xFF)) / 2) << shift;
+    }
+    Lay(rect, mid);
+  }
+  void DrawBorder(const UiRect&, int, uikit::DWORD, int) override {}
+  void DrawImage(const uikit::ImageData& image, const UiRect& dest, const UiRect& source, const UiRect&,
+                 uikit::BYTE alpha, bool hole, bool, bool) override {
+    if (hole || alpha == 0) return;
+    if (const auto color = DominantColor(image, source)) Lay(dest, (uint32_t{alpha} << 24) | *color);
+  }
+  void DrawText(const UiRect& rect, std::u16string_view text, const uikit::TFontInfo& font, uikit::DWORD color,
+                uikit::UINT) override {
+    if (control_ == nullptr || (only_ != nullptr && control_ != only_)) return;
+    if (text.find_first_not_of(u' ') == std::u16string_view::npos || rect.IsEmpty()) return;
+    const Rgb under = Under((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    const Rgb ink = Over(color, under);
+    const bool large = font.bBold && font.iSize >= 18;
+    const double needed = large ? 3.0 : 4.5;
+    const double ratio = ContrastRatio(ink, under);
+    if (ratio + 1e-9 >= needed) return;
+    char figures[64];
+    std::snprintf(figures, sizeof figures, "contrast %.2f:1, needs %.1f:1", ratio, needed);
+    problems_.insert(Describe(control_) + ": " + StateOf(*control_) + " text " + Hex(ink) + " on " + Hex(under) + ", " +
+                     figures);
+  }
+  int MeasureText(std::u16string_view text, const uikit::TFontInfo& font) override {
+    return QFontMetrics(uikit::qt::QtPainter::FontOf(font)).horizontalAdvance(uikit::qt::ToQString(text));
+  }
+  void PushClip(const UiRect&) override {}
+  void PopClip() override {}
+  void OnControlText(const CControlUI& control, const UiRect&, std::u16string_view, const uikit::TFontInfo&,
+                     uikit::UINT, bool) override {
+    control_ = &control;
+  }
+
+  static std::string StateOf(const CControlUI& control) {
+    if (!control.IsEnabled()) return "disabled";
+    std::string state;
+    if (auto* option = dynamic_cast<const uikit::COptionUI*>(&control); option != nullptr && option->IsSelected()) {
+      state = "selected";
+    }
+    if (auto* button = dynamic_cast<const uikit::CButtonUI*>(&control)) {
+      if ((button->GetButtonState() & uikit::UISTATE_HOT) != 0) state += state.empty() ? "hot" : " hot";
+      if ((button->GetButtonState() & uikit::UISTATE_PUSHED) != 0) state += state.empty() ? "pushed" : " pushed";
+    }
+    return state.empty() ? "normal" : state;
+  }
+
+  void Lay(const UiRect& rect, uint32_t color) {
+    if ((color >> 24) == 0 || rect.IsEmpty()) return;
+    const Rgb under = Under((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    layers_.push_back({rect, Over(color, under)});
+  }
+
+  // The colour on the screen at x, y after what was painted so far.
+  Rgb Under(int x, int y) const {
+    for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
+      if (x >= layer->rect.left && x < layer->rect.right && y >= layer->rect.top && y < layer->rect.bottom) {
+        return layer->color;
+      }
+    }
+    return base_;
+  }
+
+ private:
+  struct Layer {
+    UiRect rect;
+    Rgb color;
+  };
+  std::vector<Layer> layers_;
+  std::set<std::string>& problems_;
+  const CControlUI* only_;
+  Rgb base_;
+  const CControlUI* control_ = nullptr;
+};
+
 // The look of an option or check box in each state.
 void CheckOptionLooks(CControlUI* control, std::set<std::string>& problems) {
   auto* option = dynamic_cast<uikit::COptionUI*>(control);
@@ -324,8 +492,12 @@ void CheckImages(const pugi::xml_node& root, const std::string& label, std::set<
 
 class Inspector {
  public:
-  Inspector(CheckWindow& window, const Site& site, std::set<std::string>& problems)
-      : window_(window), site_(site), problems_(problems) {}
+  // `contrast`: where the contrast problems go (colours do not change with the language); with
+  // `states`, each button is painted hot and pushed too, and each option in its other state (hot and
+  // not), once a control.
+  Inspector(CheckWindow& window, const Site& site, std::set<std::string>& problems, std::set<std::string>& contrast,
+            bool states)
+      : window_(window), site_(site), problems_(problems), contrast_(contrast), states_(states) {}
 
   void Inspect() {
     uikit::CPaintManagerUI& pm = window_.GetPaintManager();
@@ -334,7 +506,20 @@ class Inspector {
     const UiRect whole{0, 0, client.cx, client.cy};
     TextChecker texts(problems_);
     pm.Paint(texts, whole);
+    ContrastChecker shown(contrast_, nullptr, site_.base);
+    pm.Paint(shown, whole);
     CControlUI* root = pm.GetRoot();
+    if (states_) {
+      std::vector<uikit::CButtonUI*> buttons;
+      Walk(root, [&](CControlUI* c) {
+        auto* button = dynamic_cast<uikit::CButtonUI*>(c);
+        if (button != nullptr && c->IsVisible() && c->IsEnabled() && !c->GetText().empty() &&
+            varied_.insert(c).second) {
+          buttons.push_back(button);
+        }
+      });
+      for (uikit::CButtonUI* button : buttons) PaintStates(*button, whole);
+    }
     int right = 0;
     int bottom = 0;
     Walk(root, [&](CControlUI* c) {
@@ -432,9 +617,62 @@ class Inspector {
     }
   }
 
+  // Paints `button` hot and pushed, and an option also in its other state (hot and not), checking its text.
+  void PaintStates(uikit::CButtonUI& button, const UiRect& whole) {
+    uikit::CPaintManagerUI& pm = window_.GetPaintManager();
+    auto paint = [&] {
+      ContrastChecker checker(contrast_, &button, site_.base);
+      pm.Paint(checker, whole);
+    };
+    auto hover = [&](bool on) {
+      uikit::TEventUI event;
+      event.Type = on ? uikit::UIEVENT_MOUSEENTER : uikit::UIEVENT_MOUSELEAVE;
+      event.pSender = &button;
+      button.DoEvent(event);
+    };
+    hover(true);
+    paint();
+    hover(false);
+    // Pressed (and the look the pages give their current tab button): the mouse goes down on it,
+    // then leaves it before going up, so that it is not clicked.
+    uikit::TEventUI press;
+    press.Type = uikit::UIEVENT_BUTTONDOWN;
+    press.pSender = &button;
+    press.ptMouse = {(button.GetPos().left + button.GetPos().right) / 2,
+                     (button.GetPos().top + button.GetPos().bottom) / 2};
+    button.DoEvent(press);
+    paint();
+    press.ptMouse = {-1, -1};
+    press.Type = uikit::UIEVENT_MOUSEMOVE;
+    button.DoEvent(press);
+    press.Type = uikit::UIEVENT_BUTTONUP;
+    button.DoEvent(press);
+    auto* option = dynamic_cast<uikit::COptionUI*>(&button);
+    if (option == nullptr) return;
+    // The other members of its group lose their selection meanwhile: it is given back after.
+    std::vector<uikit::COptionUI*> selected;
+    if (const auto* group = option->GetGroup().empty() ? nullptr : pm.GetOptionGroup(option->GetGroup())) {
+      for (CControlUI* member : *group) {
+        auto* other = static_cast<uikit::COptionUI*>(member);
+        if (other->IsSelected()) selected.push_back(other);
+      }
+    }
+    const bool was = option->IsSelected();
+    option->Selected(!was, false);
+    paint();
+    hover(true);
+    paint();
+    hover(false);
+    option->Selected(was, false);
+    for (uikit::COptionUI* other : selected) other->Selected(true, false);
+  }
+
   CheckWindow& window_;
   const Site& site_;
   std::set<std::string>& problems_;
+  std::set<std::string>& contrast_;
+  bool states_;
+  std::set<const CControlUI*> varied_;
 };
 
 // Shows `control` in the built tree: selects it in the tab layouts above it, makes it and the
@@ -547,6 +785,11 @@ class SiteFinder {
     site.resources = hostSite.resources;
     site.windowAttrs = hostSite.windowAttrs;
     site.description = host + " " + Sizes(site.width, site.height);
+    std::set<std::string> ignored;
+    ContrastChecker under(ignored, nullptr, hostSite.base);
+    uikit::CPaintManagerUI& pm = build.window->GetPaintManager();
+    pm.Paint(under, UiRect{0, 0, pm.GetClientSize().cx, pm.GetClientSize().cy});
+    site.base = under.Under((area.left + area.right) / 2, (area.top + area.bottom) / 2);
     return true;
   }
 
@@ -604,6 +847,7 @@ std::vector<std::string> Checker::Check(const std::string& file, const std::vect
   std::set<std::string> once;  // problems that do not depend on the language
   CheckImages(layout.root, label, once);
   for (const std::string& language : languages) {
+    const bool first = &language == &languages.front();
     if (!uikit::CResourceManager::GetInstance()->LoadLanguage(U16("Languages\\" + language))) {
       found[label + ": language file " + language + " does not load"].push_back(language);
       continue;
@@ -612,7 +856,7 @@ std::vector<std::string> Checker::Check(const std::string& file, const std::vect
     if (!finder.Make(layout, site, build, error)) return {error};
     uikit::CPaintManagerUI& pm = build.window->GetPaintManager();
     std::set<std::string> problems;
-    Inspector inspector(*build.window, site, problems);
+    Inspector inspector(*build.window, site, problems, once, first);
 
     std::vector<CControlUI*> all;
     Walk(pm.GetRoot(), [&](CControlUI* c) { all.push_back(c); });

@@ -10,7 +10,13 @@
 //  - an image that does not load (every attribute whose name ends in "image", also in Default lists);
 //  - an option or check box with no look for one of its states: the unselected state needs an image
 //    (normalimage, bkimage) or a background (bkcolor, border), the selected state a selectedimage or
-//    a selectedbkcolor of its own.
+//    a selectedbkcolor of its own;
+//  - a text too faint to read: the contrast between its colour and the colour under it (what the
+//    control or its nearest ancestor fills there, or the dominant colour of the image drawn there;
+//    white where nothing is) is below 4.5:1, or below 3:1 for bold text of 18 px or more. Each text is
+//    looked at as shown (normal, or disabled or selected as the layout builds it), and each button
+//    hot and pushed (the look of a page's current tab), each option in its other state and hot in both. Colours do not
+//    depend on the language, so these problems carry no language.
 //
 // What is checked: the layout as it is built, then each item of each tab layout selected in turn,
 // then each control the layout hides shown in turn (in a plain Container its visible siblings are

@@ -109,11 +109,75 @@ TEST(LayoutRules, ASoundLayoutPasses) {
       "<VerticalLayout inset=\"4,4,4,4\" childpadding=\"4\">"
       "<Label name=\"title\" height=\"20\" text=\"Title\"/>"
       "<HorizontalLayout height=\"24\" childpadding=\"4\">"
-      "<Option name=\"a\" group=\"g\" width=\"60\" text=\"One\" normalimage=\"Images\\T402\\radio.png\""
-      " selectedimage=\"Images\\T402\\radio_on.png\"/>"
-      "<CheckBox name=\"b\" width=\"60\" text=\"Two\" bkcolor=\"#FF202020\" selectedbkcolor=\"#FF404040\"/>"
+      "<Option name=\"a\" group=\"g\" width=\"60\" text=\"One\" textpadding=\"20,0,0,0\""
+      " normalimage=\"file='Images\\T402\\radio.png' dest='0,4,16,20'\""
+      " selectedimage=\"file='Images\\T402\\radio_on.png' dest='0,4,16,20'\"/>"
+      "<CheckBox name=\"b\" width=\"60\" text=\"Two\" textcolor=\"#FFFFFFFF\" bkcolor=\"#FF202020\""
+      " selectedbkcolor=\"#FF404040\"/>"
       "</HorizontalLayout><Control/></VerticalLayout>");
   EXPECT_EQ(Check(layout), std::vector<std::string>{});
+}
+
+TEST(LayoutRules, FaintTextIsFoundInEachStateWithItsColours) {
+  struct Case {
+    const char* what;
+    std::string layout;
+    std::string expected;  // "" when the layout passes
+  };
+  const Case cases[] = {
+      {"grey text on white (nothing painted under it)",
+       Window("<VerticalLayout><Label name=\"faint\" height=\"20\" text=\"Hi\" textcolor=\"#FFB0B0B0\"/><Control/>"
+              "</VerticalLayout>"),
+       "Label \"faint\": normal text #B0B0B0 on #FFFFFF, contrast 2.17:1, needs 4.5:1"},
+      {"dark text on white passes",
+       Window("<VerticalLayout><Label name=\"dark\" height=\"20\" text=\"Hi\" textcolor=\"#FF595959\"/><Control/>"
+              "</VerticalLayout>"),
+       ""},
+      {"the nearest ancestor's background counts",
+       Window("<VerticalLayout bkcolor=\"#FF101010\"><HorizontalLayout height=\"20\"><Label name=\"dim\" text=\"Hi\""
+              " textcolor=\"#FF404040\"/></HorizontalLayout><Control/></VerticalLayout>"),
+       "Label \"dim\": normal text #404040 on #101010"},
+      {"white on the light accent, selected",
+       Window("<VerticalLayout bkcolor=\"#FF202020\"><Option name=\"tab\" height=\"24\" text=\"Tab\""
+              " textcolor=\"#FFFFFFFF\" bkcolor=\"#FF303030\" selectedbkcolor=\"#FF2CC290\""
+              " selectedtextcolor=\"#FFFFFFFF\"/><Control/></VerticalLayout>"),
+       "Option \"tab\": selected text #FFFFFF on #2CC290, contrast 2.28:1, needs 4.5:1"},
+      {"dark text on the light accent, selected, passes",
+       Window("<VerticalLayout bkcolor=\"#FF202020\"><Option name=\"tab\" height=\"24\" text=\"Tab\""
+              " textcolor=\"#FFFFFFFF\" bkcolor=\"#FF303030\" selectedbkcolor=\"#FF2CC290\""
+              " selectedtextcolor=\"#FF101214\"/><Control/></VerticalLayout>"),
+       ""},
+      {"a hot text colour",
+       Window("<VerticalLayout bkcolor=\"#FF202020\"><Button name=\"go\" height=\"24\" text=\"Go\""
+              " textcolor=\"#FFFFFFFF\" hottextcolor=\"#FF505050\"/><Control/></VerticalLayout>"),
+       "Button \"go\": hot text #505050 on #202020"},
+      {"the pushed image (a page's current tab) under the pushed text colour",
+       Window("<VerticalLayout bkcolor=\"#FF202020\"><Button name=\"tab\" height=\"24\" text=\"Tab\""
+              " textcolor=\"#FFFFFFFF\" pushedtextcolor=\"#FFFFFFFF\""
+              " pushedimage=\"Images\\T530\\tab_pushed.png\"/><Control/></VerticalLayout>"),
+       "Button \"tab\": pushed text #FFFFFF on #26BB89, contrast 2.46:1, needs 4.5:1"},
+      {"large bold text needs 3:1 only",
+       "<Window size=\"200,100\"><Font id=\"0\" name=\"DejaVu Sans\" size=\"20\" bold=\"true\" default=\"true\"/>"
+       "<VerticalLayout><Label name=\"big\" height=\"30\" text=\"Hi\" textcolor=\"#FF888888\"/><Control/>"
+       "</VerticalLayout></Window>",
+       ""},
+      {"a disabled text that is still read",
+       Window("<VerticalLayout bkcolor=\"#FF111419\"><Edit name=\"delay\" height=\"24\" text=\"10\" enabled=\"false\""
+              " textcolor=\"#FFFFFFFF\" disabledtextcolor=\"#FF4A5060\"/><Control/></VerticalLayout>"),
+       "Edit \"delay\": disabled text #4A5060 on #111419"},
+  };
+  for (const Case& c : cases) {
+    const auto problems = Check(c.layout);
+    std::vector<std::string> contrast;
+    for (const std::string& p : problems) {
+      if (p.find("contrast") != std::string::npos) contrast.push_back(p);
+    }
+    if (c.expected.empty()) {
+      EXPECT_EQ(contrast, std::vector<std::string>{}) << c.what;
+    } else {
+      EXPECT_THAT(contrast, ::testing::Contains(HasSubstr(c.expected))) << c.what;
+    }
+  }
 }
 
 TEST(LayoutRules, APageIsCheckedWhereItsHostPlacesIt) {
