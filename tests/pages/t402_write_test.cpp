@@ -232,7 +232,9 @@ TEST_F(T402PageTest, AfterTheMousesOwnButtonsThePagesNextWriteStillLands) {
   RunWrites();
   ASSERT_EQ(mouse_->Byte(::t402::kCurrentStageAddress), 3);
   mouse_->PressDpiButton();
-  ASSERT_TRUE(WaitUntil([&] { return Store().CurrentCpiStage != 4; }));
+  // The page redraws the stages a moment after the mouse's change: until then the old stage is
+  // still selected, and selecting it again would be no change at all.
+  ASSERT_TRUE(WaitUntil([&] { return Store().CurrentCpiStage != 4 && !Selected("result_DPI4_check_T402"); }));
   ASSERT_NE(mouse_->Byte(::t402::kCurrentStageAddress), 3);
   Select("result_DPI4_check_T402");
   RunWrites();
