@@ -99,16 +99,22 @@ void MacroFilePage::OnNameListSelect(uikit::TNotifyUI&) {
   if (std::optional<MacroRef> ref = SelectedMacro()) DecodeMacroSteps(*ref);
 }
 
-void MacroFilePage::OnNewMacro() {
+std::optional<std::u16string> MacroFilePage::AskFreeMacroName(int mode) {
   std::u16string typed;
-  if (!NewDialog(kModeNewName)->ShowTextDialog(typed)) return;
-  const std::optional<std::u16string> taken = TakeMacroName(typed);
+  if (!NewDialog(mode)->ShowTextDialog(typed)) return std::nullopt;
+  std::optional<std::u16string> name = TakeMacroName(typed);
+  if (!name) return std::nullopt;
+  if (IsMacroNameInList(*name, List().Copy())) {
+    ShowNameTaken();
+    return std::nullopt;
+  }
+  return name;
+}
+
+void MacroFilePage::OnNewMacro() {
+  const std::optional<std::u16string> taken = AskFreeMacroName(kModeNewName);
   if (!taken) return;
   const std::u16string& name = *taken;
-  if (IsMacroNameInList(name, List().Copy())) {
-    ShowNameTaken();
-    return;
-  }
   SetEditContainerEnabled(false);
   List().Lock()->push_back(MakeMacroItem(name, traits_.newMacroData));
   if (auto* names = FindAs<uikit::CListUI>(u"Marco_Info_list")) {
@@ -122,15 +128,9 @@ void MacroFilePage::OnNewMacro() {
 }
 
 void MacroFilePage::OnRenameMacro() {
-  std::u16string typed;
-  if (!NewDialog(kModeRename)->ShowTextDialog(typed)) return;
-  const std::optional<std::u16string> taken = TakeMacroName(typed);
+  const std::optional<std::u16string> taken = AskFreeMacroName(kModeRename);
   if (!taken) return;
   const std::u16string& name = *taken;
-  if (IsMacroNameInList(name, List().Copy())) {
-    ShowNameTaken();
-    return;
-  }
   SetEditContainerEnabled(false);
   std::optional<MacroRef> ref = SelectedMacro();
   if (ref) {

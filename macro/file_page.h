@@ -27,6 +27,9 @@ class MacroFilePage : public MacroPage {
   // The commands on whole macros.
   void OnNewMacro();
   void OnRenameMacro();
+  // Asks for a macro name in the dialog of `mode`; nullopt when cancelled, refused or taken (the
+  // user is told why).
+  std::optional<std::u16string> AskFreeMacroName(int mode);
   void OnDeleteMacro();
   void OnExportFile();
   void OnImportFile();
