@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/ui/device_tasks.h"
-#include "keyedit/dialog_services.h"
+#include "pages/common/dialog_services.h"
 #include "platform/trace.h"
 #include "uikit/button.h"
 #include "uikit/dialogbuilder.h"
@@ -247,7 +247,7 @@ void TModelFireKeyEdit::PickGunColor(int gun) {
   const auto record = LoadFireRecord(traits_.model, records[static_cast<size_t>(gun - 1)]);
   if (!record) return;
   uint32_t colour = RecordColor(*record);
-  if (!ChooseColor(owner_, &colour)) return;
+  if (!pages::ChooseColor(owner_, &colour)) return;
   if (CControlUI* button = GunControl(kColor, gun)) button->SetBkColor(0xFF000000u | colour);
   ApplyFireKey();
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/macros/macro_item.h"
 #include "app/stores/device_model.h"
+#include "app/stores/macro_item.h"
 #include "keyedit/key_capture.h"
 #include "platform/inputhook.h"
 #include "uikit/window.h"

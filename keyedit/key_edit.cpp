@@ -7,7 +7,7 @@
 #include "app/stores/shared_stores.h"
 #include "app/ui/device_tasks.h"
 #include "keyedit/device_macros.h"
-#include "keyedit/dialog_services.h"
+#include "pages/common/dialog_services.h"
 #include "platform/clock.h"
 #include "platform/trace.h"
 #include "uikit/button.h"
@@ -315,7 +315,7 @@ void TModelKeyEdit::Apply(std::function<void(bool ok)> applied) {
   }
   const ModelState state = ReadModelState(traits_.model);
   if (!CanApply(state)) {
-    ShowWarning(owner_, u"*183");
+    pages::ShowWarning(owner_, u"*183");
     finish(true);
     return;
   }
@@ -362,7 +362,7 @@ void TModelKeyEdit::Apply(std::function<void(bool ok)> applied) {
     return false;
   };
   task.done = [owner = owner_, outcome, finish](bool ok) {
-    if (outcome->warning != nullptr) ShowWarning(owner, outcome->warning);
+    if (outcome->warning != nullptr) pages::ShowWarning(owner, outcome->warning);
     finish(ok);
   };
   RunDeviceTask(model, std::move(task));

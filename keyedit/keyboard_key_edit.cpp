@@ -6,8 +6,8 @@
 #include "app/stores/language_text.h"
 #include "app/stores/shared_stores.h"
 #include "app/stores/string_constants.h"
-#include "keyedit/dialog_services.h"
 #include "pages/common/control_name.h"
+#include "pages/common/dialog_services.h"
 #include "platform/clock.h"
 #include "platform/inputcodes.h"
 #include "platform/trace.h"
@@ -435,7 +435,7 @@ void KeyEdit::Apply() {
     pages::k27::RebuildDeviceMacros();
   }
   // The message shows once the stores are free again.
-  if (!message.empty()) ShowWarning(owner_, message);
+  if (!message.empty()) pages::ShowWarning(owner_, message);
 }
 
 bool RunKeyboardKeyDialog(uikit::HWND owner, const KeyboardKeyRef& key) {

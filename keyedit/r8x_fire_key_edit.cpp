@@ -7,8 +7,8 @@
 #include "app/stores/language_text.h"
 #include "app/stores/shared_stores.h"
 #include "app/ui/device_tasks.h"
-#include "keyedit/dialog_services.h"
 #include "keyedit/tmodel.h"
+#include "pages/common/dialog_services.h"
 #include "platform/trace.h"
 #include "uikit/button.h"
 #include "uikit/dialogbuilder.h"
@@ -204,7 +204,7 @@ void FireKeyEdit_R8X::PickStageColor(int stage) {
   const auto records = LoadRecords({indexes[static_cast<size_t>(stage - 1)]});
   if (!records) return;
   uint32_t colour = RecordColor(records->front());
-  if (!ChooseColor(owner_, &colour)) return;
+  if (!pages::ChooseColor(owner_, &colour)) return;
   if (CControlUI* button = StageControl(kColor, stage)) button->SetBkColor(0xFF000000u | colour);
   ApplyFireKey();
 }

@@ -5,8 +5,8 @@
 #include "app/keys/key_codes.h"
 #include "app/stores/language_text.h"
 #include "app/ui/device_tasks.h"
-#include "keyedit/dialog_services.h"
 #include "keyedit/tmodel.h"
+#include "pages/common/dialog_services.h"
 #include "platform/inputcodes.h"
 #include "uikit/button.h"
 #include "uikit/list.h"
@@ -64,7 +64,7 @@ bool R8xKeyEdit<T>::ShowKeyDialog() {
   ShowModal();
   RemoveKeyHook();
   // Messages come once the dialog is gone, over the page.
-  if (!warning_.empty()) ShowWarning(owner_, warning_);
+  if (!warning_.empty()) pages::ShowWarning(owner_, warning_);
   return finished_ && taken_;
 }
 

@@ -16,8 +16,8 @@
 #include <map>
 #include <vector>
 
-#include "app/macros/macro_item.h"
 #include "app/stores/device_settings.h"
+#include "app/stores/macro_item.h"
 
 namespace keyedit {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/macros/macro_item.h"
 #include "app/stores/device_model.h"
 #include "app/stores/device_settings.h"
+#include "app/stores/macro_item.h"
 
 namespace keyedit {
 

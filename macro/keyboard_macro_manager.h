@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/macros/macro_item.h"
+#include "app/stores/macro_item.h"
 #include "macro/keyboard_steps.h"
 #include "macro/macro_recorder.h"
 #include "macro/marco_edit.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/macros/macro_file_writer.h"
-#include "app/macros/macro_item.h"
+#include "app/stores/macro_item.h"
 #include "macro/macro_recorder.h"
 #include "macro/macro_steps.h"
 #include "macro/macro_traits.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/macros/macro_item.h"
+#include "app/stores/macro_item.h"
 
 struct KeyData {
   int32_t defaultCode = 0;     // the key's code in the keyboard defaults image

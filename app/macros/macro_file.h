@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/macros/macro_file_writer.h"
-#include "app/macros/macro_item.h"
 #include "app/stores/device_model.h"
+#include "app/stores/macro_item.h"
 
 // How a record's data field is cut back to the macro's own bytes when read.
 enum class MacroTrimRule {

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "app/keys/key_data.h"
-#include "app/macros/macro_item.h"
 #include "app/pointer/mouse_system_settings.h"
 #include "app/stores/device_model.h"
 #include "app/stores/device_settings.h"
 #include "app/stores/guarded.h"
+#include "app/stores/macro_item.h"
 
 // The mutex of one model's stores, and the one of the program-wide values.
 std::recursive_mutex& StoreMutex(DeviceModel model);

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/keys/key_data.h"
-#include "app/macros/macro_item.h"
 #include "app/stores/guarded.h"
+#include "app/stores/macro_item.h"
 
 namespace pages::k27 {
 

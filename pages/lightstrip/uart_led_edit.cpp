@@ -6,7 +6,7 @@
 #include "app/binding/dll_function_manager.h"
 #include "app/stores/shared_stores.h"
 #include "app/ui/device_tasks.h"
-#include "keyedit/dialog_services.h"
+#include "pages/common/dialog_services.h"
 #include "platform/trace.h"
 #include "uikit/button.h"
 #include "uikit/combo.h"
@@ -318,7 +318,7 @@ void UartLedEdit_T402::ChooseColor(bool stepped) {
   LedEntryBytes e;
   if (!LoadEntry(e)) return;
   uint32_t colour = stepped ? lightstrip::SteppedColor(e) : lightstrip::FullColor(e);
-  if (!keyedit::ChooseColor(m_pOwner, &colour)) return;
+  if (!pages::ChooseColor(m_pOwner, &colour)) return;
   colour |= 0xFF000000u;
   if (stepped) {
     lightstrip::SetSteppedColor(e, colour);

@@ -7,7 +7,7 @@
 #include "app/binding/dll_function_manager.h"
 #include "app/macros/data_file_manager.h"
 #include "app/ui/warrningmessage.h"
-#include "keyedit/dialog_services.h"
+#include "pages/common/dialog_services.h"
 #include "platform/inputhook.h"
 #include "platform/simbus.h"
 #include "sim/common/call_log.h"
@@ -50,7 +50,7 @@ void KeyboardStoreTest::SetUp() {
   messages_.clear();
   warnings_.clear();
   dialogScript_ = nullptr;
-  keyedit::SetWarningPresenter([this](uikit::HWND, std::u16string_view id) { warnings_.emplace_back(id); });
+  pages::SetWarningPresenter([this](uikit::HWND, std::u16string_view id) { warnings_.emplace_back(id); });
   host_->SetModalHandler([this](uikit::CWindowWnd& window) {
     if (auto* dialog = dynamic_cast<keyedit::KeyEdit*>(&window)) {
       if (dialogScript_) dialogScript_(*dialog);
@@ -65,7 +65,7 @@ void KeyboardStoreTest::SetUp() {
 }
 
 void KeyboardStoreTest::TearDown() {
-  keyedit::SetWarningPresenter(nullptr);
+  pages::SetWarningPresenter(nullptr);
   host_->Pump();
   host_.reset();
   platform::simbus::UnplugAll();

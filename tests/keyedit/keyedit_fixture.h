@@ -17,8 +17,8 @@
 #include "app/binding/dll_function_manager.h"
 #include "app/stores/shared_stores.h"
 #include "keyedit/device_macros.h"
-#include "keyedit/dialog_services.h"
 #include "keyedit/tmodel.h"
+#include "pages/common/dialog_services.h"
 #include "platform/hidraw.h"
 #include "platform/simbus.h"
 #include "platform/trace.h"
@@ -69,16 +69,16 @@ class UiTest : public ::testing::Test {
   void SetUp() override {
     ResetStores();
     uikit::CPaintManagerUI::SetResourcePath(platform::FromUtf8(std::string(HALBERD_TEST_BIN_DIR) + "/res/Skin/"));
-    keyedit::SetWarningPresenter([this](uikit::HWND, std::u16string_view id) { warnings_.emplace_back(id); });
-    keyedit::SetColorChooser([this](uikit::HWND, uint32_t* argb) {
+    pages::SetWarningPresenter([this](uikit::HWND, std::u16string_view id) { warnings_.emplace_back(id); });
+    pages::SetColorChooser([this](uikit::HWND, uint32_t* argb) {
       if (!pickedColor_) return false;
       *argb = (*argb & 0xFF000000u) | (*pickedColor_ & 0x00FFFFFFu);
       return true;
     });
   }
   void TearDown() override {
-    keyedit::SetWarningPresenter(nullptr);
-    keyedit::SetColorChooser(nullptr);
+    pages::SetWarningPresenter(nullptr);
+    pages::SetColorChooser(nullptr);
     ResetStores();
   }
 

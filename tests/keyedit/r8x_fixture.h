@@ -17,8 +17,8 @@
 #include "app/files/file_helpers.h"
 #include "app/stores/shared_stores.h"
 #include "app/ui/device_tasks.h"
-#include "keyedit/dialog_services.h"
 #include "keyedit/r8x_key_edit.h"
+#include "pages/common/dialog_services.h"
 #include "platform/hidraw.h"
 #include "platform/simbus.h"
 #include "platform/trace.h"
@@ -130,8 +130,8 @@ class R8xDevices : public ::testing::Test {
     std::filesystem::create_directories(NodeFolder());
     platform::hid::hidraw::SetDeviceFolder(NodeFolder());
     uikit::CPaintManagerUI::SetResourcePath(platform::FromUtf8(std::string(HALBERD_TEST_BIN_DIR) + "/res/Skin/"));
-    keyedit::SetWarningPresenter([this](uikit::HWND, std::u16string_view id) { warnings_.emplace_back(id); });
-    keyedit::SetColorChooser([this](uikit::HWND, uint32_t* argb) {
+    pages::SetWarningPresenter([this](uikit::HWND, std::u16string_view id) { warnings_.emplace_back(id); });
+    pages::SetColorChooser([this](uikit::HWND, uint32_t* argb) {
       chooserStart_ = *argb;
       if (!pickedColor_) return false;
       *argb = (*argb & 0xFF000000u) | (*pickedColor_ & 0x00FFFFFFu);
@@ -140,8 +140,8 @@ class R8xDevices : public ::testing::Test {
     sim::ClearCalls();
   }
   void TearDown() override {
-    keyedit::SetWarningPresenter(nullptr);
-    keyedit::SetColorChooser(nullptr);
+    pages::SetWarningPresenter(nullptr);
+    pages::SetColorChooser(nullptr);
     platform::simbus::UnplugAll();
     sim::CancelReturns();
     Dll().Device_SetCallBack_R8X(nullptr, nullptr);

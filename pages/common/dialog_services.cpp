@@ -1,4 +1,4 @@
-#include "keyedit/dialog_services.h"
+#include "pages/common/dialog_services.h"
 
 #include <mutex>
 
@@ -6,7 +6,7 @@
 #include "app/ui/warrningmessage.h"
 #include "pages/color/color_picker.h"
 
-namespace keyedit {
+namespace pages {
 namespace {
 
 std::mutex g_mutex;
@@ -49,4 +49,4 @@ bool ChooseColor(uikit::HWND owner, uint32_t* argb) {
   return (new ::ColorPicker(owner))->ShowColorDialog(argb);
 }
 
-}  // namespace keyedit
+}  // namespace pages

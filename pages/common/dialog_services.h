@@ -1,7 +1,7 @@
 #pragma once
-// The two modal dialogs the button editors open over their owner: the message box and the colour
-// picker. They belong to other parts of the program; the editors reach them through these calls so
-// that tests can answer them.
+// The two modal dialogs that the button editors and the light-strip panel open over their owner:
+// the message box and the colour picker. The dialogs belong to other parts of the program; the
+// panels reach them through these calls so that tests can answer them.
 
 #include <cstdint>
 #include <functional>
@@ -10,7 +10,7 @@
 
 #include "uikit/types.h"
 
-namespace keyedit {
+namespace pages {
 
 // Shows the language text of `textId` ("*183") in the program's message box over `owner`.
 using WarningPresenter = std::function<void(uikit::HWND owner, std::u16string_view textId)>;
@@ -25,4 +25,4 @@ void SetColorChooser(ColorChooser chooser);
 void ShowWarning(uikit::HWND owner, std::u16string_view textId);
 bool ChooseColor(uikit::HWND owner, uint32_t* argb);
 
-}  // namespace keyedit
+}  // namespace pages
