@@ -314,3 +314,14 @@ bool DeleteMacroFile(std::u16string_view fileName, std::u16string_view subFolder
   MoveUnreadableMacroFileNote(*path, {});
   return true;
 }
+
+bool InitMacroDataRoot(const std::filesystem::path& root) {
+  MacroDataRoot.Set(root);
+  if (!root.empty() && app::CreateFolderTree(root, 0700)) return true;
+  NoteMacroFileProblem(root.empty()
+                           ? std::string("no folder for the macro files: neither XDG_DATA_HOME nor HOME is set")
+                           : "the macro folder " + root.string() + " cannot be created");
+  return false;
+}
+
+bool InitMacroDataRoot() { return InitMacroDataRoot(DefaultMacroDataRoot()); }

@@ -9,6 +9,7 @@
 // (MacroDataNames), the keyboard's list file and the start-up file. Shipped defaults (list files,
 // default macro folders, "DefaultData_1.bin", the start-up file) are read from the program folder.
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -122,6 +123,12 @@ std::string PrintableName(std::string_view name);
 // cannot be created, a macro file cannot be read): traced at once, and remembered until the
 // program tells the user (one message box for all of them).
 void NoteMacroFileProblem(const std::string& what);
+
+// Sets MacroDataRoot to `root` and creates it (and missing parents) with mode 0700. True when the
+// folder exists afterwards; otherwise the problem is noted for the user.
+bool InitMacroDataRoot(const std::filesystem::path& root);
+// The same with DefaultMacroDataRoot of the process environment.
+bool InitMacroDataRoot();
 // True once after problems were noted; clears the note.
 bool TakeMacroFileProblem();
 

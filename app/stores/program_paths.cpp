@@ -1,7 +1,6 @@
 #include "app/stores/program_paths.h"
 
 #include "app/files/file_io.h"
-#include "app/macros/data_file_manager.h"
 #include "app/stores/shared_stores.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -40,17 +39,6 @@ std::filesystem::path DefaultMacroDataRoot() {
   if (userData.empty()) return {};
   return std::filesystem::path(platform::paths::JoinPath(userData, std::string_view(kMacroFolderName)));
 }
-
-bool InitMacroDataRoot(const std::filesystem::path& root) {
-  MacroDataRoot.Set(root);
-  if (!root.empty() && app::CreateFolderTree(root, 0700)) return true;
-  NoteMacroFileProblem(root.empty()
-                           ? std::string("no folder for the macro files: neither XDG_DATA_HOME nor HOME is set")
-                           : "the macro folder " + root.string() + " cannot be created");
-  return false;
-}
-
-bool InitMacroDataRoot() { return InitMacroDataRoot(DefaultMacroDataRoot()); }
 
 void InitProgramFolder() { ProgramFolder.Set(ExecutableFolder()); }
 

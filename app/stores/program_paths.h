@@ -14,12 +14,6 @@ std::filesystem::path ExecutableFolder();
 // ($XDG_DATA_HOME, else ~/.local/share). Empty when that folder is unknown.
 std::filesystem::path DefaultMacroDataRoot();
 
-// Sets MacroDataRoot to `root` and creates it (and missing parents) with mode 0700.
-// True when the folder exists afterwards.
-bool InitMacroDataRoot(const std::filesystem::path& root);
-// The same with DefaultMacroDataRoot of the process environment.
-bool InitMacroDataRoot();
-
 // Sets ProgramFolder to the executable's folder.
 void InitProgramFolder();
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "app/binding/dll_function_manager.h"
+#include "app/macros/data_file_manager.h"
 #include "app/pointer/mouse_system_settings.h"
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"

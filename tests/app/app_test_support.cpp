@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/files/file_io.h"
+#include "app/macros/data_file_manager.h"
 #include "app/macros/macro_file.h"
 #include "app/macros/macro_file_writer.h"
 #include "app/stores/language_text.h"

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/macros/data_file_manager.h"
 #include "app/macros/macro_file_writer.h"
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"

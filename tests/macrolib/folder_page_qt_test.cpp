@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../macro/page_area_window.h"
+#include "app/macros/data_file_manager.h"
 #include "app/stores/language_text.h"
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
