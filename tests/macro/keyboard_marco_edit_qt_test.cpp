@@ -19,6 +19,7 @@
 #include "app/macros/macro_file_writer.h"
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
+#include "edit_step_qt.h"
 #include "macro/keyboard_macro_manager.h"
 #include "platform/trace.h"
 #include "tests/common/qt_harness.h"
@@ -134,19 +135,9 @@ TEST_F(KeyboardMarcoEditQt, EditStepOpensHoldingTheStepsValueAndTypingReplacesIt
 
   auto edit = [&](int row, const std::function<void(macro::MarcoEditDialog&, QWidget&)>& inDialog) {
     manager->StepList()->SelectItem(row, false);
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-      macro::MarcoEditDialog* dialog = macro::MarcoEdit::s_pInstance;
-      ASSERT_NE(dialog, nullptr);
-      QWidget* widget = app_->Backend().WidgetOf(dialog->GetHWND());
-      ASSERT_NE(widget, nullptr);
-      QCoreApplication::processEvents();
-      ran = true;
-      inDialog(*dialog, *widget);
-      testsupport::ClickControl(widget, dialog->Find(u"btn_ok"));
-    });
-    manager->GetPaintManager().SendNotify(manager->StepList(), u"menu_Content_Edit");
-    EXPECT_TRUE(ran);
+    testsupport::RunEditStepDialog(
+        app_->Backend(), [] { return macro::MarcoEdit::s_pInstance; },
+        [&] { manager->GetPaintManager().SendNotify(manager->StepList(), u"menu_Content_Edit"); }, inDialog);
   };
   edit(0, [](macro::MarcoEditDialog& dialog, QWidget& widget) {
     EXPECT_EQ(dialog.GetPaintManager().GetFocus(), dialog.Find(u"result_value"));

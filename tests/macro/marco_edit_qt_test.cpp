@@ -17,6 +17,7 @@
 #include "app/macros/macro_file_writer.h"
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
+#include "edit_step_qt.h"
 #include "macro/file_page.h"
 #include "macro/marco_edit.h"
 #include "page_area_window.h"
@@ -105,19 +106,10 @@ class EditStepQt : public testsupport::QtAppTest {
   // Chooses "Edit Step" on step `row` of macro 0; `inDialog` runs in the open dialog's window.
   void EditStep(int row, std::function<void(macro::MarcoEditDialog&, QWidget&)> inDialog) {
     page_->StepList()->SelectItem(row, false);
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-      macro::MarcoEditDialog* dialog = macro::MarcoEdit_T530::s_pInstance;
-      ASSERT_NE(dialog, nullptr);
-      QWidget* widget = app_->Backend().WidgetOf(dialog->GetHWND());
-      ASSERT_NE(widget, nullptr);
-      QCoreApplication::processEvents();
-      ran = true;
-      inDialog(*dialog, *widget);
-      testsupport::ClickControl(widget, dialog->Find(u"btn_ok"));
-    });
-    window_->GetPaintManager().SendNotify(page_->Find(u"Marco_Content_list"), u"menu_Content_Edit");
-    EXPECT_TRUE(ran);
+    testsupport::RunEditStepDialog(
+        app_->Backend(), [] { return macro::MarcoEdit_T530::s_pInstance; },
+        [&] { window_->GetPaintManager().SendNotify(page_->Find(u"Marco_Content_list"), u"menu_Content_Edit"); },
+        inDialog);
   }
 
   macrotest::PageAreaWindow<macro::MacroFilePage>* window_ = nullptr;
