@@ -4,10 +4,12 @@
 // are serialized by the library's mutex, except for the few exports that must not hold it.
 //
 // With the trace on (HALBERD_TRACE=1) every call is traced once, after it returns, with its
-// arguments and its result; a nonzero result is marked as a failure:
+// arguments and its result; a nonzero result is marked as a failure, unless the caller said it
+// expects it there (Expecting), in which case what it means there is traced instead:
 //
 //   call Device_Get_Report_Rate_T402(&1) = 0
 //   call InitMCUDevice_T402(13908, 16416, 1) = -1 FAILED
+//   call Device_Get_Macro_Data_T402(2, ptr, ptr, &0, &0) = -1 (end of list)
 //
 // An int* argument shows the value it points to after the call (&1); other pointers show as "ptr"
 // or "null"; results outside the small numbers show in hexadecimal (0x8000FFFF).
@@ -26,6 +28,16 @@ using DeviceEventCallBack = void (*)(int* keyMode, int* cpiStage, void* user);
 using DeviceResetCallBack = void (*)(int* failed, void* user);
 
 inline constexpr int kExportNotBound = -1;
+
+// A nonzero result a caller expects from a call, and what it means there: the end of a list read
+// entry by entry, a device that is away while it restarts. Such a result is traced with its meaning
+// in place of FAILED; the caller still decides what to do with it. An export that could not be
+// bound is a failure whatever the caller expects.
+struct ExpectedResult {
+  const char* meaning = nullptr;  // null: only 0 is expected
+  bool Covers(int result) const { return meaning != nullptr && result != 0; }
+};
+inline constexpr ExpectedResult kOnlySuccessExpected{};
 
 namespace binding_trace {
 
@@ -56,14 +68,22 @@ inline std::string ResultText(int result) {
 }
 
 template <class... Args>
-void TraceCall(const char* name, int result, bool bound, Args... args) {
+void TraceCall(const char* name, int result, bool bound, const ExpectedResult& expected, Args... args) {
   std::string line = "call ";
   line += name != nullptr ? name : "?";
   line += '(';
   [[maybe_unused]] bool first = true;
   ((line += first ? "" : ", ", first = false, AppendArgument(line, args)), ...);
   line += ") = " + ResultText(result);
-  if (result != 0) line += bound ? " FAILED" : " FAILED (not bound)";
+  if (result != 0 && !bound) {
+    line += " FAILED (not bound)";
+  } else if (expected.Covers(result)) {
+    line += " (";
+    line += expected.meaning;
+    line += ')';
+  } else if (result != 0) {
+    line += " FAILED";
+  }
   platform::Trace(line);
 }
 
@@ -89,10 +109,12 @@ class BoundExport<int(Args...)> {
   BoundExport(const BoundExport&) = delete;
   BoundExport& operator=(const BoundExport&) = delete;
 
-  int operator()(Args... args) const {
+  int operator()(Args... args) const { return Expecting(kOnlySuccessExpected, args...); }
+  // A call whose nonzero result the caller expects as `expected` says (traced as such).
+  int Expecting(const ExpectedResult& expected, Args... args) const {
     if (const BoundExportCallHook hook = g_boundExportCallHookForTest.load(std::memory_order_relaxed)) hook(name_);
     const int result = Call(args...);
-    if (platform::IsTraceOn()) binding_trace::TraceCall(name_, result, function_ != nullptr, args...);
+    if (platform::IsTraceOn()) binding_trace::TraceCall(name_, result, function_ != nullptr, expected, args...);
     return result;
   }
 

@@ -331,12 +331,14 @@ struct TModelFamily {
   static bool ReadMacros(M& m) {
     Lock library(m.LibraryMutex(T::kModel));
     MacroList macros;
+    // The library answers nonzero for the first index past its last macro: the list ends there.
+    static constexpr ExpectedResult kEndOfList{"end of list"};
     for (int i = 0; i < kMaxDeviceMacros; ++i) {
       uint8_t header[kMacroHeader] = {};
       std::vector<uint8_t> data(kMacroAreaSize, 0);
       int address = 0;
       int size = 0;
-      if (T::GetMacroData(m)(i, header, data.data(), &address, &size) != 0) break;
+      if (T::GetMacroData(m).Expecting(kEndOfList, i, header, data.data(), &address, &size) != 0) break;
       const std::size_t length = static_cast<std::size_t>(std::clamp(size, 0, static_cast<int>(kMacroAreaSize)));
       data.resize(length);
       macros.push_back(MakeMacroItem(DecodeMacroName(header), std::move(data), address));

@@ -38,30 +38,32 @@ constexpr uint32_t kLostT402DelayMs = 100;
 constexpr uikit::UINT kRestartLimitMs = 10000;
 constexpr uikit::UINT kRestartTimerBase = 0x4852;
 
-// Opens the device of `model` again through its library; true when it is there.
-bool OpenDevice(DLLFunctionManager* libs, DeviceModel model) {
+// Opens the device of `model` again through its library; true when it is there. `expected` says
+// whether a device that does not open is expected (one away while it restarts).
+bool OpenDevice(DLLFunctionManager* libs, DeviceModel model, const ExpectedResult& expected = kOnlySuccessExpected) {
   using namespace productline;
   const DeviceIdsRecord ids = DeviceIds.Copy();
   switch (model) {
     case DeviceModel::K27:
-      return libs->InitMCUDevice(kMakerVendorId, kKeyboardProductId) == 0;
+      return libs->InitMCUDevice.Expecting(expected, kMakerVendorId, kKeyboardProductId) == 0;
     case DeviceModel::R8X:
-      return libs->InitMCUDevice_R8X(kMakerVendorId, kR8xProductId) == 0;
+      return libs->InitMCUDevice_R8X.Expecting(expected, kMakerVendorId, kR8xProductId) == 0;
     case DeviceModel::R8X_Driver: {
       const std::array<uint8_t, 4> start = DriverTempData.Copy();
-      return libs->InitMCUDevice_R8X_Driver(kMakerVendorId, kR8xProductId, start[0], start[1], start[2], start[3]) == 0;
+      return libs->InitMCUDevice_R8X_Driver.Expecting(expected, kMakerVendorId, kR8xProductId, start[0], start[1],
+                                                      start[2], start[3]) == 0;
     }
     case DeviceModel::T402: {
       const int fireTab = DeviceSettings_T402.Lock()->FireTabVisible;
-      return libs->InitMCUDevice_T402(ids.T402Vid, ids.T402Pid, fireTab) == 0;
+      return libs->InitMCUDevice_T402.Expecting(expected, ids.T402Vid, ids.T402Pid, fireTab) == 0;
     }
     case DeviceModel::T417: {
       const int fireTab = DeviceSettings_T417.Lock()->FireTabVisible;
-      return libs->InitMCUDevice_T417(ids.T417Vid, ids.T417Pid, fireTab) == 0;
+      return libs->InitMCUDevice_T417.Expecting(expected, ids.T417Vid, ids.T417Pid, fireTab) == 0;
     }
     case DeviceModel::T530: {
       const int fireTab = DeviceSettings_T530.Lock()->FireTabVisible;
-      return libs->InitMCUDevice_T530(ids.T530Vid, ids.T530Pid, fireTab) == 0;
+      return libs->InitMCUDevice_T530.Expecting(expected, ids.T530Vid, ids.T530Pid, fireTab) == 0;
     }
   }
   return false;
@@ -614,7 +616,9 @@ void MainFrame::OnDeviceRemoved() {
       DevicePage* page = pages[ModelIndex(model)];
       if (page == nullptr || page->m_iConnected.load() != 1) return true;
       std::lock_guard<std::recursive_mutex> lock(page->DeviceWorkMutex());
-      if (OpenDevice(libs, model)) {
+      // A device that restarts leaves the bus for a while: not opening then is what is expected.
+      static constexpr ExpectedResult kRestarting{"away, restarting"};
+      if (OpenDevice(libs, model, page->m_bRestarting.load() ? kRestarting : kOnlySuccessExpected)) {
         // A device that restarts and opens again is back already (its removal came late): its
         // restart is over, and the page is read.
         if (page->m_bRestarting.load()) page->ReadAllFromDevice();

@@ -162,4 +162,39 @@ TEST_F(BindingTest, EachLibraryCallIsTracedOnceWithItsResult) {
             "call Devcie_Set_Report_Rate_T402(3) = -1 FAILED (not bound)\n");
 }
 
+int OneMacro(int index, unsigned char* header, unsigned char*, int* address, int* size) {
+  if (index != 0) return -1;
+  header[1] = 'A';
+  *address = 0x500;
+  *size = 1;
+  return 0;
+}
+
+// A nonzero result the caller expects is traced with what it means there, not as a failure: the
+// end of the macro list, a mouse away while it restarts. The same result where it was not expected,
+// and any call of an export that is not bound, stay failures.
+TEST_F(BindingTest, AnExpectedResultIsTracedWithItsMeaningAndTheRestStayFailures) {
+  DLLFunctionManager m(std::filesystem::path("/nonexistent"));
+  std::recursive_mutex* t402 = &m.LibraryMutex(DeviceModel::T402);
+  m.Device_Get_Macro_Data_T402.BindFunction(&OneMacro, t402);
+  m.InitMCUDevice_T402.BindFunction(&Fails, t402);
+  m.Devcie_Get_Key_Mode_T402.BindFunction(&ReportsTwo, t402);
+  constexpr ExpectedResult kRestarting{"away, restarting"};
+  platform::TraceCapture trace;
+  EXPECT_TRUE(m.ReadMacros_T402());
+  EXPECT_EQ(m.InitMCUDevice_T402.Expecting(kRestarting, 13908, 16416, 1), -1);
+  EXPECT_EQ(m.InitMCUDevice_T402(13908, 16416, 1), -1);
+  int mode = 0;
+  EXPECT_EQ(m.Devcie_Get_Key_Mode_T402.Expecting(kRestarting, &mode), 0);
+  EXPECT_EQ(m.InitMCUDevice_T417.Expecting(kRestarting, 1, 2, 0), kExportNotBound);
+  EXPECT_EQ(trace.Text(),
+            "call Device_Get_Macro_Data_T402(0, ptr, ptr, &1280, &1) = 0\n"
+            "call Device_Get_Macro_Data_T402(1, ptr, ptr, &0, &0) = -1 (end of list)\n"
+            "call InitMCUDevice_T402(13908, 16416, 1) = -1 (away, restarting)\n"
+            "call InitMCUDevice_T402(13908, 16416, 1) = -1 FAILED\n"
+            "call Devcie_Get_Key_Mode_T402(&2) = 0\n"
+            "call InitMCUDevice_T417(1, 2, 0) = -1 FAILED (not bound)\n");
+  ASSERT_EQ(DeviceMacroList_T402.Copy().size(), 1u);
+}
+
 }  // namespace

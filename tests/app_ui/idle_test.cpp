@@ -143,6 +143,10 @@ TEST_F(IdleProgramTest, WithEverySimulatedDeviceTheIdleProgramMakesNoWakeUpsIn20
   for (const char* model : {"K27", "R8X", "R8X_Driver", "T402", "T417", "T530"}) {
     EXPECT_NE(trace.find(std::string("plugged a simulated ") + model + " "), std::string::npos) << model;
   }
+  // Nothing failed on the way: the ends of the macro lists are traced as such, not as failures.
+  EXPECT_EQ(trace.find("FAILED"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("call Device_Get_Macro_Data_T402("), std::string::npos);
+  EXPECT_NE(trace.find(" (end of list)"), std::string::npos);
   const auto before = ContextSwitches(pid_);
   ASSERT_GE(before.size(), 2u);  // the UI thread and the T402 library's watcher at least
   std::this_thread::sleep_for(std::chrono::seconds(20));

@@ -12,6 +12,7 @@
 #include "app/binding/dll_function_manager.h"
 #include "app/ui/device_page.h"
 #include "app/ui/mainframe_messages.h"
+#include "platform/trace.h"
 #include "productline/device_ids.h"
 #include "sim/common/device_return.h"
 #include "sim/simulate/simulate.h"
@@ -86,6 +87,8 @@ class TModelRestartTest : public testsupport::MainWindowHarness {
 };
 
 TEST_F(TModelRestartTest, TheMouseStaysShownThroughItsRestartAndComesBackEnabled) {
+  // The restart is expected: the trace shows the mouse away, and no failure.
+  platform::TraceCapture trace;
   Open();
   for (const DeviceModel model : {DeviceModel::T417, DeviceModel::T530}) {
     const std::string name = model == DeviceModel::T417 ? "T417" : "T530";
@@ -120,7 +123,10 @@ TEST_F(TModelRestartTest, TheMouseStaysShownThroughItsRestartAndComesBackEnabled
       EXPECT_EQ(name == "T417" ? DeviceSettings_T417.Copy().ReportRate : DeviceSettings_T530.Copy().ReportRate, code);
       EXPECT_TRUE(rate->IsSelected());
     }
+    EXPECT_TRUE(trace.Contains("call InitMCUDevice_" + name + "(")) << name;
+    EXPECT_TRUE(trace.Contains(") = -1 (away, restarting)")) << name;
   }
+  EXPECT_FALSE(trace.Contains("FAILED")) << trace.Text();
 }
 
 TEST_F(TModelRestartTest, AMouseThatDoesNotComeBackLeavesTheListOnceItsRestartHadItsTime) {
