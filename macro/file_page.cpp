@@ -7,7 +7,7 @@
 #include "app/macros/macro_file_writer.h"
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
-#include "macro/marco_edit.h"
+#include "macro/value_dialog.h"
 #include "uikit/dialogbuilder.h"
 #include "uikit/list.h"
 

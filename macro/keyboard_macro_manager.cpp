@@ -13,7 +13,7 @@
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
 #include "app/ui/menuwndex.h"
-#include "app/ui/warrningmessage.h"
+#include "app/ui/message_box.h"
 #include "macro/file_page.h"
 #include "macro/macro_page.h"
 #include "platform/trace.h"

@@ -24,8 +24,8 @@
 #include "app/stores/macro_item.h"
 #include "macro/keyboard_steps.h"
 #include "macro/macro_recorder.h"
-#include "macro/marco_edit.h"
-#include "macro/marco_list.h"
+#include "macro/step_list.h"
+#include "macro/value_dialog.h"
 #include "uikit/window.h"
 
 namespace macro {

@@ -23,7 +23,7 @@
 #include "macro/macro_recorder.h"
 #include "macro/macro_steps.h"
 #include "macro/macro_traits.h"
-#include "macro/marco_list.h"
+#include "macro/step_list.h"
 #include "uikit/container.h"
 #include "uikit/notify.h"
 

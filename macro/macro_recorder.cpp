@@ -4,7 +4,7 @@
 #include "app/keys/key_codes.h"
 #include "app/macros/recording_cleanup.h"
 #include "app/stores/shared_stores.h"
-#include "macro/marco_edit.h"
+#include "macro/value_dialog.h"
 #include "platform/inputcodes.h"
 
 namespace macro {

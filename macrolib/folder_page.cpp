@@ -12,7 +12,7 @@
 #include "app/stores/shared_stores.h"
 #include "app/stores/string_constants.h"
 #include "app/ui/control_helpers.h"
-#include "app/ui/warrningmessage.h"
+#include "app/ui/message_box.h"
 #include "macro/macro_steps.h"
 #include "platform/trace.h"
 #include "uikit/button.h"

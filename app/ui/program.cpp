@@ -7,7 +7,7 @@
 #include "app/macros/data_file_manager.h"
 #include "app/stores/language_text.h"
 #include "app/ui/mainframe.h"
-#include "app/ui/warrningmessage.h"
+#include "app/ui/message_box.h"
 #include "platform/crash.h"
 #include "platform/instance.h"
 #include "platform/library.h"

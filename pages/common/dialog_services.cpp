@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "app/stores/language_text.h"
-#include "app/ui/warrningmessage.h"
+#include "app/ui/message_box.h"
 #include "pages/color/color_picker.h"
 
 namespace pages {

@@ -17,7 +17,7 @@
 #include "app/stores/string_constants.h"
 #include "app/ui/device_tasks.h"
 #include "app/ui/mainframe.h"
-#include "app/ui/warrningmessage.h"
+#include "app/ui/message_box.h"
 #include "pages/common/control_name.h"
 #include "pages/k27/keyboard_dialogs.h"
 #include "platform/clock.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ui/menuwndex.h"
-#include "app/ui/warrningmessage.h"
+#include "app/ui/message_box.h"
 #include "ui_test_support.h"
 
 namespace uitest {

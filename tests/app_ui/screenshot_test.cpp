@@ -10,7 +10,7 @@
 
 #include "app/ui/language.h"
 #include "app/ui/menuwndex.h"
-#include "app/ui/warrningmessage.h"
+#include "app/ui/message_box.h"
 #include "sim/simulate/simulate.h"
 #include "tests/common/screenshots.h"
 #include "ui_test_support.h"

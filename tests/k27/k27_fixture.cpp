@@ -6,7 +6,7 @@
 
 #include "app/binding/dll_function_manager.h"
 #include "app/macros/data_file_manager.h"
-#include "app/ui/warrningmessage.h"
+#include "app/ui/message_box.h"
 #include "pages/common/dialog_services.h"
 #include "platform/inputhook.h"
 #include "platform/simbus.h"

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "macro/marco_edit.h"
+#include "macro/value_dialog.h"
 #include "platform/trace.h"
 #include "tests/common/qt_harness.h"
 #include "uikit/qt/qtbackend.h"

@@ -17,7 +17,7 @@
 #include "app/macros/macro_file_writer.h"
 #include "app/stores/shared_stores.h"
 #include "macro/file_page.h"
-#include "macro/marco_edit.h"
+#include "macro/value_dialog.h"
 #include "page_area_window.h"
 #include "platform/inputcodes.h"
 #include "platform/inputhook.h"

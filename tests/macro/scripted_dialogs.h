@@ -15,7 +15,7 @@
 
 #include "../app/app_test_support.h"
 #include "app/macros/macro_file_writer.h"
-#include "macro/marco_edit.h"
+#include "macro/value_dialog.h"
 #include "platform/inputcodes.h"
 #include "platform/inputhook.h"
 #include "platform/trace.h"

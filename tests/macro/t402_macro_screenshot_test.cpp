@@ -11,8 +11,8 @@
 
 #include "app/binding/dll_function_manager.h"
 #include "macro/file_page.h"
-#include "macro/marco_edit.h"
 #include "macro/registration.h"
+#include "macro/value_dialog.h"
 #include "platform/inputcodes.h"
 #include "platform/inputhook.h"
 #include "productline/device_ids.h"

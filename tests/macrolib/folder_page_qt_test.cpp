@@ -17,7 +17,7 @@
 #include "app/stores/language_text.h"
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
-#include "macro/marco_edit.h"
+#include "macro/value_dialog.h"
 #include "macrolib/model_pages.h"
 #include "platform/trace.h"
 #include "tests/common/qt_harness.h"

@@ -13,7 +13,7 @@
 #include "app/macros/macro_file.h"
 #include "app/macros/macro_file_writer.h"
 #include "keyedit/r8x_key_edit.h"
-#include "macro/marco_edit.h"
+#include "macro/value_dialog.h"
 #include "macrolib/model_pages.h"
 #include "macrolib/registration.h"
 #include "pages/common/subpages.h"

@@ -1,4 +1,4 @@
-#include "app/ui/warrningmessage.h"
+#include "app/ui/message_box.h"
 
 #include "uikit/uikit.h"
 

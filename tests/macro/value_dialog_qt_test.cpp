@@ -19,7 +19,7 @@
 #include "app/stores/shared_stores.h"
 #include "edit_step_qt.h"
 #include "macro/file_page.h"
-#include "macro/marco_edit.h"
+#include "macro/value_dialog.h"
 #include "page_area_window.h"
 #include "platform/trace.h"
 #include "tests/common/qt_harness.h"

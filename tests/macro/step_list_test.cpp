@@ -1,7 +1,7 @@
 // The step list control: its node tree (nesting, indentation, insertion and removal of subtrees)
 // and the smooth wheel scrolling, played out in virtual time.
 
-#include "macro/marco_list.h"
+#include "macro/step_list.h"
 
 #include <gtest/gtest.h>
 

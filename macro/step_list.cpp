@@ -1,4 +1,4 @@
-#include "macro/marco_list.h"
+#include "macro/step_list.h"
 
 #include <algorithm>
 #include <cmath>

@@ -39,6 +39,8 @@ enum MarcoEditMode : int {
 // The second text of a captured modifier key.
 inline constexpr char16_t kSpecialKeyText[] = u"Special";
 
+// The value dialog. Its name keeps the spelling of its layouts ("MarcoEdit_<model>.xml") and window
+// classes ("MarcoEdit_<model>"), which callers and tests look it up by.
 class MarcoEditDialog : public uikit::WindowImplBase {
  public:
   MarcoEditDialog(const MacroModelTraits& traits, uikit::HWND owner, int mode);

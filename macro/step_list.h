@@ -23,6 +23,7 @@
 
 namespace macro {
 
+// A row's node. The list's names keep the spelling of the layouts' control tag "MarcoList".
 struct MarcoListNode {
   std::vector<MarcoListNode*> children;  // in row order
   MarcoListNode* parent = nullptr;

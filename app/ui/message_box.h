@@ -8,6 +8,8 @@
 
 #include "uikit/window.h"
 
+// The message box. The class keeps the name, spelling and all, that every page and dialog calls it
+// by; its window class is "MessageBox".
 class WarrningMessage : public uikit::WindowImplBase {
  public:
   WarrningMessage(uikit::HWND owner, std::u16string text);

@@ -1,4 +1,4 @@
-#include "macro/marco_edit.h"
+#include "macro/value_dialog.h"
 
 #include <algorithm>
 
