@@ -111,7 +111,16 @@ std::optional<std::u16string> MacroFilePage::AskFreeMacroName(int mode) {
   return name;
 }
 
+bool MacroFilePage::MayAddMacros(std::size_t count, std::size_t adding) {
+  const MacroAppend check = CheckMacroAppend(MacroDataPath(u"\\", traits_.macroListFile), count, adding,
+                                             traits_.dataBytes, traits_.nameBytes);
+  if (check == MacroAppend::kAllowed) return true;
+  ShowText(MacroAppendRefusalText(check));
+  return false;
+}
+
 void MacroFilePage::OnNewMacro() {
+  if (!MayAddMacros(List().Copy().size(), 1)) return;
   const std::optional<std::u16string> taken = AskFreeMacroName(kModeNewName);
   if (!taken) return;
   const std::u16string& name = *taken;
@@ -191,16 +200,20 @@ void MacroFilePage::OnImportFile() {
   const std::u16string path = ShowOpenFileDialog(kHexFileFilter);
   if (path.empty()) return;
   // The file's macros replace the list: a file without any (a wrong choice) would empty it.
-  if (CountNamedMacros(path, traits_.model) == std::size_t{0}) {
+  const std::optional<std::size_t> named = CountNamedMacros(path, traits_.model);
+  if (named == std::size_t{0}) {
     ShowText(kNoMacroInFileText);
     return;
   }
+  // The file's macros take the place of the list's.
+  if (named && !MayAddMacros(0, *named)) return;
   DataFileManager::GetInstance()->LoadMacroFile(traits_.model, path, true);
   FillMacroNameList();
   SaveModelFile();
 }
 
 void MacroFilePage::OnImportMacro() {
+  if (!MayAddMacros(List().Copy().size(), 1)) return;
   const std::u16string path = ShowOpenFileDialog(kHexFileFilter);
   if (path.empty()) return;
   bool imported = false;

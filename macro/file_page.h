@@ -60,6 +60,10 @@ class MacroFilePage : public MacroPage {
  private:
   Guarded<MacroList>& List() const;
   int SelectedRow() const;
+  // Whether the model's file may take `adding` more macros beside `count`: not when it would pass
+  // what the file holds, nor when the file could not be read (it is kept as it is). A refusal is
+  // told, before anything is asked or changed.
+  bool MayAddMacros(std::size_t count, std::size_t adding);
 };
 
 // The number of named macros in the macro file at `path` read as `model`'s records (at most the

@@ -3,11 +3,15 @@
 // change, a file that cannot be written, and each notification traced once.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "../app/trace_lines.h"
+#include "app/macros/data_file_manager.h"
+#include "app/macros/macro_file.h"
 #include "app/stores/language_text.h"
 #include "app/ui/macro_services.h"
 #include "macro_page_fixture.h"
+#include "tests/common/strange_files.h"
 
 namespace macrotest {
 namespace {
@@ -265,6 +269,52 @@ TEST_F(FilePageTest, AFileWithoutANamedMacroIsRefusedAndChangesNothing) {
     EXPECT_EQ(messages_, std::vector<std::u16string>(3, u"[*622]"));
     messages_.clear();
   }
+}
+
+// A list as long as its file holds, or a model file that could not be read, takes no new macro and
+// no imported one: the user is told why before anything is asked, and the file stays as it was.
+TEST_F(FilePageTest, AFullListOrAnUnreadableFileTakesNoMoreMacrosAndSaysSoFirst) {
+  model_ = DeviceModel::T402;
+  const Bytes fresh = Traits().newMacroData;
+  Bytes full;
+  for (int i = 0; i < 853; ++i) {
+    const Bytes record = Record(u"m" + platform::FromUtf8(std::to_string(i)), fresh);
+    full.insert(full.end(), record.begin(), record.end());
+  }
+  ASSERT_LE(full.size(), 204800u);  // 853 records of 240 bytes: the most a T402 file holds
+  WriteFile(ModelFile(), full);
+  ASSERT_TRUE(DataFileManager::GetInstance()->LoadMacroFile(DeviceModel::T402, Traits().macroListFile, false));
+  Open(DeviceModel::T402, MacroFileListOf(DeviceModel::T402).Copy());
+  ASSERT_EQ(Macros().size(), 853u);
+  WriteFile(root_ / "one.hex", Record(u"One", {0x82, 0x04, 0xFC, 0x00}));
+  fileAnswer_ = apptest::U16(root_ / "one.hex");
+  Click(u"AddMarcoButton");
+  Menu(u"Marco_Info_list", u"menu_Name_Import_Single");
+  EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*640]", u"[*640]"}));
+  EXPECT_EQ(Macros().size(), 853u);
+  EXPECT_EQ(FileBytes(), full);
+  // The whole file in place of the list is no append: it is taken.
+  Menu(u"Marco_Info_list", u"menu_Name_Import");
+  EXPECT_EQ(NameRows(), std::vector<std::u16string>{u"One"});
+  messages_.clear();
+
+  // A model file the user may not read (as after a restore made as root) is kept as it is.
+  {
+    strangefiles::WithoutFileOverride asUser;
+    ASSERT_EQ(strangefiles::Make(strangefiles::Kind::Unreadable, ModelFile()), "");
+    if (!strangefiles::ModesHold(ModelFile())) GTEST_SKIP() << "file modes do not hold for this process";
+    EXPECT_FALSE(DataFileManager::GetInstance()->LoadMacroFile(DeviceModel::T402, Traits().macroListFile, false));
+  }
+  Click(u"AddMarcoButton");
+  Menu(u"Marco_Info_list", u"menu_Name_Import_Single");
+  Menu(u"Marco_Info_list", u"menu_Name_Import");
+  EXPECT_EQ(messages_, (std::vector<std::u16string>(3, u"[*641]")));
+  SettleSaves();
+  struct stat st {};
+  ASSERT_EQ(::stat(ModelFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0u);
+  EXPECT_EQ(st.st_size, 1);
+  ForgetUnreadableMacroFilesForTest();
 }
 
 TEST_F(FilePageTest, AFileThatCannotBeWrittenIsShown) {
