@@ -56,7 +56,6 @@ class TModelFireKeyEdit : public FirePanel {
   void WriteKeyLater(int table, int key);
 
   FireKeyEditTraits traits_;
-  bool applyingShow_ = false;
 };
 
 class FireKeyEdit_T402 : public TModelFireKeyEdit {

@@ -31,8 +31,6 @@ constexpr std::u16string_view kColor = u"result_fire_color";
 // The column that holds a stage's controls with its heading.
 constexpr std::u16string_view kStageColumn = u"fire_stage_";
 
-constexpr std::array<std::u16string_view, 4> kEdits = {kCount, kMove, kOffset, kDelay};
-
 uint32_t RecordColor(const FireRecord_R8X& r) {
   return 0xFF000000u | ((static_cast<uint32_t>(r.R) & 0xFF) << 16) | ((static_cast<uint32_t>(r.G) & 0xFF) << 8) |
          (static_cast<uint32_t>(r.B) & 0xFF);
