@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 
+#include "app/binding/bound_export.h"
 #include "app/stores/device_model.h"
 #include "uikit/container.h"
 #include "uikit/notify.h"
@@ -66,6 +67,15 @@ class DevicePage : public uikit::CContainerUI, public uikit::INotifyUI, public u
   // is set the main window keeps the device listed and chosen, and reads the page again on the
   // first sign that the restart is over, even while the page still counts as connected.
   std::atomic<bool> m_bRestarting{false};
+
+  // A device that does not open is what a read expects while the device restarts, or while the
+  // page shows none (the read looks whether it has come); otherwise it is a failure. For the trace.
+  static constexpr ExpectedResult kAwayWhileRestarting{"away, restarting"};
+  static constexpr ExpectedResult kNotConnected{"not connected"};
+  ExpectedResult OpenExpectation() const {
+    if (m_bRestarting.load()) return kAwayWhileRestarting;
+    return m_iConnected.load() == 1 ? kOnlySuccessExpected : kNotConnected;
+  }
 
  protected:
   // The page's own set-up, run once by Build on the UI thread.

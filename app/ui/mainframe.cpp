@@ -617,8 +617,7 @@ void MainFrame::OnDeviceRemoved() {
       if (page == nullptr || page->m_iConnected.load() != 1) return true;
       std::lock_guard<std::recursive_mutex> lock(page->DeviceWorkMutex());
       // A device that restarts leaves the bus for a while: not opening then is what is expected.
-      static constexpr ExpectedResult kRestarting{"away, restarting"};
-      if (OpenDevice(libs, model, page->m_bRestarting.load() ? kRestarting : kOnlySuccessExpected)) {
+      if (OpenDevice(libs, model, page->OpenExpectation())) {
         // A device that restarts and opens again is back already (its removal came late): its
         // restart is over, and the page is read.
         if (page->m_bRestarting.load()) page->ReadAllFromDevice();

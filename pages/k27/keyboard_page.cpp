@@ -46,8 +46,8 @@ constexpr int kLedSync = 3;
 
 bool Is(std::u16string_view a, std::u16string_view b) { return uikit::EqualsNoCase(a, b); }
 
-int OpenKeyboard(DLLFunctionManager& dll) {
-  return dll.InitMCUDevice(productline::kMakerVendorId, productline::kKeyboardProductId);
+int OpenKeyboard(DLLFunctionManager& dll, const ExpectedResult& expected = kOnlySuccessExpected) {
+  return dll.InitMCUDevice.Expecting(expected, productline::kMakerVendorId, productline::kKeyboardProductId);
 }
 
 std::array<uint8_t, 4> LedBlockOf(const DeviceSettingsK27& s, int profile) {
@@ -138,7 +138,7 @@ bool CDialogKeySetting::ReadAllFromDevice() { return ReadKeyboard(false); }
 bool CDialogKeySetting::ReadKeyboard(bool followKeyboard) {
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   std::lock_guard<std::recursive_mutex> library(dll.LibraryMutex(DeviceModel::K27));
-  if (OpenKeyboard(dll) != 0) {
+  if (OpenKeyboard(dll, OpenExpectation()) != 0) {
     m_bKeysRead = false;
     m_iConnected = 0;
     PostUi([this] { RefreshPage(); });

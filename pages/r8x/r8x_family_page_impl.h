@@ -307,7 +307,7 @@ bool R8xFamilyPage<Traits>::ReadAll(DamagedData damaged) {
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   // Until the read is over nothing is known of the library's copy.
   m_copy.Forget();
-  if (Traits::Open(dll) != 0) {
+  if (Traits::Open(dll, OpenExpectation()) != 0) {
     m_iConnected = 0;
     PostUi([this] { RefreshPage(); });
     return false;

@@ -23,8 +23,8 @@ void LoadMacroStores(DeviceModel model) {
 
 void R8xTraits::LoadStores() { LoadMacroStores(kModel); }
 
-int R8xTraits::Open(DLLFunctionManager& d) {
-  return d.InitMCUDevice_R8X(productline::kMakerVendorId, productline::kR8xProductId);
+int R8xTraits::Open(DLLFunctionManager& d, const ExpectedResult& expected) {
+  return d.InitMCUDevice_R8X.Expecting(expected, productline::kMakerVendorId, productline::kR8xProductId);
 }
 
 void R8xTraits::ReadSettings(DLLFunctionManager& d) {
@@ -48,11 +48,14 @@ void R8xDriverTraits::LoadStores() {
   DataFileManager::GetInstance()->LoadDriverTempData(MacroDataNames::DriverTempFile);
 }
 
-int R8xDriverTraits::Open(DLLFunctionManager& d) { return OpenWith(d, DriverTempData.Copy()); }
+int R8xDriverTraits::Open(DLLFunctionManager& d, const ExpectedResult& expected) {
+  return OpenWith(d, DriverTempData.Copy(), expected);
+}
 
-int R8xDriverTraits::OpenWith(DLLFunctionManager& d, const std::array<uint8_t, 4>& startup) {
-  return d.InitMCUDevice_R8X_Driver(productline::kMakerVendorId, productline::kR8xProductId, startup[0], startup[1],
-                                    startup[2], startup[3]);
+int R8xDriverTraits::OpenWith(DLLFunctionManager& d, const std::array<uint8_t, 4>& startup,
+                              const ExpectedResult& expected) {
+  return d.InitMCUDevice_R8X_Driver.Expecting(expected, productline::kMakerVendorId, productline::kR8xProductId,
+                                              startup[0], startup[1], startup[2], startup[3]);
 }
 
 void R8xDriverTraits::ReadSettings(DLLFunctionManager& d) {

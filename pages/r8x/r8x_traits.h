@@ -125,7 +125,7 @@ struct R8xTraits {
   static Guarded<std::map<int, MacroItemPtr>>& MacroBuffers() { return DeviceMacroBuffers_R8X; }
   static void LoadStores();
 
-  static int Open(DLLFunctionManager& d);
+  static int Open(DLLFunctionManager& d, const ExpectedResult& expected = kOnlySuccessExpected);
   static int ReadDevice(DLLFunctionManager& d) { return d.ReadMCUDevice_R8X(); }
   // The ten rapid-fire records, fire count and time, DPI stages, lighting, press types, key mode.
   static void ReadSettings(DLLFunctionManager& d);
@@ -166,9 +166,10 @@ struct R8xDriverTraits {
   // The macro stores and the start-up bytes.
   static void LoadStores();
 
-  static int Open(DLLFunctionManager& d);
+  static int Open(DLLFunctionManager& d, const ExpectedResult& expected = kOnlySuccessExpected);
   // Opens the mouse with the given start-up bytes (an image being imported).
-  static int OpenWith(DLLFunctionManager& d, const std::array<uint8_t, 4>& startup);
+  static int OpenWith(DLLFunctionManager& d, const std::array<uint8_t, 4>& startup,
+                      const ExpectedResult& expected = kOnlySuccessExpected);
   static int ReadDevice(DLLFunctionManager& d) { return d.ReadMCUDevice_R8X_Driver(); }
   // Fire count and time, DPI stages, key mode.
   static void ReadSettings(DLLFunctionManager& d);

@@ -80,8 +80,9 @@ struct T402Traits {
   static void SetLightAll(Store& s, int all) { s.LedBreathFlag = all; }
 
   // Device calls.
-  static int InitMCUDevice(DLLFunctionManager& d, int vid, int pid, int fireTab) {
-    return d.InitMCUDevice_T402(vid, pid, fireTab);
+  static int InitMCUDevice(DLLFunctionManager& d, int vid, int pid, int fireTab,
+                           const ExpectedResult& expected = kOnlySuccessExpected) {
+    return d.InitMCUDevice_T402.Expecting(expected, vid, pid, fireTab);
   }
   static int ReadDeviceData(DLLFunctionManager& d, int* newLayout) { return d.ReadDeviceData_T402(newLayout); }
   static int SetCallBack(DLLFunctionManager& d, DeviceEventCallBack cb, void* user) {

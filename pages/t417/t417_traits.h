@@ -83,8 +83,9 @@ struct T417Traits {
   static void SetLightAll(Store& s, int all) { s.LedSwitch = all; }
 
   // Device calls.
-  static int InitMCUDevice(DLLFunctionManager& d, int vid, int pid, int fireTab) {
-    return d.InitMCUDevice_T417(vid, pid, fireTab);
+  static int InitMCUDevice(DLLFunctionManager& d, int vid, int pid, int fireTab,
+                           const ExpectedResult& expected = kOnlySuccessExpected) {
+    return d.InitMCUDevice_T417.Expecting(expected, vid, pid, fireTab);
   }
   // The T417 has one memory layout: `newLayout` is always 0.
   static int ReadDeviceData(DLLFunctionManager& d, int* newLayout);

@@ -88,8 +88,9 @@ struct T530Traits {
   static void SetLightAll(Store& s, int all) { s.LedBreathFlag = all; }
 
   // Device calls.
-  static int InitMCUDevice(DLLFunctionManager& d, int vid, int pid, int fireTab) {
-    return d.InitMCUDevice_T530(vid, pid, fireTab);
+  static int InitMCUDevice(DLLFunctionManager& d, int vid, int pid, int fireTab,
+                           const ExpectedResult& expected = kOnlySuccessExpected) {
+    return d.InitMCUDevice_T530.Expecting(expected, vid, pid, fireTab);
   }
   // The T530 keeps the new device layout only.
   static int ReadDeviceData(DLLFunctionManager& d, int* newLayout) {

@@ -326,7 +326,7 @@ bool TModelPage<Traits>::ReadAllFromDevice() {
   const auto [vid, pid] = Traits::Ids();
   const int fireTab = Traits::Settings().Lock()->FireTabVisible;
   m_bReadOpened = false;
-  if (Traits::InitMCUDevice(dll, vid, pid, fireTab) != 0) {
+  if (Traits::InitMCUDevice(dll, vid, pid, fireTab, OpenExpectation()) != 0) {
     m_iConnected = 0;
     PostUi([this] { RefreshPage(); });
     return false;
