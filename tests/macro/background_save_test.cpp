@@ -211,11 +211,7 @@ TEST_F(MacroFileWriterPageTest, TheUiDoesNotWaitForTheDiskAfterARecordingOrAStep
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (window_ != nullptr) {
-      window_->DestroyWindow();
-      delete window_;
-      window_ = nullptr;
-    }
+    CloseWindow();
     fs::remove(RawModelFile());
     Open(DeviceModel::T402, {Item(u"Rec", {0x81, 0x02, 0x01, 0x02, 0x00})});
     SelectMacro(0);

@@ -46,11 +46,7 @@ class FilePageTest : public MacroPageTest {
 TEST_F(FilePageTest, ANewMacroGoesToTheEndOfTheListAndTheFile) {
   for (DeviceModel model : macro::kMacroModels) {
     SCOPED_TRACE(static_cast<int>(model));
-    if (window_ != nullptr) {
-      window_->DestroyWindow();
-      delete window_;
-      window_ = nullptr;
-    }
+    CloseWindow();
     Open(model, {Item(u"First", Traits().newMacroData)});
     NameDialog(u"Second", macro::kModeNewName);
     Click(u"AddMarcoButton");
@@ -242,11 +238,7 @@ TEST_F(FilePageTest, ImportReplacesTheListOrAddsOneMacro) {
 TEST_F(FilePageTest, AFileWithoutANamedMacroIsRefusedAndChangesNothing) {
   for (DeviceModel model : macro::kMacroModels) {
     SCOPED_TRACE(static_cast<int>(model));
-    if (window_ != nullptr) {
-      window_->DestroyWindow();
-      delete window_;
-      window_ = nullptr;
-    }
+    CloseWindow();
     fs::remove(ModelFile());
     Open(model, {Item(u"Mine", {0x00}), Item(u"Yours", {0x00})});
     // An empty file, and one whose records have no name: a wrong choice would empty the list.
@@ -411,11 +403,7 @@ TEST_F(FilePageTest, EachNotificationIsTracedOnceByTheKit) {
   // dialog adds a line of its own, on any model.
   for (DeviceModel model : macro::kMacroModels) {
     SCOPED_TRACE(static_cast<int>(model));
-    if (window_ != nullptr) {
-      window_->DestroyWindow();
-      delete window_;
-      window_ = nullptr;
-    }
+    CloseWindow();
     Open(model);
     NameDialog(u"Traced", macro::kModeNewName);
     platform::TraceCapture trace;

@@ -42,12 +42,16 @@ using PageHost = PageAreaWindow<macro::MacroFilePage>;
 
 class MacroPageTest : public ScriptedDialogTest {
  protected:
-  void TearDown() override {
+  // Closes the page's window, if one is open (a test that opens the page again for another model).
+  void CloseWindow() {
     if (window_ != nullptr) {
       window_->DestroyWindow();
       delete window_;
       window_ = nullptr;
     }
+  }
+  void TearDown() override {
+    CloseWindow();
     ScriptedDialogTest::TearDown();
   }
 
