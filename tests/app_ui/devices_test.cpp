@@ -19,8 +19,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const std::vector<DeviceModel> kAllModels(kAllDeviceModels.begin(), kAllDeviceModels.end());
-
 constexpr uintptr_t kArrival = 0x8000;
 constexpr uintptr_t kRemoval = 0x8004;
 constexpr intptr_t kInterface = 5;

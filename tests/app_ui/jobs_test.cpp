@@ -17,8 +17,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const std::vector<DeviceModel> kAllModels(kAllDeviceModels.begin(), kAllDeviceModels.end());
-
 class JobTest : public UiTest {};
 
 DeviceTask MakeTask(std::function<bool()> work, std::function<void(bool)> done, bool showProgress = false,

@@ -18,8 +18,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-const std::vector<DeviceModel> kAllModels(kAllDeviceModels.begin(), kAllDeviceModels.end());
-
 class MainFrameTest : public UiTest {};
 
 TEST_F(MainFrameTest, SetUpShowsTheCentredWindowInTheFirstLanguageAndReadsTheIdLabels) {

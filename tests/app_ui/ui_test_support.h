@@ -25,6 +25,9 @@
 
 namespace uitest {
 
+// Every model, in the program's order, as the fixtures take them.
+inline const std::vector<DeviceModel> kAllModels(kAllDeviceModels.begin(), kAllDeviceModels.end());
+
 std::string Utf8(std::u16string_view text);
 std::u16string U16(std::string_view text);
 std::string ModelName(DeviceModel model);

@@ -15,6 +15,7 @@
 #include "k27_fixture.h"
 #include "platform/inputhook.h"
 #include "sim/k27/k27_layout.h"
+#include "tests/common/file_bytes.h"
 #include "uikit/combo.h"
 #include "uikit/list.h"
 
@@ -26,10 +27,7 @@ namespace in = platform::input;
 
 constexpr size_t kFn1 = layout::kFnKeyOffset;  // FN_1's code in a profile table
 
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+using testfiles::ReadFile;
 
 // The name of the keyboard's device macro `slot` (kept big-endian).
 std::u16string SlotName(const std::vector<uint8_t>& memory, int slot) {

@@ -22,7 +22,7 @@ using pages::k27::CombinationEntry;
 using pages::k27::KeyboardKeyRef;
 using Combos = std::vector<CombinationEntry>;
 
-const KeyboardKeyRef kF1{0, false, u"KB_01"};
+const KeyboardKeyRef kF1Key{0, false, u"KB_01"};
 
 class KeyEditTest : public KeyboardStoreTest {
  protected:
@@ -211,7 +211,7 @@ TEST_F(KeyEditTest, CapturedKeysAndModifiersBecomeTheKeysAssignment) {
     SetUp();
     std::string shown;
     int pending = -2;
-    EXPECT_TRUE(RunDialog(kF1, [&](keyedit::KeyEdit& d) {
+    EXPECT_TRUE(RunDialog(kF1Key, [&](keyedit::KeyEdit& d) {
       ClickIn(d, "key_setting");
       c.input(*this, d);
       shown = Shown(d);
@@ -259,7 +259,7 @@ TEST_F(KeyEditTest, EveryMediaKeyTakesTheSpecialFunctionOfItsName) {
   for (const Media& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_GE(VirtualKeyToKeyCode(static_cast<int>(c.vk)), 192);  // as a plain key: a macro slot
-    ChooseKey(kF1, c.vk);
+    ChooseKey(kF1Key, c.vk);
     const KeyData k = Key(0, "KB_01");
     EXPECT_EQ(k.type, kKeyTypeSpecial);
     EXPECT_EQ(k.currentCode, c.function);
@@ -272,7 +272,7 @@ TEST_F(KeyEditTest, EveryMediaKeyTakesTheSpecialFunctionOfItsName) {
 TEST_F(KeyEditTest, TheHookListensOnlyWhileTheKeyCategoryIsChosen) {
   const int before = platform::inputhook::KeyboardHookCount();
   std::string shownAfterMacroCategory;
-  RunDialog(kF1, [&](keyedit::KeyEdit& d) {
+  RunDialog(kF1Key, [&](keyedit::KeyEdit& d) {
     EXPECT_EQ(d.PendingKind(), -1);
     EXPECT_FALSE(In(d, "result_key_value")->IsVisible());
     ClickIn(d, "key_setting");
@@ -300,7 +300,7 @@ TEST_F(KeyEditTest, TheHookListensOnlyWhileTheKeyCategoryIsChosen) {
 TEST_F(KeyEditTest, OkWithoutACategoryChangesNothing) {
   SetCombinationKey("KB_03", 0, u"Ctrl+C");
   pages::k27::SetCombinations({{u"Ctrl+C", 0x8106}});
-  EXPECT_TRUE(RunDialog(kF1, [&](keyedit::KeyEdit& d) { ClickIn(d, "btn_ok"); }));
+  EXPECT_TRUE(RunDialog(kF1Key, [&](keyedit::KeyEdit& d) { ClickIn(d, "btn_ok"); }));
   EXPECT_EQ(Key(0, "KB_01").currentCode, 0x3A);
   EXPECT_EQ(Key(0, "KB_03").currentCode, 224);
   EXPECT_EQ(Combinations(), (Combos{{u"Ctrl+C", 0x8106}}));
@@ -310,7 +310,7 @@ TEST_F(KeyEditTest, ANewCombinationTakesTheFirstSlotAndTheOthersFollowInMapOrder
   SetCombinationKey("KB_04", 0, u"Alt+D");
   SetCombinationKey("KB_03", 1, u"Ctrl+C");
   pages::k27::SetCombinations({{u"Alt+D", 0x8407}, {u"Ctrl+C", 0x8106}, {u"Unused", 0x8101}});
-  RunDialog(kF1, [&](keyedit::KeyEdit& d) {
+  RunDialog(kF1Key, [&](keyedit::KeyEdit& d) {
     ClickIn(d, "key_setting");
     ClickIn(d, "shift_check");
     Press('A');
@@ -345,7 +345,7 @@ TEST_F(KeyEditTest, ASeventeenthCombinationIsRefused) {
       ClickIn(d, "btn_ok");
     });
   };
-  combine(kF1, 'Z');
+  combine(kF1Key, 'Z');
   EXPECT_EQ(warnings_, std::vector<std::u16string>{u"*080"});
   EXPECT_EQ(Key(0, "KB_01").currentCode, 0x3A);
   EXPECT_EQ(Combinations(), sixteen);
@@ -370,7 +370,7 @@ TEST_F(KeyEditTest, MacrosTakeDeviceSlotsThatFollowTheKeysUsingThem) {
   for (int i = 0; i < 7; ++i) macros.push_back(MakeMacroItem(u"M" + GetKeyName(0x1E + i), {0x81, 0x04}));
   KeyboardMacroList.Set(macros);
   std::vector<std::string> listed;
-  RunDialog(kF1, [&](keyedit::KeyEdit& d) {
+  RunDialog(kF1Key, [&](keyedit::KeyEdit& d) {
     auto* list = dynamic_cast<uikit::CListUI*>(In(d, "result_marco_value"));
     for (int i = 0; i < list->GetCount(); ++i) listed.push_back(A(list->GetItemAt(i)->GetText()));
     ClickIn(d, "btn_cancel");
@@ -411,7 +411,7 @@ TEST_F(KeyEditTest, MacrosTakeDeviceSlotsThatFollowTheKeysUsingThem) {
 }
 
 TEST_F(KeyEditTest, SpecialFunctionsAndTheDefault) {
-  RunDialog(kF1, [&](keyedit::KeyEdit& d) {
+  RunDialog(kF1Key, [&](keyedit::KeyEdit& d) {
     ClickIn(d, "multimedia_setting");
     EXPECT_TRUE(In(d, "result_mulitmedia_value")->IsVisible());
     EXPECT_FALSE(In(d, "result_key_value")->IsVisible());
@@ -423,14 +423,14 @@ TEST_F(KeyEditTest, SpecialFunctionsAndTheDefault) {
   EXPECT_EQ(Key(0, "KB_01").text, u"Play/Pause ");
 
   // Without a chosen function the key stays as it is.
-  RunDialog(kF1, [&](keyedit::KeyEdit& d) {
+  RunDialog(kF1Key, [&](keyedit::KeyEdit& d) {
     ClickIn(d, "multimedia_setting");
     ClickIn(d, "btn_ok");
   });
   EXPECT_EQ(Key(0, "KB_01").currentCode, 163);
 
   std::string current;
-  EXPECT_TRUE(RunDialog(kF1, [&](keyedit::KeyEdit& d) {
+  EXPECT_TRUE(RunDialog(kF1Key, [&](keyedit::KeyEdit& d) {
     current = A(In(d, "current_value")->GetText());
     ClickIn(d, "btn_reset");
   }));
@@ -495,7 +495,7 @@ TEST_F(KeyEditTest, TheFnVariantEditsTheChosenFnKeyOfTheShownProfile) {
 
   // The plain dialog shows no FN choice.
   bool shown = true;
-  RunDialog(kF1, [&](keyedit::KeyEdit& d) {
+  RunDialog(kF1Key, [&](keyedit::KeyEdit& d) {
     shown = In(d, "FN_key_setting")->IsVisible();
     ClickIn(d, "btn_colse");
   });
@@ -508,9 +508,9 @@ TEST_F(KeyEditTest, TheDialogFindsItsKeyAgainAfterTheMapsWereFilledAnew) {
   KeyDataPtr old;
   {
     std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
-    old = pages::k27::FindKey(kF1);
+    old = pages::k27::FindKey(kF1Key);
   }
-  RunDialog(kF1, [&](keyedit::KeyEdit& d) {
+  RunDialog(kF1Key, [&](keyedit::KeyEdit& d) {
     ClickIn(d, "key_setting");
     Press('Q');
     ASSERT_TRUE(DataFileManager::GetInstance()->LoadDefaultKeys(0, sim::k27::kDefaultKeyCount));
@@ -531,7 +531,7 @@ TEST_F(KeyEditTest, TheDialogFindsItsKeyAgainAfterTheMapsWereFilledAnew) {
 
 TEST_F(KeyEditTest, TheSpecialFunctionListIsTheWholeTableInCodeOrder) {
   std::vector<std::pair<std::u16string, std::u16string>> items;
-  RunDialog(kF1, [&](keyedit::KeyEdit& d) {
+  RunDialog(kF1Key, [&](keyedit::KeyEdit& d) {
     auto* combo = dynamic_cast<uikit::CComboUI*>(In(d, "result_mulitmedia_value"));
     for (int i = 0; i < combo->GetCount(); ++i) {
       items.emplace_back(combo->GetItemAt(i)->GetText(), combo->GetItemAt(i)->GetUserData());

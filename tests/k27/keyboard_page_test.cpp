@@ -15,6 +15,7 @@
 #include "productline/device_ids.h"
 #include "sim/common/call_log.h"
 #include "sim/k27/k27_layout.h"
+#include "tests/common/file_bytes.h"
 
 namespace k27test {
 namespace {
@@ -26,15 +27,8 @@ constexpr int kSpaceBar = 94;  // "KB_5E": the space bar in the default table
 constexpr int kF1 = 1;         // "KB_01"
 constexpr int kF2 = 2;         // "KB_02"
 
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 
 // The image the page gives a key with these codes.
 std::string ExpectedImage(int current, int defaultCode) {

@@ -25,8 +25,6 @@ namespace {
 
 namespace writer = macro_file_writer;
 
-MacroItemPtr Item(const std::u16string& name, Bytes data) { return MakeMacroItem(name, std::move(data)); }
-
 // The bytes on disk now, without waiting for the writer.
 Bytes RawBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -19,8 +19,6 @@ namespace {
 using apptest::ReadFile;
 using apptest::WriteFile;
 
-MacroItemPtr Item(const std::u16string& name, Bytes data) { return MakeMacroItem(name, std::move(data)); }
-
 class FilePageTest : public MacroPageTest {
  protected:
   // Answers the name dialog with `name` (typed as the user types it).

@@ -36,6 +36,7 @@ namespace in = platform::input;
 using Bytes = std::vector<uint8_t>;
 
 inline std::string A(const std::u16string& s) { return platform::ToUtf8(s); }
+inline MacroItemPtr Item(const std::u16string& name, Bytes data) { return MakeMacroItem(name, std::move(data)); }
 
 // The window the page lives in: the page area of the main window, with its fonts.
 using PageHost = PageAreaWindow<macro::MacroFilePage>;

@@ -13,8 +13,6 @@ using platform::inputhook::KeyboardHookCount;
 using platform::inputhook::MouseHookCount;
 using Rows = std::vector<std::pair<int, int>>;
 
-MacroItemPtr Item(const std::u16string& name, Bytes data) { return MakeMacroItem(name, std::move(data)); }
-
 class RecordingTest : public MacroPageTest {};
 
 TEST_F(RecordingTest, KeysModifiersAndButtonsWithMeasuredDelays) {

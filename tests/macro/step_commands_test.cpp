@@ -10,8 +10,6 @@ namespace {
 
 using Rows = std::vector<std::pair<int, int>>;
 
-MacroItemPtr Item(const std::u16string& name, Bytes data) { return MakeMacroItem(name, std::move(data)); }
-
 Bytes Concat(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;

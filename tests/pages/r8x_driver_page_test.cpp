@@ -8,6 +8,7 @@
 #include "app/files/image_files.h"
 #include "platform/clock.h"
 #include "r8x_fixture.h"
+#include "tests/common/file_bytes.h"
 
 namespace r8xtest {
 namespace {
@@ -17,15 +18,7 @@ using ::testing::IsEmpty;
 namespace layout = sim::r8x;
 using Bytes4 = std::array<uint8_t, 4>;
 
-std::vector<uint8_t> FileBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using testfiles::WriteFile;
 
 class DriverPageTest : public R8xDriverPageTest {
  public:
@@ -173,7 +166,7 @@ TEST_F(DriverPageTest, WriteSendsTheStartUpBytesCommitsAndSavesThem) {
   EXPECT_THAT(Calls(),
               ElementsAre("Device_WriteLedCPIData_R8X_Driver(3, 4, 255, 8) = 0", "WriteMCUDevice_R8X_Driver() = 0"));
   EXPECT_EQ(MouseStartupBytes(), (std::vector<uint8_t>{3, 4, 255, 8}));
-  EXPECT_EQ(FileBytes(StartupFile()), (std::vector<uint8_t>{3, 4, 255, 8}));
+  EXPECT_EQ(testfiles::ReadFile(StartupFile()), (std::vector<uint8_t>{3, 4, 255, 8}));
   EXPECT_EQ(mouse_->Byte(layout::kCpiValueAddress + 3), 8);
   // The trace names each notification's sender and type, once (the kit's line; the page adds none).
   EXPECT_EQ(std::count(trace_.begin(), trace_.end(), "write_data_R8X_Driver----click"), 1);
@@ -196,7 +189,7 @@ TEST_F(DriverPageTest, ExportCarriesTheStartUpBytesInUse) {
   fileAnswer_ = U(file.string());
   Click("save_data_R8X_Driver");
   EXPECT_THAT(RunWrites(), ElementsAre(2));
-  const std::vector<uint8_t> bytes = FileBytes(file);
+  const std::vector<uint8_t> bytes = testfiles::ReadFile(file);
   ASSERT_EQ(bytes.size(), 40960u);
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 160, bytes.begin() + 164), (std::vector<uint8_t>{2, 0x0A, 0xFF, 5}));
   std::vector<uint8_t> memory = mouse_->Memory();
@@ -243,7 +236,7 @@ TEST_F(DriverPageTest, ImportOpensWithTheFilesStartUpBytesAndReadsAgain) {
     EXPECT_EQ(calls[1].args[1].value, static_cast<int64_t>(c.size));
     EXPECT_EQ(calls[1].args[2].value, 0);
     EXPECT_EQ(DriverTempData.Copy(), (Bytes4{3, 0x0C, 0xFF, 9}));
-    EXPECT_EQ(FileBytes(StartupFile()), (std::vector<uint8_t>{3, 0x0C, 0xFF, 9}));
+    EXPECT_EQ(testfiles::ReadFile(StartupFile()), (std::vector<uint8_t>{3, 0x0C, 0xFF, 9}));
     if (c.size > layout::kChecksumAddress) {
       EXPECT_THAT(messages_, IsEmpty());
     } else {

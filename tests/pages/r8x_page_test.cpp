@@ -11,6 +11,7 @@
 #include "pages/r8x/r8x_dpi_values.h"
 #include "platform/url.h"
 #include "r8x_fixture.h"
+#include "tests/common/file_bytes.h"
 
 namespace r8xtest {
 namespace {
@@ -20,15 +21,7 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 namespace layout = sim::r8x;
 
-std::vector<uint8_t> FileBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& file, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using testfiles::WriteFile;
 
 // The image writes the R8X library saw.
 std::vector<sim::Call> SetImageCalls() {
@@ -351,7 +344,7 @@ TEST_F(R8xPageTest, ExportWritesTheMousesImage) {
   fileAnswer_ = U(file.string());
   Click("save_data_R8X");
   EXPECT_THAT(RunWrites(), ElementsAre(2));
-  EXPECT_EQ(FileBytes(file), mouse_->Memory());
+  EXPECT_EQ(testfiles::ReadFile(file), mouse_->Memory());
   EXPECT_THAT(CallsStarting("Device_Set_"), IsEmpty());
   // Unplugged: no file.
   fs::remove(file);

@@ -17,8 +17,7 @@ namespace {
 using namespace standin_test;
 namespace k27 = sim::k27;
 
-constexpr int kVid = productline::kMakerVendorId;
-constexpr int kPid = productline::kKeyboardProductId;
+constexpr int kK27Pid = productline::kKeyboardProductId;
 
 struct K27Exports {
   Library lib{"CorvaneTek_K27.so"};
@@ -50,7 +49,7 @@ class K27StandinTest : public SimTest {
   }
   void PlugAndOpen() {
     keyboard_->Plug();
-    ASSERT_EQ(K27().InitMCUDevice(kVid, kPid), 0);
+    ASSERT_EQ(K27().InitMCUDevice(kVid, kK27Pid), 0);
   }
   std::vector<uint8_t> MemoryAt(size_t address, size_t length) {
     std::vector<uint8_t> m = keyboard_->Memory();
@@ -62,11 +61,11 @@ class K27StandinTest : public SimTest {
 
 TEST_F(K27StandinTest, OpensOnlyAPluggedKeyboardWithItsIds) {
   const auto& k = K27();
-  EXPECT_NE(k.InitMCUDevice(kVid, kPid), 0);
+  EXPECT_NE(k.InitMCUDevice(kVid, kK27Pid), 0);
   keyboard_->Plug();
-  EXPECT_NE(k.InitMCUDevice(kVid, kPid + 1), 0);
-  EXPECT_NE(k.InitMCUDevice(kVid + 0x10000, kPid), 0);
-  EXPECT_EQ(k.InitMCUDevice(kVid, kPid), 0);
+  EXPECT_NE(k.InitMCUDevice(kVid, kK27Pid + 1), 0);
+  EXPECT_NE(k.InitMCUDevice(kVid + 0x10000, kK27Pid), 0);
+  EXPECT_EQ(k.InitMCUDevice(kVid, kK27Pid), 0);
 
   int profile = -1;
   EXPECT_EQ(k.Device_GetProFileIndex(&profile), 0);
@@ -77,7 +76,7 @@ TEST_F(K27StandinTest, OpensOnlyAPluggedKeyboardWithItsIds) {
   // Plugged in again it sits at a new path: the old opening stays dead until the next open.
   keyboard_->Plug();
   EXPECT_EQ(k.Device_GetProFileIndex(&profile), -1);
-  EXPECT_EQ(k.InitMCUDevice(kVid, kPid), 0);
+  EXPECT_EQ(k.InitMCUDevice(kVid, kK27Pid), 0);
   EXPECT_EQ(k.Device_GetProFileIndex(&profile), 0);
 }
 

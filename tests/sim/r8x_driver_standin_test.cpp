@@ -18,9 +18,6 @@ namespace {
 using namespace standin_test;
 namespace r8x = sim::r8x;
 
-constexpr int kVid = productline::kMakerVendorId;
-constexpr int kPid = productline::kR8xProductId;
-
 struct DriverExports {
   Library lib{"CorvaneTek_R8x_Driver.so"};
   STANDIN_BIND(InitMCUDevice_R8X_Driver);
@@ -67,7 +64,7 @@ class R8xDriverStandinTest : public SimTest {
   }
   void PlugOpenAndRead() {
     mouse_->Plug();
-    ASSERT_EQ(Driver().InitMCUDevice_R8X_Driver(kVid, kPid, 1, 2, 0xFF, 4), 0);
+    ASSERT_EQ(Driver().InitMCUDevice_R8X_Driver(kVid, kR8xPid, 1, 2, 0xFF, 4), 0);
     ASSERT_EQ(Driver().ReadMCUDevice_R8X_Driver(), 0);
   }
   std::vector<uint8_t> Startup() {
@@ -81,11 +78,11 @@ TEST_F(R8xDriverStandinTest, OpensOnlyTheDriverModelAndHandsItTheStartupBytes) {
   const auto& l = Driver();
   auto r8x = sim::MakeR8xDevice();
   r8x->Plug();
-  EXPECT_NE(l.InitMCUDevice_R8X_Driver(kVid, kPid, 1, 2, 3, 4), 0);
+  EXPECT_NE(l.InitMCUDevice_R8X_Driver(kVid, kR8xPid, 1, 2, 3, 4), 0);
   EXPECT_EQ(r8x->Byte(160), 0x01);  // the other model's memory is left alone
 
   mouse_->Plug();
-  ASSERT_EQ(l.InitMCUDevice_R8X_Driver(kVid, kPid, 0x12, 0x0A, 0xFF, 0x05), 0);
+  ASSERT_EQ(l.InitMCUDevice_R8X_Driver(kVid, kR8xPid, 0x12, 0x0A, 0xFF, 0x05), 0);
   EXPECT_EQ(Startup(), (std::vector<uint8_t>{0x12, 0x0A, 0xFF, 0x05}));
   ASSERT_EQ(l.ReadMCUDevice_R8X_Driver(), 0);
   int stage = -1;
@@ -94,7 +91,7 @@ TEST_F(R8xDriverStandinTest, OpensOnlyTheDriverModelAndHandsItTheStartupBytes) {
 
   // A mouse that fails to take the bytes does not open.
   mouse_->FailTransfers(1);
-  EXPECT_EQ(l.InitMCUDevice_R8X_Driver(kVid, kPid, 3, 3, 3, 3), -1);
+  EXPECT_EQ(l.InitMCUDevice_R8X_Driver(kVid, kR8xPid, 3, 3, 3, 3), -1);
   EXPECT_EQ(l.Device_Get_Current_CPI_R8X_Driver(&stage), -1);
 }
 
@@ -177,10 +174,10 @@ TEST_F(R8xDriverStandinTest, ImageExportIsWholeAndImportRestartsTheMouse) {
 
   // Away until the clock has moved on by the restart's duration, as the page's retries see it.
   clock_.clock().Advance(1499);
-  EXPECT_NE(l.InitMCUDevice_R8X_Driver(kVid, kPid, 1, 0x0B, 0xFF, 4), 0);
+  EXPECT_NE(l.InitMCUDevice_R8X_Driver(kVid, kR8xPid, 1, 0x0B, 0xFF, 4), 0);
   clock_.clock().Advance(1);
   EXPECT_EQ(platform::TickMs() - start, 1500u);
-  ASSERT_EQ(l.InitMCUDevice_R8X_Driver(kVid, kPid, factory[160], factory[161], factory[162], factory[163]), 0);
+  ASSERT_EQ(l.InitMCUDevice_R8X_Driver(kVid, kR8xPid, factory[160], factory[161], factory[162], factory[163]), 0);
   ASSERT_EQ(l.ReadMCUDevice_R8X_Driver(), 0);
   EXPECT_EQ(mouse_->Memory(), factory);
 }
@@ -207,7 +204,7 @@ TEST_F(R8xDriverStandinTest, ImportTakesShorterImagesAndRefusesBadOnes) {
 
 TEST_F(R8xDriverStandinTest, TheDpiButtonStepsTheStartupStageAndKeepsItsUpperBits) {
   mouse_->Plug();
-  ASSERT_EQ(Driver().InitMCUDevice_R8X_Driver(kVid, kPid, 0x34, 2, 0xFF, 4), 0);
+  ASSERT_EQ(Driver().InitMCUDevice_R8X_Driver(kVid, kR8xPid, 0x34, 2, 0xFF, 4), 0);
   mouse_->PressDpiButton();  // stage 4 of 5 in use -> 0
   EXPECT_EQ(mouse_->Byte(160), 0x30);
   EXPECT_EQ(mouse_->Byte(163), mouse_->Byte(r8x::kCpiValueAddress));

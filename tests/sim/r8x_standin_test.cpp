@@ -21,10 +21,6 @@ namespace {
 using namespace standin_test;
 namespace r8x = sim::r8x;
 
-constexpr int kVid = productline::kMakerVendorId;
-constexpr int kPid = productline::kR8xProductId;
-constexpr int kDamaged = static_cast<int>(0x8000FFFFu);
-
 struct R8xExports {
   Library lib{"CorvaneTek_R8x.so"};
   STANDIN_BIND(InitMCUDevice_R8X);
@@ -125,7 +121,7 @@ class R8xStandinTest : public SimTest {
   }
   void PlugOpenAndRead() {
     mouse_->Plug();
-    ASSERT_EQ(R8x().InitMCUDevice_R8X(kVid, kPid), 0);
+    ASSERT_EQ(R8x().InitMCUDevice_R8X(kVid, kR8xPid), 0);
     ASSERT_EQ(R8x().ReadMCUDevice_R8X(), 0);
   }
   std::shared_ptr<sim::R8xFamilyDevice> mouse_;
@@ -133,13 +129,13 @@ class R8xStandinTest : public SimTest {
 
 TEST_F(R8xStandinTest, OpensOnlyAPluggedR8xNotTheDriverModelWithTheSameIds) {
   const auto& l = R8x();
-  EXPECT_NE(l.InitMCUDevice_R8X(kVid, kPid), 0);
+  EXPECT_NE(l.InitMCUDevice_R8X(kVid, kR8xPid), 0);
   auto driver = sim::MakeR8xDriverDevice();
   driver->Plug();
-  EXPECT_NE(l.InitMCUDevice_R8X(kVid, kPid), 0);
+  EXPECT_NE(l.InitMCUDevice_R8X(kVid, kR8xPid), 0);
   mouse_->Plug();
-  EXPECT_NE(l.InitMCUDevice_R8X(kVid, kPid + 1), 0);
-  EXPECT_EQ(l.InitMCUDevice_R8X(kVid, kPid), 0);
+  EXPECT_NE(l.InitMCUDevice_R8X(kVid, kR8xPid + 1), 0);
+  EXPECT_EQ(l.InitMCUDevice_R8X(kVid, kR8xPid), 0);
   EXPECT_EQ(l.ReadMCUDevice_R8X(), 0);
 
   mouse_->Unplug();
@@ -152,7 +148,7 @@ TEST_F(R8xStandinTest, OpensOnlyAPluggedR8xNotTheDriverModelWithTheSameIds) {
 TEST_F(R8xStandinTest, GettersNeedAReadAndCloseForgetsTheCopy) {
   const auto& l = R8x();
   mouse_->Plug();
-  ASSERT_EQ(l.InitMCUDevice_R8X(kVid, kPid), 0);
+  ASSERT_EQ(l.InitMCUDevice_R8X(kVid, kR8xPid), 0);
   int count = -1;
   EXPECT_EQ(l.Device_Get_CPI_Step_R8X(&count), -1);
   EXPECT_EQ(l.Device_Set_CPI_Step_R8X(3), -1);
@@ -294,7 +290,7 @@ TEST_F(R8xStandinTest, ADamagedConfigurationReadsAsSuchUntilAnImageIsWritten) {
   mouse_->CorruptStoredConfiguration();
   mouse_->Plug();
   const auto& l = R8x();
-  ASSERT_EQ(l.InitMCUDevice_R8X(kVid, kPid), 0);
+  ASSERT_EQ(l.InitMCUDevice_R8X(kVid, kR8xPid), 0);
   EXPECT_EQ(l.ReadMCUDevice_R8X(), kDamaged);
   int mode = -1;
   EXPECT_EQ(l.Device_Get_Key_Mode_R8X(&mode), -1);
@@ -370,7 +366,7 @@ TEST_F(R8xStandinTest, ButtonsOnTheMouseAreReportedThroughTheCallbackOnTheLibrar
   // After the mouse was pulled out and plugged in again, a new open watches it again.
   mouse_->Unplug();
   mouse_->Plug();
-  ASSERT_EQ(l.InitMCUDevice_R8X(kVid, kPid), 0);
+  ASSERT_EQ(l.InitMCUDevice_R8X(kVid, kR8xPid), 0);
   mouse_->PressDpiButton();
   ASSERT_TRUE(record.WaitFor(3));
 }

@@ -24,9 +24,6 @@ namespace {
 
 using namespace standin_test;
 
-constexpr int kVid = productline::kMakerVendorId;
-constexpr int kDamaged = static_cast<int>(0x8000FFFFu);
-
 struct T417Exports {
   Library lib{"CorvaneTek_T417.so"};
   STANDIN_BIND(InitMCUDevice_T417);

@@ -16,7 +16,7 @@
 namespace soak {
 namespace {
 
-namespace layout = sim::r8x;
+namespace r8x_layout = sim::r8x;
 using Changed = std::optional<std::vector<std::string>>;
 
 struct R8xSpec {
@@ -30,14 +30,6 @@ struct R8xSpec {
   std::function<std::pair<int, int>()> fire;  // count (stored), time
 };
 
-std::string Name(std::string pattern, const std::string& suffix, int n = 0) {
-  for (size_t at = pattern.find("%s"); at != std::string::npos; at = pattern.find("%s")) pattern.replace(at, 2, suffix);
-  for (size_t at = pattern.find("%d"); at != std::string::npos; at = pattern.find("%d")) {
-    pattern.replace(at, 2, std::to_string(n));
-  }
-  return pattern;
-}
-
 const std::vector<std::string> kLedEffects = {
     "result_LED_mode_rainbow_%s",      "result_LED_mode_random_leisure_%s",   "result_LED_mode_random_sleep_%s",
     "result_LED_mode_random_sport_%s", "result_LED_mode_DPI_color_breath_%s", "result_LED_mode_DPI_light_on_%s",
@@ -45,13 +37,13 @@ const std::vector<std::string> kLedEffects = {
 
 // The R8X's switches: control, memory address.
 const std::vector<std::pair<std::string, size_t>> kSwitches = {
-    {"result_B4CPI_On_Off_%s", layout::kB4CpiAddress},
-    {"result_LCPI_On_Off_%s", layout::kLCpiAddress},
-    {"result_FireFn_On_Off_%s", layout::kFireFnAddress},
-    {"result_SaveKey_On_Off_%s", layout::kSaveKeyModeAddress},
-    {"result_middle_key_switch_pro_%s", layout::kMiddlePressTypeAddress},
-    {"result_cpi_key_switch_pro_%s", layout::kCpiPressTypeAddress},
-    {"result_gun_key_switch_pro_%s", layout::kGunPressTypeAddress}};
+    {"result_B4CPI_On_Off_%s", r8x_layout::kB4CpiAddress},
+    {"result_LCPI_On_Off_%s", r8x_layout::kLCpiAddress},
+    {"result_FireFn_On_Off_%s", r8x_layout::kFireFnAddress},
+    {"result_SaveKey_On_Off_%s", r8x_layout::kSaveKeyModeAddress},
+    {"result_middle_key_switch_pro_%s", r8x_layout::kMiddlePressTypeAddress},
+    {"result_cpi_key_switch_pro_%s", r8x_layout::kCpiPressTypeAddress},
+    {"result_gun_key_switch_pro_%s", r8x_layout::kGunPressTypeAddress}};
 
 SoakModel R8xTable(const R8xSpec& spec) {
   const std::string s = spec.name;
@@ -63,7 +55,7 @@ SoakModel R8xTable(const R8xSpec& spec) {
   m.writeButton = "write_data_" + s;
   m.pullWithin = 6;
   m.memoryProblem = [](const Memory& mem) -> std::string {
-    if (layout::SettingsChecksum(mem.data()) != mem[layout::kChecksumAddress])
+    if (r8x_layout::SettingsChecksum(mem.data()) != mem[r8x_layout::kChecksumAddress])
       return "the settings checksum does not match";
     return "";
   };
@@ -78,20 +70,20 @@ SoakModel R8xTable(const R8xSpec& spec) {
   auto byte = [](size_t at) { return [at](const Memory& mem) { return static_cast<int>(mem[at]); }; };
 
   m.fields.push_back(
-      {"profile", [spec](Soak&) { return std::optional<int>(spec.keyMode()); }, byte(layout::kKeyModeAddress)});
-  for (int n = 1; n <= layout::kCpiStageCount; ++n) {
+      {"profile", [spec](Soak&) { return std::optional<int>(spec.keyMode()); }, byte(r8x_layout::kKeyModeAddress)});
+  for (int n = 1; n <= r8x_layout::kCpiStageCount; ++n) {
     m.fields.push_back({"DPI value " + std::to_string(n),
                         [s, n](Soak& soak) -> std::optional<int> {
                           auto* slider = soak.Find<uikit::CSliderUI>(Name("result_DPI%d_slider_%s", s, n));
                           if (slider == nullptr) return std::nullopt;
                           return slider->GetValue();
                         },
-                        byte(layout::kCpiValueAddress + static_cast<size_t>(n - 1))});
+                        byte(r8x_layout::kCpiValueAddress + static_cast<size_t>(n - 1))});
   }
-  m.fields.push_back(
-      {"fire count", [spec](Soak&) { return std::optional<int>(spec.fire().first); }, byte(layout::kFireCountAddress)});
-  m.fields.push_back(
-      {"fire time", [spec](Soak&) { return std::optional<int>(spec.fire().second); }, byte(layout::kFireTimeAddress)});
+  m.fields.push_back({"fire count", [spec](Soak&) { return std::optional<int>(spec.fire().first); },
+                      byte(r8x_layout::kFireCountAddress)});
+  m.fields.push_back({"fire time", [spec](Soak&) { return std::optional<int>(spec.fire().second); },
+                      byte(r8x_layout::kFireTimeAddress)});
   if (!spec.driver) {
     m.fields.push_back({"DPI count",
                         [s](Soak& soak) -> std::optional<int> {
@@ -99,10 +91,10 @@ SoakModel R8xTable(const R8xSpec& spec) {
                           if (combo == nullptr || combo->GetCurSel() < 0) return std::nullopt;
                           return combo->GetCurSel() + 2;
                         },
-                        byte(layout::kCpiCountAddress)});
+                        byte(r8x_layout::kCpiCountAddress)});
     m.fields.push_back({"DPI stage",
                         [](Soak&) { return std::optional<int>(DeviceSettings_R8X.Lock()->CurrentCpiStage); },
-                        byte(layout::kCurrentCpiAddress)});
+                        byte(r8x_layout::kCurrentCpiAddress)});
     m.fields.push_back({"LED effect",
                         [s](Soak& soak) -> std::optional<int> {
                           for (size_t i = 0; i < kLedEffects.size(); ++i) {
@@ -111,16 +103,16 @@ SoakModel R8xTable(const R8xSpec& spec) {
                           }
                           return std::nullopt;
                         },
-                        byte(layout::kLedEffectAddress)});
+                        byte(r8x_layout::kLedEffectAddress)});
     m.fields.push_back({"LED speed",
                         [s](Soak& soak) -> std::optional<int> {
                           auto* slider = soak.Find<uikit::CSliderUI>(Name("result_mode_speed_%s", s));
                           if (slider == nullptr) return std::nullopt;
                           return slider->GetValue();
                         },
-                        byte(layout::kLedSpeedAddress)});
-    m.fields.push_back({"LED light all", option("result_LED_light_all_%s"), byte(layout::kLedLightAllAddress)});
-    m.fields.push_back({"LED off", option("result_LED_status_off_%s"), byte(layout::kLedOffAddress)});
+                        byte(r8x_layout::kLedSpeedAddress)});
+    m.fields.push_back({"LED light all", option("result_LED_light_all_%s"), byte(r8x_layout::kLedLightAllAddress)});
+    m.fields.push_back({"LED off", option("result_LED_status_off_%s"), byte(r8x_layout::kLedOffAddress)});
     for (const auto& [pattern, at] : kSwitches) m.fields.push_back({pattern, option(pattern), byte(at)});
   }
 
@@ -143,7 +135,7 @@ SoakModel R8xTable(const R8xSpec& spec) {
                           }});
   m.operations.push_back({"move a DPI slider", 5, [s, showProfileTab, usable](Soak& soak) -> Changed {
                             showProfileTab(soak);
-                            const int n = soak.Random(1, layout::kCpiStageCount);
+                            const int n = soak.Random(1, r8x_layout::kCpiStageCount);
                             const std::string name = Name("result_DPI%d_slider_%s", s, n);
                             auto* slider = soak.Find<uikit::CSliderUI>(name);
                             if (slider == nullptr || !usable(soak, name)) return std::nullopt;

@@ -50,6 +50,14 @@ void Log(const std::string& line) {
   if (Logging()) std::fprintf(stderr, "soak: %s\n", line.c_str());
 }
 
+std::string Name(std::string pattern, const std::string& suffix, int n) {
+  for (size_t at = pattern.find("%s"); at != std::string::npos; at = pattern.find("%s")) pattern.replace(at, 2, suffix);
+  for (size_t at = pattern.find("%d"); at != std::string::npos; at = pattern.find("%d")) {
+    pattern.replace(at, 2, std::to_string(n));
+  }
+  return pattern;
+}
+
 int OperationsPerModel() {
   if (const char* text = std::getenv("HALBERD_SOAK_OPERATIONS")) {
     const int n = std::atoi(text);

@@ -224,6 +224,9 @@ class Soak {
   bool silentSinceQuiet_ = false;
 };
 
+// A control name: "%s" is the model suffix, "%d" the number.
+std::string Name(std::string pattern, const std::string& suffix, int n = 0);
+
 // The number of operations per model (HALBERD_SOAK_OPERATIONS, default 500).
 int OperationsPerModel();
 

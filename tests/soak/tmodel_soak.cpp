@@ -125,15 +125,6 @@ std::function<std::optional<int>(int, int)> StoreButton(Guarded<Store>& store) {
   };
 }
 
-// A control name: "%s" is the model suffix, "%d" the number.
-std::string Name(std::string pattern, const std::string& suffix, int n = 0) {
-  for (size_t at = pattern.find("%s"); at != std::string::npos; at = pattern.find("%s")) pattern.replace(at, 2, suffix);
-  for (size_t at = pattern.find("%d"); at != std::string::npos; at = pattern.find("%d")) {
-    pattern.replace(at, 2, std::to_string(n));
-  }
-  return pattern;
-}
-
 int ParseInt(const std::u16string& text) {
   int value = 0;
   for (char16_t c : text) {
