@@ -14,7 +14,7 @@ function(halberd_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   # The sources compile in batches of eight, each batch one translation unit: GoogleTest's and
   # Qt's headers and their templates are compiled once per batch instead of once per file, which
-  # takes about two fifths off building the tests. A test file's file-local names must therefore
+  # takes about a third off a fresh test build. A test file's file-local names must therefore
   # differ from those of the files beside it; what several files need lives in a shared header.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   if(ARG_LAUNCHER)

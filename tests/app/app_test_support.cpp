@@ -11,6 +11,7 @@
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
 #include "productline/device_ids.h"
+#include "tests/common/file_bytes.h"
 
 namespace apptest {
 
@@ -66,15 +67,13 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
 
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  testfiles::WriteFile(path, bytes);
 }
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
   // A macro file as the program has saved it: the pages' saves are written in the background.
   macro_file_writer::Flush();
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return testfiles::ReadFile(path);
 }
 
 std::u16string U16(const std::filesystem::path& path) { return app::FromPath(path); }

@@ -7,16 +7,14 @@
 #include "app/pointer/mouse_system_settings.h"
 #include "app/stores/language_text.h"
 #include "t417_fixture.h"
+#include "tests/common/file_bytes.h"
 
 namespace t417test {
 namespace {
 
 using Strings = std::vector<std::string>;
 
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testfiles::ReadFile;
 
 void WriteFile(const fs::path& path, const uint8_t* data, size_t size) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
