@@ -563,9 +563,9 @@ int Device::GetReportRate(int* code) {
 int Device::SetReportRate(int code) {
   if (code < 0 || code > 3) return -1;
   Scope scope(*this);
-  // A write that fails leaves the copy as it was: the program shows the rate the copy reports
-  // after the restart, and skips a rate the copy already holds, so a copy that took the new rate
-  // without the mouse would keep the user from sending that rate again.
+  // A write that fails leaves the copy as it was. After the restart the program reads the rate
+  // back from the copy and does not send again a rate it shows as set, so a copy that took the new
+  // rate without the mouse would keep that rate from reaching the mouse.
   const int rateBefore = reportRate_;
   const auto blockBefore = copy_.blockA;
   reportRate_ = code;
