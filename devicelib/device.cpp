@@ -563,6 +563,11 @@ int Device::GetReportRate(int* code) {
 int Device::SetReportRate(int code) {
   if (code < 0 || code > 3) return -1;
   Scope scope(*this);
+  // A write that fails leaves the copy as it was. After the restart the program reads the rate
+  // back from the copy and does not send again a rate it shows as set, so a copy that took the new
+  // rate without the mouse would keep that rate from reaching the mouse.
+  const int rateBefore = reportRate_;
+  const auto blockBefore = copy_.blockA;
   reportRate_ = code;
   uint8_t* a = copy_.blockA.data();
   a[kReportRateAddress] = Low((a[kReportRateAddress] & ~0x30) | (code << 4));
@@ -572,6 +577,10 @@ int Device::SetReportRate(int code) {
   outcome.Add(transport_.WriteBytes(kReportRateAddress, a[kReportRateAddress], 0, 0, 1));
   outcome.Add(transport_.WriteBytes(kReportRateFlagAddress, a[kReportRateFlagAddress], 0, 0, 1));
   outcome.Add(RestartLocked());
+  if (outcome.result() != kOk) {
+    reportRate_ = rateBefore;
+    copy_.blockA = blockBefore;
+  }
   return ToExport(outcome.result());
 }
 

@@ -108,11 +108,16 @@ bool WriteSetting(int setting, Same same, Set set) {
   static auto& GetMacroData(M& m) { return m.Device_Get_Macro_Data##S; }      \
   static auto& SetMacroData(M& m) { return m.Device_Set_Macro_Data##S; }
 
-// kCopyFollowsMouse: the library's copy of the mouse (what its getters report) is always what the
-// mouse holds, so a write may leave out what the copy holds already. Our own T402 library keeps it
-// so: it reads the mouse whole when opened, its writes change the copy only with the transfer, and
-// its input watcher takes in the profile and stage changes of the mouse's own buttons. The T417
-// and T530 libraries promise nothing of the kind: their writes send every call.
+// kCopyFollowsMouse: the library's copy of the mouse (what its getters report, with no transfer)
+// holds what the mouse holds as long as every write to it succeeded, so a write may leave out what
+// the copy holds already. Our own T402 library keeps it so: it reads the mouse whole when opened,
+// its input watcher takes in the profile and stage changes of the mouse's own buttons, and its
+// writes put the new value into the copy before the transfer. Most of its writes keep that value
+// when the transfer fails, so the copy then no longer tells what the mouse holds: the doubts above
+// send such a setting again at its next write. Its report-rate write puts the old rate back into
+// the copy when it fails, so the rate the page reads after the restart is the one the mouse holds
+// and the same rate chosen again is sent. The T417 and T530 libraries promise nothing of the kind:
+// their writes send every call.
 struct T402Traits {
   static constexpr DeviceModel kModel = DeviceModel::T402;
   static constexpr bool kCopyFollowsMouse = true;

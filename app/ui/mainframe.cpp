@@ -617,12 +617,9 @@ void MainFrame::OnDeviceRemoved() {
       if (page == nullptr || page->m_iConnected.load() != 1) return true;
       std::lock_guard<std::recursive_mutex> lock(page->DeviceWorkMutex());
       // A device that restarts leaves the bus for a while: not opening then is what is expected.
-      if (OpenDevice(libs, model, page->OpenExpectation())) {
-        // A device that restarts and opens again is back already (its removal came late): its
-        // restart is over, and the page is read.
-        if (page->m_bRestarting.load()) page->ReadAllFromDevice();
-        return true;
-      }
+      // One that opens again is back already (its removal came late); its arrival, raised after
+      // the removal and so handled as a job after this one, reads its page.
+      if (OpenDevice(libs, model, page->OpenExpectation())) return true;
       if (model == DeviceModel::T402) platform::SleepMs(kLostT402DelayMs);
       return false;
     };

@@ -74,6 +74,37 @@ TEST_F(T402MacroTest, AppendMustFitTheArea) {
   EXPECT_EQ(Macros()[1].address, 470 + 400 + 16);
 }
 
+// A macro whose ending 0x00 is the area's last byte is sent with the area: the mouse holds it, and
+// a fresh read of the mouse gives it back.
+TEST_F(T402MacroTest, AMacroEndingAtTheAreasLastByteReachesTheMouse) {
+  struct AreaCase {
+    Layout layout;
+    int start;
+    int length;
+  };
+  for (const AreaCase& area : {AreaCase{Layout::New, 470, 424}, AreaCase{Layout::Old, 496, 512}}) {
+    SCOPED_TRACE(area.layout == Layout::New ? "new layout" : "old layout");
+    platform::simbus::UnplugAll();
+    PlugMouse(area.layout);
+    OpenAndRead();
+    const int half = area.length / 2;
+    ASSERT_EQ(Append(Name('A'), Steps(half - 17)), 0);
+    const auto header = Name('B');
+    const auto data = Steps(area.length - half - 17);
+    ASSERT_EQ(Append(header, data), 0);
+    std::vector<uint8_t> expected(header.begin(), header.end());
+    expected.insert(expected.end(), data.begin(), data.end());
+    ASSERT_EQ(static_cast<int>(expected.size()), area.length - half);
+    EXPECT_EQ(mouse_->Bytes(area.start + half, area.length - half), expected);
+
+    ASSERT_EQ(api().ReadDeviceData_T402(nullptr), 0);
+    const auto macros = Macros();
+    ASSERT_EQ(macros.size(), 2u);
+    EXPECT_EQ(macros[1].address, area.start + half + 16);
+    EXPECT_EQ(macros[1].data, data);
+  }
+}
+
 TEST_F(T402MacroTest, DeletingTheFirstMovesTheOthersDown) {
   PlugMouse(Layout::Old);
   OpenAndRead();

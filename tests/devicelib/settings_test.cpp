@@ -201,6 +201,43 @@ TEST_F(T402SettingsTest, ReportRateWritesBothBytesAndRestarts) {
   EXPECT_EQ(mouse_->LogSize(), 0u);
 }
 
+// A report-rate write that fails at any of its reports leaves the copy on the rate the mouse had:
+// the getter tells that rate, the next write of block A (a CPI colour) carries the old bytes 4 and
+// 8, and the same rate chosen again is sent whole.
+TEST_F(T402SettingsTest, AFailedReportRateWriteLeavesTheCopyOnTheOldRate) {
+  const std::pair<const char*, size_t> failures[] = {{"rate byte", 0}, {"flag byte", 1}, {"restart command", 2}};
+  for (const auto& [name, report] : failures) {
+    SCOPED_TRACE(name);
+    platform::simbus::UnplugAll();
+    PlugMouse();
+    OpenAndRead();
+    int before = -1;
+    ASSERT_EQ(api().Devcie_Get_Report_Rate_T402(&before), 0);
+    ASSERT_NE(before, 2);
+    const uint8_t byte4 = mouse_->Byte(4);
+    const uint8_t byte8 = mouse_->Byte(8);
+
+    mouse_->FailReports(report);
+    EXPECT_EQ(api().Devcie_Set_Report_Rate_T402(2), -1);
+    int code = -1;
+    EXPECT_EQ(api().Devcie_Get_Report_Rate_T402(&code), 0);
+    EXPECT_EQ(code, before);
+    // Back from the restart the failed write may have made.
+    ASSERT_EQ(api().Device_SetResetCallBack_T402(nullptr, nullptr), 0);
+    ASSERT_EQ(api().Device_Set_CPI_Color_T402(0, 1, 2, 3), 0);
+    EXPECT_EQ(mouse_->Byte(4), byte4);
+    EXPECT_EQ(mouse_->Byte(8), byte8);
+
+    mouse_->ClearLog();
+    ASSERT_EQ(api().Devcie_Set_Report_Rate_T402(2), 0);
+    EXPECT_EQ(Sent(), (std::vector<Report>{WriteByte(4, static_cast<uint8_t>((byte4 & ~0x30) | 0x20)),
+                                           WriteByte(8, static_cast<uint8_t>(byte8 | 0x08)), Command(0x0E)}));
+    EXPECT_EQ(api().Devcie_Get_Report_Rate_T402(&code), 0);
+    EXPECT_EQ(code, 2);
+    ASSERT_EQ(api().Device_SetResetCallBack_T402(nullptr, nullptr), 0);
+  }
+}
+
 TEST_F(T402SettingsTest, ReportRateZeroClearsTheFlagBit) {
   PlugMouse();
   OpenAndRead();

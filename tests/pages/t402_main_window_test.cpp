@@ -81,6 +81,30 @@ TEST_F(T402MainWindowTest, TheT402PageShowsAgainAfterAnUnplugAndReplug) {
   EXPECT_EQ(ShownPage(), 3);
 }
 
+// A polling-rate write that fails leaves the page on the rate the mouse holds once the mouse is
+// back from its restart, so the same rate chosen again is sent, not taken as already set.
+TEST_F(T402MainWindowTest, ARateWhoseWriteFailedIsSentWhenChosenAgain) {
+  Open();
+  const int before = DeviceSettings_T402.Copy().ReportRate;
+  const int code = (before + 1) % 4;
+  const std::string icon = "result_report_icon_rate" + std::to_string(code + 1) + "_T402";
+  const int restarts = mouse_->RestartCount();
+  mouse_->FailReports(0);  // the write's first report: the rate byte
+  frame_->GetPaintManager().SendNotify(Find(icon), u"click");
+  Settle();
+  ASSERT_EQ(mouse_->RestartCount(), restarts + 1);
+  ASSERT_EQ(DeviceResetPending_T402, 0);
+  EXPECT_EQ((mouse_->Byte(4) >> 4) & 0x03, before);
+  EXPECT_EQ(DeviceSettings_T402.Copy().ReportRate, before);
+  EXPECT_TRUE(Find("device_Mouse_T402_page")->IsEnabled());
+
+  frame_->GetPaintManager().SendNotify(Find(icon), u"click");
+  Settle();
+  EXPECT_EQ(mouse_->RestartCount(), restarts + 2);
+  EXPECT_EQ((mouse_->Byte(4) >> 4) & 0x03, code);
+  EXPECT_EQ(DeviceSettings_T402.Copy().ReportRate, code);
+}
+
 class T402RestartTest : public T402MainWindowTest {
  protected:
   T402RestartTest() : T402MainWindowTest(true) {}

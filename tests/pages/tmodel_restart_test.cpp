@@ -6,6 +6,7 @@
 // the list once its restart has had its time.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -82,6 +83,17 @@ class TModelRestartTest : public testsupport::MainWindowHarness {
     return A(item->GetUserData());
   }
   bool PanelEnabled(const std::string& model) { return Find("device_Mouse_" + model + "_page")->IsEnabled(); }
+  // How often each device was read whole so far: T417, T530, keyboard.
+  static std::array<size_t, 3> Reads(const platform::TraceCapture& trace) {
+    const std::string text = trace.Text();
+    auto count = [&](const std::string& call) {
+      size_t n = 0;
+      for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) ++n;
+      return n;
+    };
+    return {count("call ReadDeviceData_T417("), count("call ReadDeviceData_T530("),
+            count("call Device_GetProFileIndex(")};
+  }
 
   std::shared_ptr<sim::t402::T402Mouse> mice_[2];
 };
@@ -101,6 +113,7 @@ TEST_F(TModelRestartTest, TheMouseStaysShownThroughItsRestartAndComesBackEnabled
       SCOPED_TRACE(name + ", back after " + std::to_string(awayMs) + " ms");
       mouse->SetRestartDelayMs(awayMs);
       const int restarts = mouse->RestartCount();
+      std::array<size_t, 3> reads = Reads(trace);
       const int current =
           name == "T417" ? DeviceSettings_T417.Copy().ReportRate : DeviceSettings_T530.Copy().ReportRate;
       const int code = (current + 1) % 4;
@@ -122,6 +135,10 @@ TEST_F(TModelRestartTest, TheMouseStaysShownThroughItsRestartAndComesBackEnabled
       }));
       EXPECT_EQ(name == "T417" ? DeviceSettings_T417.Copy().ReportRate : DeviceSettings_T530.Copy().ReportRate, code);
       EXPECT_TRUE(rate->IsSelected());
+      // Read once on its return, whether its removal was handled while it was away or after it was
+      // back, and no other device with it.
+      ++reads[model == DeviceModel::T417 ? 0 : 1];
+      EXPECT_EQ(Reads(trace), reads);
     }
     EXPECT_TRUE(trace.Contains("call InitMCUDevice_" + name + "(")) << name;
     EXPECT_TRUE(trace.Contains(") = -1 (away, restarting)")) << name;
