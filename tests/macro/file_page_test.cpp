@@ -491,6 +491,22 @@ TEST_F(FilePageTest, AFileLongerThanTheReadersTakeIsShownButNeverChanged) {
     EXPECT_EQ(list[0]->name, u"m0");
     EXPECT_EQ(list[0]->data, steps);
   }
+  // A macro without a loop step keeps its option too (the step bytes would not bring it back).
+  const Bytes once = {0x82, 0x04, 0x02, 0x04, 0xFC, 0x00};
+  longer.erase(longer.begin() + 240, longer.begin() + 480);
+  const Bytes second = Record(u"once", once);
+  longer.insert(longer.begin() + 240, second.begin(), second.end());
+  WriteFile(ModelFile(), longer);
+  ASSERT_TRUE(DataFileManager::GetInstance()->LoadMacroFile(DeviceModel::T402, Traits().macroListFile, false));
+  CloseWindow();
+  Open(DeviceModel::T402, MacroFileListOf(DeviceModel::T402).Copy());
+  SelectMacro(1);
+  ASSERT_EQ(page_->m_iLoopMode, 0);
+  messages_.clear();
+  Click(u"circle_all");
+  EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*642]"});
+  EXPECT_EQ(page_->m_iLoopMode, 0);
+  EXPECT_EQ(Macros()[1]->data, once);
   SettleSaves();
   EXPECT_EQ(FileBytes(), longer);
 
