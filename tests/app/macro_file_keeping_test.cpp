@@ -1,5 +1,6 @@
 // What keeps a user's macros from being lost to the file they live in: a file the program could not
-// read is never written over, and no save makes a file longer than the readers take.
+// read whole (unreadable, or longer than the readers take) is never written over and is named in
+// the start's message box, and no save makes a file longer than the readers take.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The keyboard macro manager never writes over a macro file it could not read (its list is empty,
-// and writing it would lose every macro for good) and never makes the file longer than its readers
-// take: New Macro says why before a name is asked.
+// and writing it would lose every macro for good) or could read only in part, and never makes the
+// file longer than its readers take: New Macro and the edits say why before anything is asked.
 
 #include <gtest/gtest.h>
 

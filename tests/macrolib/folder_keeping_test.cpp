@@ -1,6 +1,6 @@
 // A folder page never makes a file its readers would cut short, and never writes over a file it
-// could not read: New Macro and a file import into such a file are refused with the reason before
-// anything is asked or written.
+// could not read whole: New Macro, the imports and the edits of such a file's macros are refused
+// with the reason before anything is asked or written.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
