@@ -277,8 +277,11 @@ void DataFileManager::LoadMacroFolder(DeviceModel model, std::u16string_view fol
   }
   for (const std::u16string& name : names) {
     const std::filesystem::path source = *defaultFolder / app::ToPath(name);
-    app::CopyFileNoOverwrite(source, *dataFolder / app::ToPath(name), app::FileAccess::Private);
+    const std::filesystem::path copy = *dataFolder / app::ToPath(name);
+    app::CopyFileNoOverwrite(source, copy, app::FileAccess::Private);
     LoadMacroFolderFile(model, app::FromPath(source), name);
+    // Later saves write the copy: a default longer than the readers take made a copy as long.
+    if (IsLongerMacroFile(source)) NoteLongerMacroFile(copy, true);
   }
 }
 

@@ -131,9 +131,9 @@ TEST_F(MacroFileKeepingTest, AMacroFileThatCannotBeReadWholeIsNeverWrittenOver) 
         return model == DeviceModel::K27 ? files().LoadKeyboardMacroFile(name)
                                          : files().LoadMacroFile(model, name, false);
       };
-      // In a child first, once for each of the two loaders (a fork costs): a read that blocks or
-      // reads without end fails here instead of hanging.
-      const bool inChild = row.kind && (model == DeviceModel::K27 || model == DeviceModel::T402);
+      // In a child first, for the keyboard's file (every loader reads through the same bounded
+      // reader, and a fork costs): a read that blocks or reads without end fails here instead of hanging.
+      const bool inChild = row.kind && model == DeviceModel::K27;
       const std::string child = !inChild ? std::string() : strangefiles::InChildWithin(10, [&] {
         load();
         return 0;
@@ -227,6 +227,22 @@ TEST_F(MacroFileKeepingTest, ALongerFileReadWholeAgainMayBeChangedAgain) {
   EXPECT_EQ(CheckMacroEdit(MacroDataPath(sub, u"Kept.hex")), MacroAppend::kAllowed);
   EXPECT_FALSE(TakeMacroFileProblems().Any());
   EXPECT_TRUE(SaveMacroFile(Items(100), u"Kept.hex", true, sub, format.dataLen, format.nameLen));
+}
+
+// On the first run the model's folder is seeded from the program folder's defaults: a default
+// longer than the readers take makes a copy as long, which is kept as it is too.
+TEST_F(MacroFileKeepingTest, ACopyOfALongerDefaultFileIsKeptAsItIs) {
+  const MacroRecordFormat format = MacroFormatOf(DeviceModel::R8X_Driver);
+  std::filesystem::create_directories(programFolder_ / "MacroMouseR8XDriverData");
+  apptest::WriteFile(programFolder_ / "MacroMouseR8XDriverData" / "Shipped.hex", Records(format, 101));
+  apptest::WriteFile(programFolder_ / "MacroMouseR8XDriverData" / "Small.hex", Records(format, 1));
+  files().LoadMacroFolder_R8X_Driver(u"MacroMouseR8XDriverData");
+  EXPECT_EQ(ReadFile(dataRoot_ / "MacroMouseR8XDriverData" / "Shipped.hex"), Records(format, 101));
+  EXPECT_EQ(MacroFolderStore_R8X_Driver.Copy().at(u"Shipped.hex").size(), 100u);
+  const std::u16string sub = u"\\MacroMouseR8XDriverData\\";
+  EXPECT_EQ(CheckMacroEdit(MacroDataPath(sub, u"Shipped.hex")), MacroAppend::kFileLonger);
+  EXPECT_FALSE(SaveMacroFile(Items(1), u"Shipped.hex", true, sub, format.dataLen, format.nameLen));
+  EXPECT_EQ(CheckMacroEdit(MacroDataPath(sub, u"Small.hex")), MacroAppend::kAllowed);
 }
 
 // A file chosen for an import is no file of the program's: a longer one is read up to the bound
