@@ -119,6 +119,13 @@ bool MacroFilePage::MayAddMacros(std::size_t count, std::size_t adding) {
   return false;
 }
 
+bool MacroFilePage::MayChangeMacros() {
+  const MacroAppend check = CheckMacroEdit(MacroDataPath(u"\\", traits_.macroListFile));
+  if (check == MacroAppend::kAllowed) return true;
+  ShowText(MacroAppendRefusalText(check));
+  return false;
+}
+
 void MacroFilePage::OnNewMacro() {
   if (!MayAddMacros(List().Copy().size(), 1)) return;
   const std::optional<std::u16string> taken = AskFreeMacroName(kModeNewName);
@@ -137,6 +144,7 @@ void MacroFilePage::OnNewMacro() {
 }
 
 void MacroFilePage::OnRenameMacro() {
+  if (!MayChangeMacros()) return;
   const std::optional<std::u16string> taken = AskFreeMacroName(kModeRename);
   if (!taken) return;
   const std::u16string& name = *taken;
@@ -156,6 +164,7 @@ void MacroFilePage::OnRenameMacro() {
 }
 
 void MacroFilePage::OnDeleteMacro() {
+  if (!MayChangeMacros()) return;
   std::u16string ignored;
   if (!NewDialog(kModeConfirm)->ShowTextDialog(ignored)) return;
   SetEditContainerEnabled(false);
@@ -197,6 +206,8 @@ void MacroFilePage::OnExportMacro() {
 }
 
 void MacroFilePage::OnImportFile() {
+  // The file's macros would take the place of the list's.
+  if (!MayChangeMacros()) return;
   const std::u16string path = ShowOpenFileDialog(kHexFileFilter);
   if (path.empty()) return;
   // The file's macros replace the list: a file without any (a wrong choice) would empty it.

@@ -64,6 +64,9 @@ class MacroFilePage : public MacroPage {
   // what the file holds, nor when the file could not be read (it is kept as it is). A refusal is
   // told, before anything is asked or changed.
   bool MayAddMacros(std::size_t count, std::size_t adding);
+  // Whether the macros of the model's file may be renamed, deleted or replaced: not when the file
+  // could not be read whole (it is kept as it is). A refusal is told before anything is asked.
+  bool MayChangeMacros();
 };
 
 // The number of named macros in the macro file at `path` read as `model`'s records (at most the

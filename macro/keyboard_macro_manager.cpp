@@ -85,6 +85,15 @@ MacroModelTraits MakeKeyboardTraits() {
 
 bool Is(std::u16string_view a, std::u16string_view b) { return uikit::EqualsNoCase(a, b); }
 
+// True, with the reason shown over `owner`, when the keyboard's macro file is kept as it is (it
+// could not be read whole): none of its macros is changed, since a save would lose the rest.
+bool RefusedForKeptFile(uikit::HWND owner) {
+  const MacroAppend check = CheckMacroEdit(MacroDataPath(u"\\", MarcoManger::kMacroFile));
+  if (check == MacroAppend::kAllowed) return false;
+  (new WarrningMessage(owner, LanguageText(std::u16string(MacroAppendRefusalText(check)))))->ShowMessage();
+  return true;
+}
+
 }  // namespace
 
 const MacroModelTraits& KeyboardMacroTraits() {
@@ -279,6 +288,7 @@ void MarcoManger::OnNewMacro() {
 }
 
 void MarcoManger::OnRenameMacro() {
+  if (RefusedForKeptFile(GetHWND())) return;
   std::u16string typed;
   if (!NewDialog(kModeRename)->ShowTextDialog(typed)) return;
   const std::u16string name = CutKeyboardMacroName(typed);
@@ -300,6 +310,7 @@ void MarcoManger::OnRenameMacro() {
 }
 
 void MarcoManger::OnDeleteMacro() {
+  if (RefusedForKeptFile(GetHWND())) return;
   std::u16string ignored;
   if (!NewDialog(kModeConfirm)->ShowTextDialog(ignored)) return;
   SetEditContainerEnabled(false);
@@ -327,6 +338,7 @@ void MarcoManger::OnExportMacros() {
 }
 
 void MarcoManger::OnImportMacros() {
+  if (RefusedForKeptFile(GetHWND())) return;
   const std::u16string path = ShowOpenFileDialog(kHexFileFilter);
   if (path.empty()) return;
   // The file's macros replace the list: a file without any (a wrong choice) would empty it.
@@ -412,6 +424,10 @@ void MarcoManger::DecodeMacroSteps(int index) {
 }
 
 void MarcoManger::StoreSteps(int index) {
+  if (RefusedForKeptFile(GetHWND())) {
+    DecodeMacroSteps(index);
+    return;
+  }
   if (EncodeMacroSteps(index)) SaveKeyboardMacroFile(kMacroFile, true);
 }
 
@@ -419,6 +435,11 @@ void MarcoManger::StoreLoopChange(int before) {
   // The window shows the selected macro's loop option: a change is that macro's change, saved at once.
   const int index = SelectedMacro();
   if (index < 0 || RecordState() != 0) return;
+  if (RefusedForKeptFile(GetHWND())) {
+    loopMode_ = before;
+    ShowLoopOption();
+    return;
+  }
   if (KeyboardEncodedSize(Steps(), loopMode_) > kKeyboardMaxEncodedBytes) {
     // Its header would not fit beside the steps: the option goes back rather than a step being dropped.
     loopMode_ = before;
@@ -473,6 +494,7 @@ void MarcoManger::StartRecording() {
     ShowText(kSelectMacroFirstText);
     return;
   }
+  if (RefusedForKeptFile(GetHWND())) return;
   recordingMacro_ = MacroAt(index);
   SetRecordButton(true);
   if (MarcoListUI* list = StepList()) list->RemoveAll();
@@ -541,6 +563,7 @@ int MarcoManger::InsertionPoint() const {
 }
 
 void MarcoManger::OnEditNumberStep() {
+  if (RefusedForKeptFile(GetHWND())) return;
   const int row = SelectedStep();
   const int type = row >= 0 ? StepList()->NodeAt(row)->stepType & 0xFF : kKbDelay;
   const MoveRole role = type == kKbMove ? KeyboardMoveRoles(Steps())[static_cast<std::size_t>(row)] : MoveRole::kNone;
@@ -568,6 +591,7 @@ void MarcoManger::OnEditNumberStep() {
 }
 
 void MarcoManger::OnEditKeyStep() {
+  if (RefusedForKeptFile(GetHWND())) return;
   std::u16string text, second;
   int code = 0;
   MarcoEditDialog* dialog = NewDialog(kModeKey);
@@ -587,6 +611,7 @@ void MarcoManger::OnEditKeyStep() {
 }
 
 void MarcoManger::OnEditButtonStep() {
+  if (RefusedForKeptFile(GetHWND())) return;
   int choice = -1;
   if (!NewDialog(kModeButton)->ShowMouseButtonDialog(choice)) return;
   SetEditContainerEnabled(false);
@@ -603,6 +628,7 @@ void MarcoManger::OnEditButtonStep() {
 }
 
 void MarcoManger::OnDeleteStep() {
+  if (RefusedForKeptFile(GetHWND())) return;
   std::u16string ignored;
   if (!NewDialog(kModeConfirm)->ShowTextDialog(ignored)) return;
   SetEditContainerEnabled(false);
@@ -622,6 +648,10 @@ void MarcoManger::OnInsertStep() {
   if (combo == nullptr || NameList() == nullptr) return;
   const int index = SelectedMacro();
   if (index < 0) return;
+  if (RefusedForKeptFile(GetHWND())) {
+    combo->SelectItem(-1, false);
+    return;
+  }
   const MacroItemPtr item = MacroAt(index);
   if (HasRoomForStep(kKeyboardStepAllowance)) {
     switch (combo->GetCurSel()) {

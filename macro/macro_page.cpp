@@ -4,8 +4,10 @@
 #include <mutex>
 
 #include "app/keys/key_codes.h"
+#include "app/macros/macro_file.h"
 #include "app/macros/recording_cleanup.h"
 #include "app/stores/language_text.h"
+#include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
 #include "app/stores/string_constants.h"
 #include "app/ui/macro_services.h"
@@ -41,6 +43,20 @@ constexpr char16_t kMacroNameTakenText[] = u"*634";
 // The delay a click inserts between its press and its release: 50 ms; the R8X family keeps delays in
 // steps of 8 ms, so its click holds the nearest step below (48 ms), which is what its bytes store.
 int ClickDelayMs(const MacroModelTraits& traits) { return HeldDelayMs(traits, 50); }
+
+// True, with the reason shown, when the file that holds `ref`'s macro is kept as it is (it could
+// not be read whole): none of its macros is changed, since a save would lose the rest.
+bool RefusedForKeptFile(MacroPage& page, const std::optional<MacroRef>& ref) {
+  if (!ref) return false;
+  const MacroModelTraits& traits = page.Traits();
+  // A file page's macros live in the model's list file, a folder page's in a file of its folder.
+  const MacroAppend check = CheckMacroEdit(
+      ref->fileKey.empty() ? MacroDataPath(u"\\", traits.macroListFile)
+                           : MacroDataPath(u"\\" + std::u16string(traits.macroFolder) + u"\\", ref->fileKey));
+  if (check == MacroAppend::kAllowed) return false;
+  page.ShowText(MacroAppendRefusalText(check));
+  return true;
+}
 
 }  // namespace
 
@@ -236,6 +252,10 @@ void MacroPage::TerminateMacroData(const MacroRef& ref) {
 }
 
 bool MacroPage::StoreSteps(const MacroRef& ref) {
+  if (RefusedForKeptFile(*this, ref)) {
+    DecodeMacroSteps(ref);
+    return false;
+  }
   const bool wasDamaged = ref.item && ref.item->IsDamaged();
   if (!EncodeMacroSteps(ref)) {
     // Nothing is cut to make the macro fit: the stored macro stays as it was, and the page shows it.
@@ -336,6 +356,12 @@ void MacroPage::StoreLoopChange(const LoopSettings& before) {
   // The page shows the selected macro's loop options: a change is that macro's change, saved at once.
   std::optional<MacroRef> ref = SelectedMacro();
   if (!ref || RecordState() != 0 || IsDamaged(*ref)) return;
+  if (RefusedForKeptFile(*this, ref)) {
+    m_iLoopMode = before.loopMode;
+    m_iLoopEndMode = before.loopEndMode;
+    ShowOptionState();
+    return;
+  }
   if (!FitsWithLoop(*ref, CurrentLoop())) {
     // A loop step would not fit beside the steps (a T530 macro filled under "continue"): the option
     // goes back rather than a step being dropped.
@@ -407,6 +433,7 @@ void MacroPage::EnableMacroEditing() {
 
 void MacroPage::StartRecording() {
   std::optional<MacroRef> ref = SelectedMacro();
+  if (RefusedForKeptFile(*this, ref)) return;
   if (!ref) {
     // Nothing to record into: the user hears why, and what to do.
     ShowText(kSelectMacroFirstText);
@@ -472,6 +499,7 @@ MarcoListNode* MacroPage::SelectedStepNode(int* row) const {
 }
 
 void MacroPage::OnEditButtonStep() {
+  if (RefusedForKeptFile(*this, SelectedMacro())) return;
   int index = -1;
   if (!NewDialog(kModeButton)->ShowMouseButtonDialog(index)) return;
   SetEditContainerEnabled(false);
@@ -489,6 +517,7 @@ void MacroPage::OnEditButtonStep() {
 }
 
 void MacroPage::OnEditDelayStep() {
+  if (RefusedForKeptFile(*this, SelectedMacro())) return;
   std::u16string text, second;
   int value = 0;
   if (!NewStepDialog(kModeNumber)->ShowValueDialog(text, value, second)) return;
@@ -505,6 +534,7 @@ void MacroPage::OnEditDelayStep() {
 }
 
 void MacroPage::OnEditMoveStep(int type) {
+  if (RefusedForKeptFile(*this, SelectedMacro())) return;
   const bool r8x = IsR8XFamily(traits_.family);
   const int mode = !r8x ? kModeMoveXY : (type == kMoveX ? kModeMoveX : kModeMoveY);
   std::u16string text, second;
@@ -529,6 +559,7 @@ void MacroPage::OnEditMoveStep(int type) {
 }
 
 void MacroPage::OnEditKeyStep() {
+  if (RefusedForKeptFile(*this, SelectedMacro())) return;
   std::u16string text, second;
   int value = 0;
   if (!NewStepDialog(kModeKey)->ShowValueDialog(text, value, second)) return;
@@ -577,6 +608,10 @@ void MacroPage::OnInsertStep() {
   if (combo == nullptr || Find(u"Marco_Info_list") == nullptr) return;
   std::optional<MacroRef> ref = SelectedMacro();
   if (!ref) return;
+  if (RefusedForKeptFile(*this, ref)) {
+    combo->SelectItem(-1, false);
+    return;
+  }
   const int item = combo->GetCurSel();
   if (!HasRoomForStep(InsertItemBytes(item))) return;
   switch (item) {
@@ -658,6 +693,7 @@ void MacroPage::InsertClickSteps(int item) {
 }
 
 void MacroPage::OnDeleteStep() {
+  if (RefusedForKeptFile(*this, SelectedMacro())) return;
   std::u16string ignored;
   if (!NewDialog(kModeConfirm)->ShowTextDialog(ignored)) return;
   SetEditContainerEnabled(false);

@@ -28,6 +28,22 @@ constexpr std::u16string_view kSelectFileFirstText = u"*630";
 
 }  // namespace
 
+bool MacroFolderPage::MayAddMacrosTo(const std::u16string& key, std::size_t adding) {
+  const MacroAppend check =
+      CheckMacroAppend(MacroDataPath(folderTraits_.subFolder, key), ListOf(key).value_or(MacroList{}).size(), adding,
+                       traits_.dataBytes, traits_.nameBytes);
+  if (check == MacroAppend::kAllowed) return true;
+  ShowText(MacroAppendRefusalText(check));
+  return false;
+}
+
+bool MacroFolderPage::MayChangeMacrosOf(const std::u16string& key) {
+  const MacroAppend check = CheckMacroEdit(MacroDataPath(folderTraits_.subFolder, key));
+  if (check == MacroAppend::kAllowed) return true;
+  ShowText(MacroAppendRefusalText(check));
+  return false;
+}
+
 void MacroFolderPage::OnNewFile() {
   std::u16string typed;
   if (!NewDialog(macro::kModeNewFileName)->ShowTextDialog(typed)) return;
@@ -64,12 +80,8 @@ void MacroFolderPage::OnNewMacro() {
     ShowText(Store().Lock()->empty() ? kMakeFileFirstText : kSelectFileFirstText);
     return;
   }
-  // A file that is full, or that could not be read, takes no new macro: said before anything is asked.
-  const MacroAppend check =
-      CheckMacroAppend(MacroDataPath(folderTraits_.subFolder, target->fileKey),
-                       ListOf(target->fileKey).value_or(MacroList{}).size(), 1, traits_.dataBytes, traits_.nameBytes);
-  if (check != MacroAppend::kAllowed) {
-    ShowText(MacroAppendRefusalText(check));
+  // A file that is full, or that could not be read whole, takes no new macro: said before anything is asked.
+  if (!MayAddMacrosTo(target->fileKey, 1)) {
     SetEditContainerEnabled(true);
     return;
   }
@@ -108,6 +120,11 @@ void MacroFolderPage::OnNewMacro() {
 }
 
 void MacroFolderPage::OnRenameItem() {
+  // A macro of a file kept as it is keeps its name (the file itself may be renamed).
+  if (const std::optional<TreeSelection> first = Selection();
+      first && first->macroIndex >= 0 && !MayChangeMacrosOf(first->fileKey)) {
+    return;
+  }
   std::u16string typed;
   if (!NewDialog(macro::kModeRename)->ShowTextDialog(typed)) return;
   const std::optional<TreeSelection> sel = Selection();
@@ -187,6 +204,11 @@ void MacroFolderPage::OnRenameItem() {
 }
 
 void MacroFolderPage::OnDeleteItem() {
+  // A macro of a file kept as it is stays (the file itself may be deleted).
+  if (const std::optional<TreeSelection> first = Selection();
+      first && first->macroIndex >= 0 && !MayChangeMacrosOf(first->fileKey)) {
+    return;
+  }
   std::u16string ignored;
   if (!NewDialog(macro::kModeConfirm)->ShowTextDialog(ignored)) return;
   SetEditContainerEnabled(false);

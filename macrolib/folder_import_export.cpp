@@ -1,5 +1,6 @@
 // The folder page's import and export of whole macro files and of single macros ("Hex File").
-// Every command asks for the path first and looks at the tree's selection only then. A chosen
+// Every command asks for the path first and looks at the tree's selection only then, but what would
+// refuse any macro joining the selected file is said before the chooser opens. A chosen
 // file is read with a bound: one larger than a macro file can be is refused, never read whole.
 
 #include <mutex>
@@ -66,6 +67,12 @@ void MacroFolderPage::OnExportFile() {
 }
 
 void MacroFolderPage::OnImportFile() {
+  // With a macro selected the file's macros join that macro's file: one that takes none is said
+  // before the chooser opens.
+  if (const std::optional<TreeSelection> first = Selection();
+      first && first->macroIndex >= 0 && !MayAddMacrosTo(first->fileKey, 1)) {
+    return;
+  }
   const std::u16string path = ShowOpenFileDialog(kHexFileFilter);
   if (path.empty()) return;
   // The file joins the library under its own name (its stem and ".hex"), or, with a macro
@@ -93,14 +100,8 @@ void MacroFolderPage::OnImportFile() {
     ShowText(kNoMacroInFileText);
     return;
   }
-  // The file joined must take them all and must have been read: else nothing changes.
-  const MacroAppend check =
-      CheckMacroAppend(MacroDataPath(folderTraits_.subFolder, key), ListOf(key).value_or(MacroList{}).size(),
-                       macros.size(), traits_.dataBytes, traits_.nameBytes);
-  if (check != MacroAppend::kAllowed) {
-    ShowText(MacroAppendRefusalText(check));
-    return;
-  }
+  // The file joined must take them all and must have been read whole: else nothing changes.
+  if (!MayAddMacrosTo(key, macros.size())) return;
   {
     auto store = Store().Lock();
     MacroList& list = (*store)[key];
@@ -124,10 +125,13 @@ void MacroFolderPage::OnExportMacro() {
 }
 
 void MacroFolderPage::OnImportMacro() {
+  // The selected file must take one more macro and must have been read whole, as for New Macro:
+  // said before the chooser opens.
+  if (const std::optional<TreeSelection> first = Selection(); first && !MayAddMacrosTo(first->fileKey, 1)) return;
   const std::u16string path = ShowOpenFileDialog(kHexFileFilter);
   if (path.empty()) return;
   const std::optional<TreeSelection> sel = Selection();
-  if (!sel) return;
+  if (!sel || !MayAddMacrosTo(sel->fileKey, 1)) return;
   std::vector<uint8_t> bytes;
   if (const std::u16string_view failure = ReadChosenFile(path, bytes); !failure.empty()) {
     ShowText(failure);

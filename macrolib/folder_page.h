@@ -116,6 +116,12 @@ class MacroFolderPage : public macro::MacroPage {
   bool WriteFolderFile(const std::u16string& key);
   // Hands that file to the background writer, showing a save refused at once.
   bool SaveFolderFile(const std::u16string& key);
+  // Whether the file under `key` may take `adding` more macros: not when it would pass what a file
+  // holds, nor when it could not be read whole (it is kept as it is). A refusal is told.
+  bool MayAddMacrosTo(const std::u16string& key, std::size_t adding);
+  // Whether the macros of the file under `key` may be renamed or deleted: not when it could not be
+  // read whole. A refusal is told.
+  bool MayChangeMacrosOf(const std::u16string& key);
 
   // Node making.
   void TakeNodeStyles(std::u16string& fileStyle, std::u16string& macroStyle) const;

@@ -12,6 +12,7 @@
 #include "app/keys/key_data.h"
 #include "app/macros/macro_file.h"
 #include "app/macros/macro_file_writer.h"
+#include "app/stores/language_text.h"
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
 #include "app/stores/string_constants.h"
@@ -21,7 +22,7 @@
 
 namespace {
 std::mutex g_problemMutex;
-bool g_problemUnreported = false;
+MacroFileProblems g_problems;
 }  // namespace
 
 bool IsUsableMacroFileName(std::string_view name) {
@@ -48,12 +49,47 @@ std::string PrintableName(std::string_view name) {
 void NoteMacroFileProblem(const std::string& what) {
   platform::Trace(what);
   std::lock_guard<std::mutex> lock(g_problemMutex);
-  g_problemUnreported = true;
+  g_problems.folder = true;
 }
 
-bool TakeMacroFileProblem() {
+void NoteMacroFileProblem(const std::string& what, const std::filesystem::path& file) {
+  platform::Trace(what);
+  const std::filesystem::path normal = file.lexically_normal();
   std::lock_guard<std::mutex> lock(g_problemMutex);
-  return std::exchange(g_problemUnreported, false);
+  std::vector<std::filesystem::path>& files = g_problems.files;
+  if (std::find(files.begin(), files.end(), normal) == files.end()) files.push_back(normal);
+}
+
+MacroFileProblems TakeMacroFileProblems() {
+  std::lock_guard<std::mutex> lock(g_problemMutex);
+  return std::exchange(g_problems, MacroFileProblems{});
+}
+
+bool TakeMacroFileProblem() { return TakeMacroFileProblems().Any(); }
+
+std::u16string MacroFileProblemText(const MacroFileProblems& problems, const std::filesystem::path& dataRoot) {
+  std::u16string text;
+  if (problems.folder) text = LanguageText(u"*644");
+  if (problems.files.empty()) return text;
+  if (!text.empty()) text += u"\n";
+  text += LanguageText(u"*341");
+  const std::filesystem::path root = dataRoot.lexically_normal();
+  const std::size_t named = std::min(problems.files.size(), kNamedProblemFiles);
+  for (std::size_t i = 0; i < named; ++i) {
+    // A file of the macro data folder by its place there ("MacroMouseT530Data/Old.hex"); any other whole.
+    const std::filesystem::path& file = problems.files[i];
+    const std::filesystem::path inRoot = root.empty() ? std::filesystem::path() : file.lexically_relative(root);
+    const bool below = !inRoot.empty() && *inRoot.begin() != "..";
+    text += u"\n";
+    text += platform::FromUtf8(PrintableName((below ? inRoot : file).string()));
+  }
+  if (problems.files.size() > named) {
+    text += u"\n";
+    text += LanguageText(u"*643");
+    text += u" ";
+    text += platform::FromUtf8(std::to_string(problems.files.size() - named));
+  }
+  return text;
 }
 
 namespace {
@@ -74,25 +110,34 @@ std::optional<std::filesystem::path> DataOrProgramFile(std::u16string_view name)
 }
 
 // The records of a macro file, of at most its first 204800 bytes. A missing file is normal (a
-// list file before the first save); an unreadable one is a problem the user hears of.
-std::optional<MacroList> ReadMacroFile(const std::filesystem::path& path, DeviceModel model) {
+// list file before the first save); one that cannot be read, or is longer than that, is a problem
+// the user hears of when it is one of the program's own files (`ownFile`, as opposed to a file
+// chosen for an import).
+std::optional<MacroList> ReadMacroFile(const std::filesystem::path& path, DeviceModel model, bool ownFile) {
   // Never older than what the program has saved.
   macro_file_writer::Flush();
   const app::FileHead head = app::ReadFileHead(path, kMacroFileReadLimit);
-  // A file that could not be read is never written over; one read again may be saved again.
+  // A file that could not be read whole is never written over; one read again whole may be saved again.
   NoteUnreadableMacroFile(path, head.outcome == app::FileHead::Outcome::Unreadable);
+  if (ownFile) NoteLongerMacroFile(path, head.outcome == app::FileHead::Outcome::Larger);
   switch (head.outcome) {
     case app::FileHead::Outcome::Missing:
       return std::nullopt;
     case app::FileHead::Outcome::Unreadable:
-      NoteMacroFileProblem("the macro file " + path.string() +
-                           " cannot be read; its macros are not shown, and it is not changed");
+      NoteMacroFileProblem(
+          "the macro file " + path.string() + " cannot be read; its macros are not shown, and it is not changed", path);
       return std::nullopt;
-    case app::FileHead::Outcome::Larger:
-      platform::Trace("the macro file " + path.string() + " is larger than " + std::to_string(kMacroFileReadLimit) +
-                      " bytes; only the macros of its first " + std::to_string(kMacroFileReadLimit) +
-                      " bytes are read");
+    case app::FileHead::Outcome::Larger: {
+      const std::string what = "the macro file " + path.string() + " is larger than " +
+                               std::to_string(kMacroFileReadLimit) + " bytes; only the macros of its first " +
+                               std::to_string(kMacroFileReadLimit) + " bytes are read";
+      if (ownFile) {
+        NoteMacroFileProblem(what + ", and it is not changed", path);
+      } else {
+        platform::Trace(what);
+      }
       break;
+    }
     case app::FileHead::Outcome::Whole:
       break;
   }
@@ -186,7 +231,7 @@ bool DataFileManager::LoadKeyboardMacroFile(std::u16string_view path) {
     file = app::ToPath(path);
   }
   if (!file) return false;
-  auto items = ReadMacroFile(*file, DeviceModel::K27);
+  auto items = ReadMacroFile(*file, DeviceModel::K27, path == MacroDataNames::KeyboardMacroFile);
   if (!items) return false;
   KeyboardMacroList.Set(std::move(*items));
   return true;
@@ -196,7 +241,7 @@ bool DataFileManager::LoadMacroFile(DeviceModel model, std::u16string_view name,
   if (model == DeviceModel::K27) return LoadKeyboardMacroFile(name);
   std::optional<std::filesystem::path> file = isImport ? std::optional(app::ToPath(name)) : DataOrProgramFile(name);
   if (!file) return false;
-  auto items = ReadMacroFile(*file, model);
+  auto items = ReadMacroFile(*file, model, !isImport);
   if (!items) return false;
   MacroFileListOf(model).Set(std::move(*items));
   return true;
@@ -204,7 +249,7 @@ bool DataFileManager::LoadMacroFile(DeviceModel model, std::u16string_view name,
 
 bool DataFileManager::LoadMacroFolderFile(DeviceModel model, std::u16string_view path, std::u16string_view key) {
   if (model == DeviceModel::K27) return false;
-  auto items = ReadMacroFile(app::ToPath(path), model);
+  auto items = ReadMacroFile(app::ToPath(path), model, true);
   auto store = MacroFolderStoreOf(model).Lock();
   MacroList& list = (*store)[std::u16string(key)];
   if (!items) return false;
@@ -232,8 +277,11 @@ void DataFileManager::LoadMacroFolder(DeviceModel model, std::u16string_view fol
   }
   for (const std::u16string& name : names) {
     const std::filesystem::path source = *defaultFolder / app::ToPath(name);
-    app::CopyFileNoOverwrite(source, *dataFolder / app::ToPath(name), app::FileAccess::Private);
+    const std::filesystem::path copy = *dataFolder / app::ToPath(name);
+    app::CopyFileNoOverwrite(source, copy, app::FileAccess::Private);
     LoadMacroFolderFile(model, app::FromPath(source), name);
+    // Later saves write the copy: a default longer than the readers take made a copy as long.
+    if (IsLongerMacroFile(source)) NoteLongerMacroFile(copy, true);
   }
 }
 

@@ -120,17 +120,32 @@ bool IsUsableMacroFileName(std::string_view name);
 std::string PrintableName(std::string_view name);
 
 // A problem with the macro data folder or a macro file that the user must hear of (the folder
-// cannot be created, a macro file cannot be read): traced at once, and remembered until the
-// program tells the user (one message box for all of them).
+// cannot be created, a macro file cannot be read whole): traced at once, and remembered until the
+// program tells the user (one message box for all of them). `file` names the macro file concerned;
+// without one the problem is the folder's.
 void NoteMacroFileProblem(const std::string& what);
+void NoteMacroFileProblem(const std::string& what, const std::filesystem::path& file);
 
 // Sets MacroDataRoot to `root` and creates it (and missing parents) with mode 0700. True when the
 // folder exists afterwards; otherwise the problem is noted for the user.
 bool InitMacroDataRoot(const std::filesystem::path& root);
 // The same with DefaultMacroDataRoot of the process environment.
 bool InitMacroDataRoot();
+// The problems noted since they were last taken.
+struct MacroFileProblems {
+  bool folder = false;                       // the macro folder could not be made
+  std::vector<std::filesystem::path> files;  // the macro files not read whole, each once, in the order met
+  bool Any() const { return folder || !files.empty(); }
+};
+// Takes the problems noted and clears them.
+MacroFileProblems TakeMacroFileProblems();
 // True once after problems were noted; clears the note.
 bool TakeMacroFileProblem();
+// The text of the start's message box for `problems`, in the current language: "*644" when the
+// folder could not be made; "*341" followed by the first kNamedProblemFiles files (as paths below
+// `dataRoot`, or whole when elsewhere), and "*643" with the number of the others.
+inline constexpr std::size_t kNamedProblemFiles = 3;
+std::u16string MacroFileProblemText(const MacroFileProblems& problems, const std::filesystem::path& dataRoot);
 
 // Appends the names of the "*.hex" files of `folder` (sorted) that IsUsableMacroFileName accepts;
 // the others are traced. An empty folder text adds nothing.

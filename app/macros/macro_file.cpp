@@ -166,47 +166,75 @@ std::size_t MaxMacroRecords(std::size_t dataLen, std::size_t nameLen) {
 namespace {
 
 std::mutex g_unreadMutex;
+// The files noted unreadable, and those noted longer than the read bound.
 std::set<std::string>& UnreadFiles() {
+  static auto* files = new std::set<std::string>();  // lives as long as the program
+  return *files;
+}
+std::set<std::string>& LongerFiles() {
   static auto* files = new std::set<std::string>();  // lives as long as the program
   return *files;
 }
 
 std::string UnreadKey(const std::filesystem::path& path) { return path.lexically_normal().string(); }
 
-}  // namespace
-
-void NoteUnreadableMacroFile(const std::filesystem::path& path, bool unreadable) {
+void Note(std::set<std::string>& files, const std::filesystem::path& path, bool noted) {
   if (path.empty()) return;
   std::lock_guard<std::mutex> lock(g_unreadMutex);
-  if (unreadable) {
-    UnreadFiles().insert(UnreadKey(path));
+  if (noted) {
+    files.insert(UnreadKey(path));
   } else {
-    UnreadFiles().erase(UnreadKey(path));
+    files.erase(UnreadKey(path));
   }
 }
 
-bool IsUnreadableMacroFile(const std::filesystem::path& path) {
+bool IsNoted(const std::set<std::string>& files, const std::filesystem::path& path) {
   std::lock_guard<std::mutex> lock(g_unreadMutex);
-  return !path.empty() && UnreadFiles().count(UnreadKey(path)) != 0;
+  return !path.empty() && files.count(UnreadKey(path)) != 0;
 }
+
+}  // namespace
+
+void NoteUnreadableMacroFile(const std::filesystem::path& path, bool unreadable) {
+  Note(UnreadFiles(), path, unreadable);
+}
+
+bool IsUnreadableMacroFile(const std::filesystem::path& path) { return IsNoted(UnreadFiles(), path); }
+
+void NoteLongerMacroFile(const std::filesystem::path& path, bool longer) { Note(LongerFiles(), path, longer); }
+
+bool IsLongerMacroFile(const std::filesystem::path& path) { return IsNoted(LongerFiles(), path); }
 
 void MoveUnreadableMacroFileNote(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::lock_guard<std::mutex> lock(g_unreadMutex);
-  if (UnreadFiles().erase(UnreadKey(from)) != 0 && !to.empty()) UnreadFiles().insert(UnreadKey(to));
+  for (std::set<std::string>* files : {&UnreadFiles(), &LongerFiles()}) {
+    if (files->erase(UnreadKey(from)) != 0 && !to.empty()) files->insert(UnreadKey(to));
+  }
 }
 
 void ForgetUnreadableMacroFilesForTest() {
   std::lock_guard<std::mutex> lock(g_unreadMutex);
   UnreadFiles().clear();
+  LongerFiles().clear();
+}
+
+MacroAppend CheckMacroEdit(const std::optional<std::filesystem::path>& path) {
+  if (!path) return MacroAppend::kAllowed;
+  if (IsUnreadableMacroFile(*path)) {
+    platform::Trace("macro files: " + path->string() + " could not be read; it is kept as it is, and not changed");
+    return MacroAppend::kFileUnread;
+  }
+  if (IsLongerMacroFile(*path)) {
+    platform::Trace("macro files: " + path->string() + " is longer than " + std::to_string(kMacroFileReadLimit) +
+                    " bytes; it is kept as it is, and not changed");
+    return MacroAppend::kFileLonger;
+  }
+  return MacroAppend::kAllowed;
 }
 
 MacroAppend CheckMacroAppend(const std::optional<std::filesystem::path>& path, std::size_t count, std::size_t adding,
                              std::size_t dataLen, std::size_t nameLen) {
-  if (path && IsUnreadableMacroFile(*path)) {
-    platform::Trace("macro files: " + path->string() +
-                    " could not be read; it is kept as it is, and no macro joins it");
-    return MacroAppend::kFileUnread;
-  }
+  if (const MacroAppend kept = CheckMacroEdit(path); kept != MacroAppend::kAllowed) return kept;
   const std::size_t most = MaxMacroRecords(dataLen, nameLen);
   if (count + adding > most) {
     platform::Trace("macro files: " + (path ? path->string() : std::string("the file")) + " would hold " +
@@ -223,6 +251,8 @@ std::u16string_view MacroAppendRefusalText(MacroAppend check) {
       return u"*640";
     case MacroAppend::kFileUnread:
       return u"*641";
+    case MacroAppend::kFileLonger:
+      return u"*642";
     case MacroAppend::kAllowed:
       break;
   }
@@ -244,6 +274,12 @@ std::optional<MacroFileSnapshot> SnapshotMacroFile(const MacroList& list, std::u
   // A file the program could not read is kept as it is: writing the list shown would lose its macros.
   if (inDataRoot && IsUnreadableMacroFile(snapshot.path)) {
     platform::Trace("macro files: " + snapshot.path.string() + " could not be read; it is not written over");
+    return std::nullopt;
+  }
+  // Nor is one longer than the readers take: the list holds only its first macros.
+  if (inDataRoot && IsLongerMacroFile(snapshot.path)) {
+    platform::Trace("macro files: " + snapshot.path.string() + " is longer than " +
+                    std::to_string(kMacroFileReadLimit) + " bytes; it is not written over");
     return std::nullopt;
   }
   // A file longer than the read bound would lose its last macros at the next start.

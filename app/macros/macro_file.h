@@ -65,7 +65,7 @@ std::size_t TerminatedMacroLength(std::span<const uint8_t> data);
 // subFolder a backslash-separated sub-folder like "\" or "\MacroMouseT402Data\"), else the path
 // fileName as given. Nullopt when the name is refused, when the list holds more than
 // MaxMacroRecords (the file would not be read back whole), or when the path is a macro file that
-// could not be read (IsUnreadableMacroFile). For the background writer (macro_file_writer.h).
+// could not be read whole (IsUnreadableMacroFile, IsLongerMacroFile). For the background writer (macro_file_writer.h).
 std::optional<MacroFileSnapshot> SnapshotMacroFile(const MacroList& list, std::u16string_view fileName, bool inDataRoot,
                                                    std::u16string_view subFolder, std::size_t dataLen,
                                                    std::size_t nameLen);
@@ -107,25 +107,36 @@ inline std::size_t MaxMacroRecords(const MacroRecordFormat& format) {
   return MaxMacroRecords(format.dataLen, format.nameLen);
 }
 
-// Macro files of the user's that exist but could not be read (no read right, not a regular file):
-// their macros are not shown, and the file is never written over, which would lose them for good.
-// The loaders note each file they could not read and clear the note when they read it again.
-// Paths compare in their lexically normal form.
+// Macro files of the user's that the program could not read whole, and so never writes over, which
+// would lose their macros for good:
+// - a file that exists but could not be read (no read right, not a regular file): its macros are
+//   not shown;
+// - a file longer than kMacroFileReadLimit (written by an earlier version): the macros of its first
+//   kMacroFileReadLimit bytes are shown and may be given to buttons, but none of them is changed,
+//   since a save would write the shorter list.
+// The loaders note each such file and clear the note when they read it again whole. Paths compare
+// in their lexically normal form.
 void NoteUnreadableMacroFile(const std::filesystem::path& path, bool unreadable);
 bool IsUnreadableMacroFile(const std::filesystem::path& path);
+void NoteLongerMacroFile(const std::filesystem::path& path, bool longer);
+bool IsLongerMacroFile(const std::filesystem::path& path);
 // A rename or a deletion of such a file takes its note along (to `to`; an empty `to` drops it).
 void MoveUnreadableMacroFileNote(const std::filesystem::path& from, const std::filesystem::path& to);
 // Forgets every note (tests).
 void ForgetUnreadableMacroFilesForTest();
 
 // Whether `adding` more macros may join a file of the macro data folder that holds `count` of
-// records of `recordSize` bytes, at `path`: refused when the file could not be read (it is kept as
-// it is), or when the file would pass MaxMacroRecords.
-enum class MacroAppend { kAllowed, kFileFull, kFileUnread };
+// records of `recordSize` bytes, at `path`: refused when the file could not be read or is longer
+// than the readers take (it is kept as it is), or when the file would pass MaxMacroRecords.
+enum class MacroAppend { kAllowed, kFileFull, kFileUnread, kFileLonger };
 MacroAppend CheckMacroAppend(const std::optional<std::filesystem::path>& path, std::size_t count, std::size_t adding,
                              std::size_t dataLen, std::size_t nameLen);
-// The text id that tells the user why an append was refused ("*640" a full file, "*641" a file
-// kept unread); empty for kAllowed.
+// Whether the macros of the file of the macro data folder at `path` may be changed (renamed,
+// deleted, given other steps or options) or replaced: kFileUnread or kFileLonger when the file is
+// kept as it is, else kAllowed.
+MacroAppend CheckMacroEdit(const std::optional<std::filesystem::path>& path);
+// The text id that tells the user why an append or an edit was refused ("*640" a full file, "*641"
+// a file kept unread, "*642" a file longer than the readers take); empty for kAllowed.
 std::u16string_view MacroAppendRefusalText(MacroAppend check);
 
 // Exact name tests (every code unit counts, case included).

@@ -6,6 +6,7 @@
 #include "app/files/user_folders.h"
 #include "app/macros/data_file_manager.h"
 #include "app/stores/language_text.h"
+#include "app/stores/shared_stores.h"
 #include "app/ui/mainframe.h"
 #include "app/ui/message_box.h"
 #include "platform/crash.h"
@@ -75,9 +76,10 @@ void TellFileProblemsOnceThePagesAreBuilt(MainFrame* frame, int turnsLeft) {
       TellFileProblemsOnceThePagesAreBuilt(frame, turnsLeft - 1);
       return;
     }
-    if (!TakeMacroFileProblem()) return;
-    // Over the main window, in the language chosen by then.
-    ShowPlainMessageBox(frame->GetHWND(), LanguageText(u"*341"), LanguageText(u"*903"));
+    const MacroFileProblems problems = TakeMacroFileProblems();
+    if (!problems.Any()) return;
+    // Over the main window, in the language chosen by then, naming the files.
+    ShowPlainMessageBox(frame->GetHWND(), MacroFileProblemText(problems, MacroDataRoot.Copy()), LanguageText(u"*903"));
   });
 }
 

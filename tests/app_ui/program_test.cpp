@@ -230,7 +230,7 @@ TEST_F(ProgramTest, AMacroFolderThatCannotBeCreatedIsToldOnceInAMessageBox) {
   });
   RecordingSteps steps(log_, services_, *host_);
   EXPECT_EQ(RunProgram(steps), 0);
-  EXPECT_THAT(shown, ElementsAre(Utf8(LanguageText(u"*341"))));
+  EXPECT_THAT(shown, ElementsAre(Utf8(LanguageText(u"*644"))));
   EXPECT_FALSE(TakeMacroFileProblem());
 }
 
@@ -255,7 +255,8 @@ TEST_F(ProgramTest, AMacroFileAPageCannotReadWhileItIsBuiltIsToldOnce) {
   RecordingSteps steps(log_, services_, *host_);
   EXPECT_EQ(RunProgram(steps), 0);
   EXPECT_THAT(log_.Starting("built"), ElementsAre("built K27"));
-  EXPECT_THAT(shown, ElementsAre(Utf8(LanguageText(u"*341"))));
+  // The box names the file, by its place in the macro data folder.
+  EXPECT_THAT(shown, ElementsAre(Utf8(LanguageText(u"*341") + u"\nMacroKeyBoardData_R8x.hex")));
   EXPECT_FALSE(TakeMacroFileProblem());
 }
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <filesystem>
 
+#include "app/macros/data_file_manager.h"
 #include "app/ui/language.h"
 #include "app/ui/menuwndex.h"
 #include "app/ui/message_box.h"
@@ -106,7 +107,13 @@ TEST_F(ScreenshotTest, FileProblemBoxAndMissingLibraryPanel) {
     host_->SetModalHandler([&, name = name](uikit::CWindowWnd& window) {
       EXPECT_EQ(Shoot(window, "file_problem_box_" + name + ".png").size(), QSize(440, 220));
     });
-    ShowPlainMessageBox(frameWindow_, GetLanguageText(u"*341"), GetLanguageText(u"*903"));
+    // Four files not read whole: three named, the fourth counted.
+    const std::filesystem::path data = "/home/user/.local/share/Corvane_MacroBin";
+    const MacroFileProblems problems{
+        false,
+        {data / "MacroKeyBoardData_R8x.hex", data / "MacroMouseR8XDriverData" / "Old.hex",
+         data / "MacroMouseT530Data" / "Recorded in 2024.hex", data / "MacroMouseT402.hex"}};
+    ShowPlainMessageBox(frameWindow_, MacroFileProblemText(problems, data), GetLanguageText(u"*903"));
     // The panel's hint is made in the language of the moment it was shown.
     frame_->PostMessage(uikit::WM_DEVICECHANGE, 0x8000, 5);
     host_->Pump();

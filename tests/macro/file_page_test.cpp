@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "../app/trace_lines.h"
 #include "app/macros/data_file_manager.h"
 #include "app/macros/macro_file.h"
@@ -421,6 +423,100 @@ TEST_F(FilePageTest, EachNotificationIsTracedOnceByTheKit) {
       EXPECT_TRUE(apptest::IsKitLine(traced)) << traced;
     }
   }
+}
+
+// A model file written longer than the readers take (an earlier version's 860 T402 macros): the
+// page shows its first 853, but changes none of them and adds none, each refused with the reason
+// before anything is asked, so that the next save cannot cut the file to 853. Exporting is no change.
+TEST_F(FilePageTest, AFileLongerThanTheReadersTakeIsShownButNeverChanged) {
+  model_ = DeviceModel::T402;
+  // Two key steps, repeated twice.
+  const Bytes steps = {0xFD, 0x02, 0x82, 0x04, 0x02, 0x04, 0xFC, 0x00};
+  Bytes longer;
+  for (int i = 0; i < 860; ++i) {
+    const Bytes record = Record(u"m" + platform::FromUtf8(std::to_string(i)), steps);
+    longer.insert(longer.end(), record.begin(), record.end());
+  }
+  WriteFile(ModelFile(), longer);
+  ASSERT_TRUE(DataFileManager::GetInstance()->LoadMacroFile(DeviceModel::T402, Traits().macroListFile, false));
+  Open(DeviceModel::T402, MacroFileListOf(DeviceModel::T402).Copy());
+  ASSERT_EQ(NameRows().size(), 853u);
+  WriteFile(root_ / "one.hex", Record(u"One", {0x82, 0x04, 0xFC, 0x00}));
+  fileAnswer_ = apptest::U16(root_ / "one.hex");
+  SelectMacro(0);
+  ASSERT_EQ(StepList()->GetCount(), 2);
+  ASSERT_EQ(Find(u"circle_edit")->GetText(), u"2");
+  const int loopMode = page_->m_iLoopMode;
+
+  struct Case {
+    const char* label;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"New Macro", [&] { Click(u"AddMarcoButton"); }},
+      {"rename", [&] { Menu(u"Marco_Info_list", u"menu_Name_ChangeName"); }},
+      {"delete", [&] { Menu(u"Marco_Info_list", u"menu_Name_Delete"); }},
+      {"import one macro", [&] { Menu(u"Marco_Info_list", u"menu_Name_Import_Single"); }},
+      {"import a file in place of the list", [&] { Menu(u"Marco_Info_list", u"menu_Name_Import"); }},
+      {"edit a step",
+       [&] {
+         SelectStep(0);
+         Menu(u"Marco_Content_list", u"menu_Content_Edit");
+       }},
+      {"delete a step",
+       [&] {
+         SelectStep(0);
+         Menu(u"Marco_Content_list", u"menu_Content_Delete");
+       }},
+      {"insert a delay", [&] { Insert(2); }},
+      {"loop without end", [&] { Click(u"circle_all"); }},
+      {"a repeat count typed", [&] { TypeInto(u"circle_edit", u"7"); }},
+      {"start recording", [&] { Click(u"recordButton"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    messages_.clear();
+    c.act();
+    EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*642]"});
+    EXPECT_TRUE(dialogModes_.empty()) << "nothing is asked for a change that cannot be kept";
+    EXPECT_TRUE(fileRequests_.empty());
+    EXPECT_EQ(page_->RecordState(), 0);
+    // The page shows the macro as it is kept.
+    EXPECT_EQ(NameRows().size(), 853u);
+    EXPECT_EQ(StepList()->GetCount(), 2);
+    EXPECT_EQ(page_->m_iLoopMode, loopMode);
+    EXPECT_EQ(Find(u"circle_edit")->GetText(), u"2");
+    const MacroList list = Macros();
+    ASSERT_EQ(list.size(), 853u);
+    EXPECT_EQ(list[0]->name, u"m0");
+    EXPECT_EQ(list[0]->data, steps);
+  }
+  // A macro without a loop step keeps its option too (the step bytes would not bring it back).
+  const Bytes once = {0x82, 0x04, 0x02, 0x04, 0xFC, 0x00};
+  longer.erase(longer.begin() + 240, longer.begin() + 480);
+  const Bytes second = Record(u"once", once);
+  longer.insert(longer.begin() + 240, second.begin(), second.end());
+  WriteFile(ModelFile(), longer);
+  ASSERT_TRUE(DataFileManager::GetInstance()->LoadMacroFile(DeviceModel::T402, Traits().macroListFile, false));
+  CloseWindow();
+  Open(DeviceModel::T402, MacroFileListOf(DeviceModel::T402).Copy());
+  SelectMacro(1);
+  ASSERT_EQ(page_->m_iLoopMode, 0);
+  messages_.clear();
+  Click(u"circle_all");
+  EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*642]"});
+  EXPECT_EQ(page_->m_iLoopMode, 0);
+  EXPECT_EQ(Macros()[1]->data, once);
+  SettleSaves();
+  EXPECT_EQ(FileBytes(), longer);
+
+  // An export writes what is shown, and leaves the file alone.
+  messages_.clear();
+  fileAnswer_ = apptest::U16(root_ / "out.hex");
+  Menu(u"Marco_Info_list", u"menu_Name_Export");
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(apptest::ReadFile(root_ / "out.hex"), Bytes(longer.begin(), longer.begin() + 853 * 240));
+  EXPECT_EQ(FileBytes(), longer);
 }
 
 }  // namespace

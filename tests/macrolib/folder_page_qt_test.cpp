@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "../macro/page_area_window.h"
 #include "app/macros/data_file_manager.h"
+#include "app/macros/macro_file.h"
+#include "app/macros/macro_file_writer.h"
 #include "app/stores/language_text.h"
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
@@ -169,6 +174,79 @@ TEST_F(FolderPageQt, NewMacroAndNewFileTellWhatTheyRefuse) {
   delete window_;
   window_ = nullptr;
   MacroDataRoot.Set({});
+  fs::remove_all(root);
+}
+
+// A repeat count typed into the real count field of a macro whose file is longer than the readers
+// take: refused with the reason in the message box, the field shows the count kept, and neither the
+// macro nor the file changes.
+TEST_F(FolderPageQt, ACountTypedForAMacroOfALongerFileIsRefusedAndTheFieldShowsTheKeptCount) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(HALBERD_TEST_BIN_DIR).parent_path() / "macrolib_qt_longer";
+  fs::remove_all(root);
+  ASSERT_TRUE(InitMacroDataRoot(root));
+  fs::create_directories(root / "MacroMouseT417Data");
+  // 854 records of a macro of two key steps repeated twice: one more than 204800 bytes hold.
+  const std::vector<uint8_t> steps = {0xFD, 0x02, 0x82, 0x04, 0x02, 0x04, 0xFC, 0x00};
+  const MacroRecordFormat format = MacroFormatOf(DeviceModel::T417);
+  std::vector<uint8_t> old;
+  for (int i = 0; i < 854; ++i) {
+    const auto record = EncodeMacroRecord(*MakeMacroItem(u"m", steps), format.dataLen, format.nameLen);
+    old.insert(old.end(), record.begin(), record.end());
+  }
+  {
+    std::ofstream out(root / "MacroMouseT417Data" / "Old.hex", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
+  }
+  MacroFolderStore_T417.Set({});
+  DataFileManager::GetInstance()->LoadMacroFolderFile_T417(
+      platform::FromUtf8((root / "MacroMouseT417Data" / "Old.hex").string()), u"Old.hex");
+  ASSERT_EQ(MacroFolderStore_T417.Copy().at(u"Old.hex").size(), 853u);
+  window_ = new PageWindow(u"FolderPageWindow", u"FolderPage",
+                           [] { return macrolib::CreateMacroFolderPage(DeviceModel::T417, nullptr); });
+  ASSERT_NE(window_->Create(nullptr, u"page", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1099, 646), nullptr);
+  window_->ShowWindow(true);
+  QCoreApplication::processEvents();
+  QWidget* widget = app_->Backend().WidgetOf(window_->GetHWND());
+  ASSERT_NE(widget, nullptr);
+  std::vector<std::u16string> boxes;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (uikit::CWindowWnd* box = uikit::WindowFromHandle(uikit::FindWindowByClass(u"MessageBox"))) {
+      QWidget* boxWidget = app_->Backend().WidgetOf(box->GetHWND());
+      if (boxWidget == nullptr || !boxWidget->isVisible()) return;
+      boxes.push_back(box->GetPaintManager()->FindControl(u"label_display")->GetText());
+      testsupport::ClickControl(boxWidget, box->GetPaintManager()->FindControl(u"btn_ok"));
+    }
+  });
+  answer.start(5);
+
+  // The file's expander, then its first macro: its steps and its count show.
+  MouseAt(widget, window_->page->Tree()->GetNodeAt(0)->GetFolderButton(), Qt::LeftButton);
+  MouseAt(widget, window_->page->Tree()->GetNodeAt(1)->GetItemButton(), Qt::LeftButton);
+  ASSERT_EQ(window_->page->StepList()->GetCount(), 2);
+  uikit::CControlUI* count = window_->page->Find(u"circle_edit");
+  ASSERT_EQ(count->GetText(), u"2");
+
+  MouseAt(widget, count, Qt::LeftButton);
+  testsupport::TypeIntoLineEdit(widget, QStringLiteral("7"));
+  testsupport::DrainQtEvents();
+  EXPECT_EQ(boxes, std::vector<std::u16string>{LanguageText(u"*642")});
+  EXPECT_EQ(count->GetText(), u"2");
+  // The native field the user typed into shows it too.
+  auto* line = widget->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(), QStringLiteral("2"));
+  EXPECT_EQ(MacroFolderStore_T417.Copy().at(u"Old.hex")[0]->data, steps);
+  answer.stop();
+  window_->DestroyWindow();
+  delete window_;
+  window_ = nullptr;
+  macro_file_writer::Flush();
+  std::ifstream in(root / "MacroMouseT417Data" / "Old.hex", std::ios::binary);
+  EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), old);
+  MacroDataRoot.Set({});
+  ForgetUnreadableMacroFilesForTest();
   fs::remove_all(root);
 }
 
