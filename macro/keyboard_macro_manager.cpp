@@ -32,6 +32,8 @@ constexpr char16_t kSaveFailedText[] = u"*930";
 // A loop option under which the macro's steps no longer fit, and a change after which they would not.
 constexpr char16_t kLoopTooLongText[] = u"*620";
 constexpr char16_t kChangeTooLongText[] = u"*621";
+// A loop option refused for a stored macro whose bytes hold steps the window cannot show.
+constexpr char16_t kUnreadableStepsText[] = u"*648";
 // An import that finds no macro in the chosen file.
 constexpr char16_t kNoMacroInFileText[] = u"*622";
 constexpr char16_t kStartRecordingText[] = u"*042";
@@ -416,17 +418,27 @@ void MarcoManger::StoreSteps(int index) {
 }
 
 void MarcoManger::StoreLoopChange(int before) {
-  // The window shows the selected macro's loop option: a change is that macro's change, saved at once.
+  // The window shows the selected macro's loop option: a change is that macro's change, saved at
+  // once. Only the macro's header changes: its steps stay byte for byte as they are stored.
   const int index = SelectedMacro();
   if (index < 0 || RecordState() != 0) return;
-  if (KeyboardEncodedSize(Steps(), loopMode_) > kKeyboardMaxEncodedBytes) {
-    // Its header would not fit beside the steps: the option goes back rather than a step being dropped.
-    loopMode_ = before;
-    ShowLoopOption();
-    (new WarrningMessage(GetHWND(), LanguageText(kLoopTooLongText)))->ShowMessage();
+  const MacroItemPtr item = MacroAt(index);
+  KeyboardLoopChange change;
+  {
+    std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
+    change = ChangeKeyboardLoop(item->data, CurrentLoop());
+    if (change.result == KeyboardLoopChange::kChanged) item->data = change.bytes;
+  }
+  if (change.result == KeyboardLoopChange::kChanged) {
+    SaveKeyboardMacroFile(kMacroFile, true);
     return;
   }
-  StoreSteps(index);
+  // The header would not fit beside the steps, or the stored bytes hold what this window cannot
+  // show: the option goes back to what the macro holds rather than a step being dropped.
+  loopMode_ = before;
+  DecodeMacroSteps(index);
+  ShowLoopOption();
+  ShowText(change.result == KeyboardLoopChange::kTooLong ? kLoopTooLongText : kUnreadableStepsText);
 }
 
 void MarcoManger::ShowLoopOption() {
@@ -697,9 +709,19 @@ void MarcoManger::CorrectDelayField(uikit::CControlUI* edit) {
   if (ParseNumber(edit->GetText()) > kKeyboardMaxDelayMs) edit->SetText(NumberText(kKeyboardMaxDelayMs));
 }
 
-void MarcoManger::CorrectCountField(uikit::CControlUI* edit) {
-  if (ParseNumber(edit->GetText()) > kKeyboardMaxLoopCount) edit->SetText(NumberText(kKeyboardMaxLoopCount));
-  if (ParseNumber(edit->GetText()) < 1) edit->SetText(u"1");
+bool MarcoManger::CorrectCountField(uikit::CControlUI* edit, bool leaving) {
+  const int value = ParseNumber(edit->GetText());
+  if (value > kKeyboardMaxLoopCount) {
+    // No count the field takes starts with these digits: it is held at once, and that is the count.
+    edit->SetText(NumberText(kKeyboardMaxLoopCount));
+    return true;
+  }
+  if (value >= 1) return !leaving;
+  // Empty or 0 may be an entry not finished yet (Backspace, then the new digits): nothing is
+  // stored until the field holds a count; a field left without one becomes "1", and that is the count.
+  if (!leaving) return false;
+  edit->SetText(u"1");
+  return true;
 }
 
 void MarcoManger::Notify(uikit::TNotifyUI& msg) {
@@ -773,14 +795,17 @@ void MarcoManger::Notify(uikit::TNotifyUI& msg) {
     if (Is(sender, u"recordButton")) recorder_.SetButtonHovered(true);
   } else if (Is(type, u"mouseleave")) {
     if (Is(sender, u"recordButton")) recorder_.SetButtonHovered(false);
-  } else if (Is(type, u"textchanged") && msg.pSender != nullptr && !correcting_) {
+  } else if ((Is(type, u"textchanged") || Is(type, u"killfocus")) && msg.pSender != nullptr && !correcting_) {
+    // Typing is checked key by key; what only a finished entry can tell is put right when the user
+    // leaves the field.
+    const bool leaving = Is(type, u"killfocus");
     correcting_ = true;
     if (Is(sender, u"delay_edit")) CorrectDelayField(msg.pSender);
-    if (Is(sender, u"circle_edit")) {
-      CorrectCountField(msg.pSender);
-      // The count typed is the selected macro's count, saved at once.
+    if (Is(sender, u"circle_edit") && CorrectCountField(msg.pSender, leaving)) {
+      // The count typed is the selected macro's count, saved at once; not while a recording starts,
+      // which has emptied the step list already (leaving the field is part of its start).
       const int index = SelectedMacro();
-      if (index >= 0 && loopMode_ == 0 && RecordState() == 0) StoreSteps(index);
+      if (index >= 0 && loopMode_ == 0 && RecordState() == 0 && !recordingMacro_) StoreLoopChange(loopMode_);
     }
     correcting_ = false;
   }

@@ -147,7 +147,10 @@ class MarcoManger final : public uikit::WindowImplBase, private RecordingTarget 
   void SetRecordButton(bool recording);
   void OpenContextMenu(uikit::TNotifyUI& msg);
   void CorrectDelayField(uikit::CControlUI* edit);
-  void CorrectCountField(uikit::CControlUI* edit);
+  // Holds the typed count to 1..254: a number above at once; an empty field or 0 (an entry not
+  // finished yet) only when `leaving` it. True when the field now holds a count to store: a valid
+  // count typed, or one the correction set.
+  bool CorrectCountField(uikit::CControlUI* edit, bool leaving);
 
   // RecordingTarget
   bool HasRoomForRecordedEvent(bool withDelay, const RecordedInput& input) override;

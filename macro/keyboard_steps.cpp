@@ -151,6 +151,53 @@ DecodedKeyboardMacro DecodeKeyboardMacro(std::span<const uint8_t> data) {
   return out;
 }
 
+namespace {
+
+// The length of the loop header the data starts with (as the decoder reads it), 0 for none.
+std::size_t LeadingHeaderLength(std::span<const uint8_t> data) {
+  if (data.empty()) return 0;
+  const std::size_t length = data[0] == kKbLoopCountByte                                    ? 2
+                             : data[0] == kKbLoopStopByte || data[0] == kKbLoopContinueByte ? 3
+                                                                                            : 0;
+  return length <= data.size() ? length : 0;
+}
+
+// Whether encoding the decoded steps gives back exactly these bytes (the end byte may be missing
+// from them, and zero padding may follow): then nothing is lost by encoding them anew.
+bool DecodesWhole(std::span<const uint8_t> data) {
+  std::size_t length = data.size();
+  while (length > 0 && data[length - 1] == 0x00) --length;
+  const std::span<const uint8_t> meant = data.first(length);
+  const DecodedKeyboardMacro decoded = DecodeKeyboardMacro(meant);
+  const std::vector<uint8_t> again =
+      EncodeKeyboardMacro(decoded.steps, {decoded.loopMode.value_or(-1), decoded.count.value_or(1)});
+  const std::span<const uint8_t> withoutEnd = std::span<const uint8_t>(again).first(again.size() - 1);
+  return std::ranges::equal(meant, again) || std::ranges::equal(meant, withoutEnd);
+}
+
+}  // namespace
+
+KeyboardLoopChange ChangeKeyboardLoop(std::span<const uint8_t> data, const KeyboardLoop& loop) {
+  KeyboardLoopChange change;
+  const std::size_t header = LeadingHeaderLength(data);
+  if (header == 0) {
+    if (!DecodesWhole(data)) return {KeyboardLoopChange::kUnreadable, {}};
+    const DecodedKeyboardMacro decoded = DecodeKeyboardMacro(data);
+    if (KeyboardEncodedSize(decoded.steps, loop.loopMode) > kKeyboardMaxEncodedBytes) {
+      return {KeyboardLoopChange::kTooLong, {}};
+    }
+    change.bytes = EncodeKeyboardMacro(decoded.steps, loop);
+    return change;
+  }
+  // The header alone, as the encoder writes it: the end byte it adds is not part of it.
+  change.bytes = EncodeKeyboardMacro({}, loop);
+  change.bytes.pop_back();
+  change.bytes.insert(change.bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(header), data.end());
+  while (change.bytes.size() > kKeyboardDataBytes && change.bytes.back() == 0x00) change.bytes.pop_back();
+  if (change.bytes.size() > kKeyboardDataBytes) return {KeyboardLoopChange::kTooLong, {}};
+  return change;
+}
+
 int KeyboardStepIconIndex(int type) {
   switch (type & 0xFF) {
     case kKbKeyRelease:

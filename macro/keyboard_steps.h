@@ -106,6 +106,18 @@ struct DecodedKeyboardMacro {
 };
 DecodedKeyboardMacro DecodeKeyboardMacro(std::span<const uint8_t> data);
 
+// A stored macro given another loop option: only its header changes, every byte after it stays as
+// it is (bytes the decoder does not know included). Data without a header at its start gets the
+// new header only when its steps decode whole, encoded anew; else the change is refused, since
+// where its header would go cannot be told. Trailing zero padding gives way to a longer header; a
+// result longer than the data field is refused.
+struct KeyboardLoopChange {
+  enum Result { kChanged, kTooLong, kUnreadable };
+  Result result = kChanged;
+  std::vector<uint8_t> bytes;  // with kChanged: the macro's new bytes
+};
+KeyboardLoopChange ChangeKeyboardLoop(std::span<const uint8_t> data, const KeyboardLoop& loop);
+
 // ---- row texts ----
 
 // The icon a row text is made with when a row is made anew: 1 for 0x01, 2 for 0x81, 3 for 0x03,

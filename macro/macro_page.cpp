@@ -16,6 +16,7 @@
 #include "uikit/button.h"
 #include "uikit/combo.h"
 #include "uikit/edit.h"
+#include "uikit/list.h"
 #include "uikit/strutil.h"
 #include "uikit/window.h"
 
@@ -34,6 +35,8 @@ constexpr char16_t kStartRecordingText[] = u"*042";
 constexpr char16_t kStopRecordingText[] = u"*043";
 // Start Recording with no macro selected.
 constexpr char16_t kSelectMacroFirstText[] = u"*628";
+// A step command with no macro selected.
+constexpr char16_t kSelectMacroForStepsText[] = u"*646";
 // A typed macro name that is empty or holds control characters.
 constexpr char16_t kUnusableMacroNameText[] = u"*633";
 constexpr char16_t kMacroNameTakenText[] = u"*634";
@@ -358,25 +361,41 @@ void MacroPage::OnDelayOptionClick(const uikit::CControlUI* sender) {
   if (uikit::CControlUI* edit = Find(u"delay_edit")) edit->SetEnabled(mode == MacroRecorder::kFixed);
 }
 
-void MacroPage::CorrectDelayField(uikit::CControlUI* edit) {
+void MacroPage::CorrectDelayField(uikit::CControlUI* edit, bool leaving) {
   const int value = ParseNumber(edit->GetText());
   if (value > traits_.maxDelayEntry) {
+    // No delay the field takes starts with these digits: it is held at once.
     edit->SetText(NumberText(traits_.maxDelayEntry));
   } else if (IsR8XFamily(traits_.family) && value < 1) {
-    edit->SetText(u"1");
+    // An empty field or a 0 may be an entry not finished yet (Backspace, then the new digits):
+    // the field becomes "1" only when the user leaves it.
+    if (leaving) edit->SetText(u"1");
   } else if (value < 0) {
     // A negative delay is no delay: the field takes none.
     edit->SetText(u"0");
   }
 }
 
-void MacroPage::CorrectCountField(uikit::CControlUI* edit) {
+bool MacroPage::CorrectCountField(uikit::CControlUI* edit, bool leaving) {
   const int value = ParseNumber(edit->GetText());
   if (value > traits_.maxLoopCount) {
+    // No count the field takes starts with these digits: it is held at once, and that is the count.
     edit->SetText(NumberText(traits_.maxLoopCount));
-  } else if (value < 1) {
-    edit->SetText(u"1");
+    return true;
   }
+  if (value >= 1) return !leaving;
+  // Empty or 0: the user may still be typing the count. Nothing is stored until the field holds
+  // one; a field left without one becomes "1", and that is the count.
+  if (!leaving) return false;
+  edit->SetText(u"1");
+  return true;
+}
+
+void MacroPage::StoreTypedCount() {
+  // The count typed is the selected macro's count, saved at once; not while a recording starts,
+  // which has emptied the step list already (leaving the field is part of its start).
+  std::optional<MacroRef> ref = SelectedMacro();
+  if (ref && m_iLoopMode == 0 && RecordState() == 0 && !recordingMacro_ && !IsDamaged(*ref)) StoreSteps(*ref);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -462,6 +481,14 @@ int64_t MacroPage::FixedDelayMs() {
 
 // ---------------------------------------------------------------------------------------------
 // Editing a step
+
+std::optional<MacroRef> MacroPage::MacroForStepCommand() {
+  std::optional<MacroRef> ref = SelectedMacro();
+  // The rows shown may be an earlier macro's (a file selected in a library's tree): a command
+  // with no macro to go into says so before it asks the user anything.
+  if (!ref) ShowText(kSelectMacroForStepsText);
+  return ref;
+}
 
 MarcoListNode* MacroPage::SelectedStepNode(int* row) const {
   MarcoListUI* list = StepList();
@@ -575,8 +602,11 @@ int MacroPage::InsertItemBytes(int item) const {
 void MacroPage::OnInsertStep() {
   auto* combo = FindAs<uikit::CComboUI>(u"macro_insert_combo");
   if (combo == nullptr || Find(u"Marco_Info_list") == nullptr) return;
-  std::optional<MacroRef> ref = SelectedMacro();
-  if (!ref) return;
+  std::optional<MacroRef> ref = MacroForStepCommand();
+  if (!ref) {
+    combo->SelectItem(-1, false);
+    return;
+  }
   const int item = combo->GetCurSel();
   if (!HasRoomForStep(InsertItemBytes(item))) return;
   switch (item) {
@@ -680,7 +710,27 @@ void MacroPage::OpenContextMenu(uikit::TNotifyUI& msg) {
   uikit::HWND window = m_pManager != nullptr ? m_pManager->GetPaintWindow() : nullptr;
   uikit::UiPoint point = msg.ptMouse;
   uikit::ClientToScreen(window, &point);
+  const std::vector<uikit::CWindowWnd*> before = uikit::GetAllWindows();
   (new CMenuWndEx())->Init(msg.pSender, point.x, point.y);
+  // A page that keeps its macros in one file has no files to make: its name list's menu goes
+  // without "New File". The menu is the window the call made (it frees itself when it cannot be made).
+  if (folderPage_ || !IsOwn(msg.pSender, u"Marco_Info_list")) return;
+  for (uikit::CWindowWnd* made : uikit::GetAllWindows()) {
+    if (std::find(before.begin(), before.end(), made) != before.end()) continue;
+    if (auto* menu = dynamic_cast<CMenuWndEx*>(made)) LeaveOutMenuItem(*menu, u"menu_Name_New_File");
+  }
+}
+
+void MacroPage::LeaveOutMenuItem(CMenuWndEx& menu, std::u16string_view name) {
+  uikit::CPaintManagerUI& pm = menu.GetPaintManager();
+  auto* list = dynamic_cast<uikit::CListUI*>(pm.FindControl(u"menu_list"));
+  uikit::CControlUI* item = pm.FindControl(uikit::CDuiString(name));
+  if (list == nullptr || item == nullptr || list->GetItemIndex(item) < 0) return;
+  // The menu shrinks by the item's row; its shadow follows its size.
+  const uikit::UiRect rect = menu.GetWindowRect();
+  const int row = item->EstimateSize(uikit::UiSize{rect.GetWidth(), rect.GetHeight()}).cy;
+  list->Remove(item);
+  menu.MoveWindow(rect.left, rect.top, rect.GetWidth(), rect.GetHeight() - row, true);
 }
 
 void MacroPage::Notify(uikit::TNotifyUI& msg) {
@@ -731,6 +781,7 @@ void MacroPage::Notify(uikit::TNotifyUI& msg) {
   } else if (fromList && typeIs(u"menu_Name_Import_Single")) {
     OnNameImportSingle();
   } else if (fromList && typeIs(u"menu_Content_Edit")) {
+    if (!MacroForStepCommand()) return;
     MarcoListNode* node = SelectedStepNode();
     if (node == nullptr) return;
     const int step = node->stepType & 0xFF;
@@ -755,7 +806,7 @@ void MacroPage::Notify(uikit::TNotifyUI& msg) {
         break;
     }
   } else if (fromList && typeIs(u"menu_Content_Delete")) {
-    OnDeleteStep();
+    if (MacroForStepCommand()) OnDeleteStep();
   } else if (typeIs(u"itemselect")) {
     if (IsOwn(sender, u"Marco_Info_list")) {
       OnNameListSelect(msg);
@@ -770,14 +821,12 @@ void MacroPage::Notify(uikit::TNotifyUI& msg) {
     if (IsOwn(sender, u"recordButton")) recorder_.SetButtonHovered(true);
   } else if (typeIs(u"mouseleave")) {
     if (IsOwn(sender, u"recordButton")) recorder_.SetButtonHovered(false);
-  } else if (typeIs(u"textchanged")) {
-    if (IsOwn(sender, u"delay_edit")) CorrectDelayField(sender);
-    if (IsOwn(sender, u"circle_edit")) {
-      CorrectCountField(sender);
-      // The count typed is the selected macro's count, saved at once.
-      std::optional<MacroRef> ref = SelectedMacro();
-      if (ref && m_iLoopMode == 0 && RecordState() == 0 && !IsDamaged(*ref)) StoreSteps(*ref);
-    }
+  } else if (typeIs(u"textchanged") || typeIs(u"killfocus")) {
+    // Typing is checked key by key; what only a finished entry can tell is put right when the user
+    // leaves the field.
+    const bool leaving = typeIs(u"killfocus");
+    if (IsOwn(sender, u"delay_edit")) CorrectDelayField(sender, leaving);
+    if (IsOwn(sender, u"circle_edit") && CorrectCountField(sender, leaving)) StoreTypedCount();
   }
 }
 

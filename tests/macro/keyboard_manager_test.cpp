@@ -698,22 +698,81 @@ TEST_F(KeyboardStepCommandsTest, ALoopHeaderThatDoesNotFitIsRefusedAndNoStepIsDr
   EXPECT_EQ(FileBytes(), Record(u"Full", edited));
 }
 
+// A stored macro may hold bytes the window shows no row for: a loop option or count changes its
+// header alone and keeps them; where no header can be put without losing them, the change is
+// refused with a message and the window shows what the macro holds.
+TEST_F(KeyboardStepCommandsTest, ALoopChangeKeepsEveryStoredByteOrIsRefused) {
+  Open({MakeMacroItem(u"Odd", {0x05, 0x02, 0x81, kA, 0x99, 0x01, kA, 0x06}),
+        MakeMacroItem(u"Bare", {0x81, kB, 0x99, 0x01, kB, 0x06})});
+  SelectMacro(0);
+  EXPECT_EQ(Shown(), (Rows{{0x81, kA}, {0x01, kA}}));
+  Click(u"circle_stop");
+  EXPECT_EQ(Data(0), (Bytes{0x07, 0x05, 0xFF, 0x81, kA, 0x99, 0x01, kA, 0x06}));
+  Click(u"circle_setting");
+  TypeInto(u"circle_edit", u"9");
+  EXPECT_EQ(Data(0), (Bytes{0x05, 0x08, 0x81, kA, 0x99, 0x01, kA, 0x06}));
+  EXPECT_EQ(FileBytes(), Records({{u"Odd", Data(0)}, {u"Bare", {0x81, kB, 0x99, 0x01, kB, 0x06}}}));
+  EXPECT_TRUE(messages_.empty());
+
+  // No header, and a byte the window cannot show: where the header goes cannot be told.
+  SelectMacro(1);
+  Click(u"circle_continue");
+  EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*648]"}));
+  EXPECT_EQ(manager_->LoopMode(), 0);
+  EXPECT_TRUE(Selected(Find(u"circle_setting")));
+  TypeInto(u"circle_edit", u"3");
+  EXPECT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(Data(1), (Bytes{0x81, kB, 0x99, 0x01, kB, 0x06}));
+  EXPECT_EQ(FileBytes(), Records({{u"Odd", Data(0)}, {u"Bare", {0x81, kB, 0x99, 0x01, kB, 0x06}}}));
+}
+
 // ---- the option fields ----
+
+// Select the count, Backspace, type 7: the macro repeats 7 times, never 17; nothing is stored while
+// the field holds no count, and a field left empty or at 0 is 1.
+TEST_F(KeyboardStepCommandsTest, ACountIsStoredOnlyOnceTheFieldHoldsOne) {
+  Open({MakeMacroItem(u"Rep", {0x05, 0x04, 0x81, kA, 0x01, kA, 0x06})});
+  SelectMacro(0);
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"5");
+  TypeInto(u"circle_edit", u"");
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"");
+  EXPECT_FALSE(fs::exists(MacroFile()));
+  TypeInto(u"circle_edit", u"7");
+  EXPECT_EQ(Data(0), (Bytes{0x05, 0x06, 0x81, kA, 0x01, kA, 0x06}));
+  EXPECT_EQ(FileBytes(), Record(u"Rep", Data(0)));
+  TypeInto(u"circle_edit", u"0");
+  EXPECT_EQ(Data(0)[1], 0x06);
+  Leave(u"circle_edit");
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"1");
+  EXPECT_EQ(Data(0), (Bytes{0x05, 0x00, 0x81, kA, 0x01, kA, 0x06}));
+  EXPECT_EQ(FileBytes(), Record(u"Rep", Data(0)));
+  EXPECT_TRUE(messages_.empty());
+}
 
 TEST_F(KeyboardManagerTest, TheCountAndDelayFieldsKeepTheirRanges) {
   Open({MakeMacroItem(u"M", {})});
+  // A number above the range is held at once; an empty field or 0 may be an entry not finished
+  // yet and is put right only when the user leaves the field.
   struct Case {
     const char16_t* field;
     const char16_t* typed;
-    const char16_t* kept;
+    const char16_t* kept;  // while the user is in the field
+    const char16_t* left;  // after the user left it
   };
   const Case cases[] = {
-      {u"circle_edit", u"300", u"254"}, {u"circle_edit", u"0", u"1"},        {u"circle_edit", u"", u"1"},
-      {u"circle_edit", u"17", u"17"},   {u"delay_edit", u"70000", u"65535"}, {u"delay_edit", u"500", u"500"},
+      {u"circle_edit", u"300", u"254", u"254"},
+      {u"circle_edit", u"0", u"0", u"1"},
+      {u"circle_edit", u"", u"", u"1"},
+      {u"circle_edit", u"17", u"17", u"17"},
+      {u"delay_edit", u"70000", u"65535", u"65535"},
+      {u"delay_edit", u"500", u"500", u"500"},
+      {u"delay_edit", u"", u"", u""},
   };
   for (const Case& c : cases) {
     TypeInto(c.field, c.typed);
     EXPECT_EQ(Find(c.field)->GetText(), c.kept) << A(c.field) << " " << A(c.typed);
+    Leave(c.field);
+    EXPECT_EQ(Find(c.field)->GetText(), c.left) << A(c.field) << " " << A(c.typed) << " left";
   }
   SelectMacro(0);
   TypeInto(u"circle_edit", u"4");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "macro_page_fixture.h"
 
 namespace macrotest {
@@ -171,13 +173,13 @@ TEST_F(StepCommandsTest, AKeyRowTakesTheCapturedKey) {
 
 TEST_F(StepCommandsTest, InsertingClicksDelaysKeysAndMoves) {
   Open(DeviceModel::T530, {Item(u"Ins", {0x00})});
-  // No macro selected: nothing happens and the combo keeps its item.
+  // No macro selected: the user is told, nothing is inserted, and the combo is ready again.
   Insert(3);
-  EXPECT_EQ(FindAs<uikit::CComboUI>(u"macro_insert_combo")->GetCurSel(), 3);
+  EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*646]"});
+  EXPECT_EQ(FindAs<uikit::CComboUI>(u"macro_insert_combo")->GetCurSel(), -1);
   EXPECT_TRUE(Shown().empty());
 
   SelectMacro(0);
-  FindAs<uikit::CComboUI>(u"macro_insert_combo")->SelectItem(-1, false);
   Insert(3);  // a left click at the end: press, 50 ms, release
   EXPECT_EQ(Shown(), (Rows{{0xA1, 1}, {0xFE, 50}, {0x21, 1}}));
   EXPECT_EQ(Data(0), (Bytes{0xFD, 0x01, 0xA1, 0xFE, 0x00, 0x32, 0x21, 0xFC, 0x00}));
@@ -454,29 +456,94 @@ TEST_F(StepCommandsTest, DeletingAStepLeavesItsPartnerAndSelectsTheNextRow) {
   EXPECT_EQ(FileBytes(), Record(u"Del", {0xFD, 0x01, 0xFE, 0x00, 0x64, 0xFC, 0x00}));
 }
 
+// Select the count, Backspace, type 7: the macro repeats 7 times, never 17; nothing is stored while
+// the field holds no count, and a field left empty or at 0 is 1, stored as such.
+TEST_F(StepCommandsTest, ACountIsStoredOnlyOnceTheFieldHoldsOne) {
+  const macro::MacroModelTraits& driver = macro::MacroTraitsOf(DeviceModel::R8X_Driver);
+  const std::vector<macro::MacroStep> steps{{macro::kKeyPress, 0x04}, {macro::kKeyRelease, 0x04}};
+  auto repeated = [&](int count) { return *macro::EncodeMacroSteps(driver, steps, {0, 1, count}); };
+  // The loop step of a count n is FD n-1.
+  auto loopStep = [](const Bytes& data) {
+    const auto at = std::find(data.begin(), data.end(), 0xFD);
+    return at + 1 < data.end() ? Bytes{at, at + 2} : Bytes{};
+  };
+  Open(DeviceModel::R8X_Driver, {Item(u"Rep", repeated(5))});
+  SelectMacro(0);
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"5");
+  TypeInto(u"circle_edit", u"");
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"");
+  EXPECT_EQ(Data(0), repeated(5));
+  EXPECT_FALSE(fs::exists(ModelFile()));
+  TypeInto(u"circle_edit", u"7");
+  EXPECT_EQ(loopStep(Data(0)), (Bytes{0xFD, 0x06}));
+  EXPECT_EQ(Data(0), repeated(7));
+  EXPECT_EQ(FileBytes(), Record(u"Rep", repeated(7)));
+  TypeInto(u"circle_edit", u"0");
+  EXPECT_EQ(Data(0), repeated(7));
+  Leave(u"circle_edit");
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"1");
+  EXPECT_EQ(loopStep(Data(0)), (Bytes{0xFD, 0x00}));
+  EXPECT_EQ(FileBytes(), Record(u"Rep", repeated(1)));
+  // Leaving a field that holds a count stores nothing more.
+  fs::remove(ModelFile());
+  Leave(u"circle_edit");
+  EXPECT_FALSE(fs::exists(ModelFile()));
+  EXPECT_TRUE(messages_.empty());
+}
+
+// While no macro is selected (the rows shown are an earlier macro's), the step commands say so
+// before any dialog opens, and nothing is stored.
+TEST_F(StepCommandsTest, StepCommandsWithoutASelectedMacroSaySoBeforeAnyDialog) {
+  const Bytes data = {0xFD, 0x01, 0x82, 0x04, 0x02, 0x04, 0xFC, 0x00};
+  Open(DeviceModel::T402, {Item(u"Shown", data)});
+  SelectMacro(0);
+  Names()->SelectItem(-1);
+  host_->Pump();
+  ASSERT_EQ(Shown().size(), 2u);
+  SelectStep(0);
+  Menu(u"Marco_Content_list", u"menu_Content_Edit");
+  Menu(u"Marco_Content_list", u"menu_Content_Delete");
+  Insert(2);
+  EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*646]", u"[*646]", u"[*646]"}));
+  EXPECT_TRUE(dialogModes_.empty());
+  EXPECT_EQ(Shown().size(), 2u);
+  EXPECT_EQ(Data(0), data);
+  EXPECT_FALSE(fs::exists(ModelFile()));
+}
+
+// A number no entry of the range starts with is held at once; an empty field or 0 may be an entry
+// not finished yet and is put right only when the user leaves the field.
 TEST_F(StepCommandsTest, TheFieldsKeepTheirRanges) {
   struct Case {
     DeviceModel model;
     const char16_t* field;
     const char16_t* typed;
-    const char16_t* kept;
+    const char16_t* kept;  // while the user is in the field
+    const char16_t* left;  // after the user left it
   };
   const Case cases[] = {
-      {DeviceModel::R8X, u"delay_edit", u"300", u"255"},    {DeviceModel::R8X, u"delay_edit", u"", u"1"},
-      {DeviceModel::R8X_Driver, u"delay_edit", u"0", u"1"}, {DeviceModel::T402, u"delay_edit", u"70000", u"65534"},
-      {DeviceModel::T402, u"delay_edit", u"", u""},         {DeviceModel::T417, u"delay_edit", u"0", u"0"},
-      {DeviceModel::T530, u"delay_edit", u"-20", u"0"},     {DeviceModel::T530, u"circle_edit", u"200", u"126"},
-      {DeviceModel::T530, u"circle_edit", u"127", u"126"},  {DeviceModel::T417, u"circle_edit", u"200", u"200"},
-      {DeviceModel::T417, u"circle_edit", u"255", u"254"},  {DeviceModel::R8X, u"circle_edit", u"0", u"1"},
+      {DeviceModel::R8X, u"delay_edit", u"300", u"255", u"255"},
+      {DeviceModel::R8X, u"delay_edit", u"", u"", u"1"},
+      {DeviceModel::R8X_Driver, u"delay_edit", u"0", u"0", u"1"},
+      {DeviceModel::R8X_Driver, u"delay_edit", u"-3", u"-3", u"1"},
+      {DeviceModel::T402, u"delay_edit", u"70000", u"65534", u"65534"},
+      {DeviceModel::T402, u"delay_edit", u"", u"", u""},
+      {DeviceModel::T417, u"delay_edit", u"0", u"0", u"0"},
+      {DeviceModel::T530, u"delay_edit", u"-20", u"0", u"0"},
+      {DeviceModel::T530, u"circle_edit", u"200", u"126", u"126"},
+      {DeviceModel::T530, u"circle_edit", u"127", u"126", u"126"},
+      {DeviceModel::T417, u"circle_edit", u"200", u"200", u"200"},
+      {DeviceModel::T417, u"circle_edit", u"255", u"254", u"254"},
+      {DeviceModel::R8X, u"circle_edit", u"0", u"0", u"1"},
+      {DeviceModel::T402, u"circle_edit", u"", u"", u"1"},
   };
   for (const Case& c : cases) {
-    if (window_ != nullptr) {
-      window_->DestroyWindow();
-      delete window_;
-    }
+    CloseWindow();
     Open(c.model);
     TypeInto(c.field, c.typed);
     EXPECT_EQ(Find(c.field)->GetText(), c.kept) << A(Name(c.field)) << " " << A(c.typed);
+    Leave(c.field);
+    EXPECT_EQ(Find(c.field)->GetText(), c.left) << A(Name(c.field)) << " " << A(c.typed) << " left";
   }
 }
 
