@@ -728,6 +728,22 @@ TEST_F(KeyboardStepCommandsTest, ALoopChangeKeepsEveryStoredByteOrIsRefused) {
 
 // ---- the option fields ----
 
+// A recording that starts while the user is in an emptied count field takes the focus from it: the
+// field gets its 1, but the macro is not stored with the rows the recording has just cleared.
+TEST_F(KeyboardStepCommandsTest, ARecordingStartedFromAnEmptiedCountFieldStoresNothingBeforeItStops) {
+  const Bytes data = {0x05, 0x04, 0x81, kA, 0x01, kA, 0x06};
+  Open({MakeMacroItem(u"Rec", data)});
+  SelectMacro(0);
+  manager_->GetPaintManager().SetFocus(Find(u"circle_edit"));
+  TypeInto(u"circle_edit", u"");
+  StartRecording();
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"1");
+  EXPECT_EQ(Data(0), data);
+  EXPECT_FALSE(fs::exists(MacroFile()));
+  StopRecording();
+  EXPECT_EQ(Data(0), (Bytes{0x05, 0x00, 0x06}));
+}
+
 // Select the count, Backspace, type 7: the macro repeats 7 times, never 17; nothing is stored while
 // the field holds no count, and a field left empty or at 0 is 1.
 TEST_F(KeyboardStepCommandsTest, ACountIsStoredOnlyOnceTheFieldHoldsOne) {

@@ -491,6 +491,24 @@ TEST_F(StepCommandsTest, ACountIsStoredOnlyOnceTheFieldHoldsOne) {
   EXPECT_TRUE(messages_.empty());
 }
 
+// A recording that starts while the user is in an emptied count field takes the focus from it: the
+// field gets its 1, but the macro is not stored with the rows the recording has just cleared.
+TEST_F(StepCommandsTest, ARecordingStartedFromAnEmptiedCountFieldStoresNothingBeforeItStops) {
+  const Bytes data = {0xFD, 0x04, 0x82, 0x04, 0x02, 0x04, 0xFC, 0x00};
+  Open(DeviceModel::T402, {Item(u"Rec", data)});
+  SelectMacro(0);
+  window_->GetPaintManager().SetFocus(Find(u"circle_edit"));
+  TypeInto(u"circle_edit", u"");
+  StartRecording();
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"1");
+  EXPECT_EQ(Data(0), data);
+  EXPECT_FALSE(fs::exists(ModelFile()));
+  Press('A');
+  Release('A');
+  StopRecording();
+  EXPECT_EQ(Data(0)[1], 0x01);
+}
+
 // While no macro is selected (the rows shown are an earlier macro's), the step commands say so
 // before any dialog opens, and nothing is stored.
 TEST_F(StepCommandsTest, StepCommandsWithoutASelectedMacroSaySoBeforeAnyDialog) {
