@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "macro_page_fixture.h"
+#include "macrolib/model_pages.h"
+#include "uikit/treeview.h"
 
 namespace macrotest {
 namespace {
@@ -527,6 +529,41 @@ TEST_F(StepCommandsTest, StepCommandsWithoutASelectedMacroSaySoBeforeAnyDialog) 
   EXPECT_EQ(Shown().size(), 2u);
   EXPECT_EQ(Data(0), data);
   EXPECT_FALSE(fs::exists(ModelFile()));
+}
+
+// A library page keeps showing the previous macro's rows while a file is selected in its tree: the
+// step commands say that a macro is to be selected first, and open no dialog.
+TEST_F(StepCommandsTest, ALibraryPageWithAFileSelectedSaysToSelectAMacro) {
+  const Bytes data = {0xFD, 0x01, 0x82, 0x04, 0x02, 0x04, 0xFC, 0x00};
+  MacroFolderStoreOf(DeviceModel::T530).Set({{u"Lib.hex", {Item(u"m", data)}}});
+  PageAreaWindow<macro::MacroPage> window(u"LibraryHost", u"MacroPage",
+                                          [] { return macrolib::CreateMacroFolderPage(DeviceModel::T530, nullptr); });
+  ASSERT_NE(window.Create(nullptr, u"host", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1099, 646), nullptr);
+  host_->Pump();
+  const macro::MacroModelTraits& traits = macro::MacroTraitsOf(DeviceModel::T530);
+  auto* tree = dynamic_cast<uikit::CTreeViewUI*>(
+      window.GetPaintManager().FindControl(macro::ControlName(traits, u"Marco_Info_list")));
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(tree->GetNodeAt(0), nullptr);
+  host_->Click(tree->GetNodeAt(0)->GetFolderButton());  // opens the file
+  host_->Pump();
+  tree->SelectItem(1);  // the macro
+  host_->Pump();
+  ASSERT_EQ(window.page->Steps().size(), 2u);
+  tree->SelectItem(0);  // its file
+  host_->Pump();
+  ASSERT_EQ(window.page->Steps().size(), 2u);
+  window.page->StepList()->SelectItem(0, false);
+  auto* steps = window.GetPaintManager().FindControl(macro::ControlName(traits, u"Marco_Content_list"));
+  window.GetPaintManager().SendNotify(steps, u"menu_Content_Edit", 0, 0, true);
+  window.GetPaintManager().SendNotify(steps, u"menu_Content_Delete", 0, 0, true);
+  host_->Pump();
+  EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*646]", u"[*646]"}));
+  EXPECT_TRUE(dialogModes_.empty());
+  EXPECT_EQ(MacroFolderStoreOf(DeviceModel::T530).Copy().at(u"Lib.hex")[0]->data, data);
+  window.DestroyWindow();
+  host_->Pump();
+  MacroFolderStoreOf(DeviceModel::T530).Set({});
 }
 
 // A number no entry of the range starts with is held at once; an empty field or 0 may be an entry
