@@ -16,7 +16,6 @@
 #include "uikit/button.h"
 #include "uikit/combo.h"
 #include "uikit/edit.h"
-#include "uikit/list.h"
 #include "uikit/strutil.h"
 #include "uikit/window.h"
 
@@ -710,27 +709,11 @@ void MacroPage::OpenContextMenu(uikit::TNotifyUI& msg) {
   uikit::HWND window = m_pManager != nullptr ? m_pManager->GetPaintWindow() : nullptr;
   uikit::UiPoint point = msg.ptMouse;
   uikit::ClientToScreen(window, &point);
-  const std::vector<uikit::CWindowWnd*> before = uikit::GetAllWindows();
-  (new CMenuWndEx())->Init(msg.pSender, point.x, point.y);
   // A page that keeps its macros in one file has no files to make: its name list's menu goes
-  // without "New File". The menu is the window the call made (it frees itself when it cannot be made).
-  if (folderPage_ || !IsOwn(msg.pSender, u"Marco_Info_list")) return;
-  for (uikit::CWindowWnd* made : uikit::GetAllWindows()) {
-    if (std::find(before.begin(), before.end(), made) != before.end()) continue;
-    if (auto* menu = dynamic_cast<CMenuWndEx*>(made)) LeaveOutMenuItem(*menu, u"menu_Name_New_File");
-  }
-}
-
-void MacroPage::LeaveOutMenuItem(CMenuWndEx& menu, std::u16string_view name) {
-  uikit::CPaintManagerUI& pm = menu.GetPaintManager();
-  auto* list = dynamic_cast<uikit::CListUI*>(pm.FindControl(u"menu_list"));
-  uikit::CControlUI* item = pm.FindControl(uikit::CDuiString(name));
-  if (list == nullptr || item == nullptr || list->GetItemIndex(item) < 0) return;
-  // The menu shrinks by the item's row; its shadow follows its size.
-  const uikit::UiRect rect = menu.GetWindowRect();
-  const int row = item->EstimateSize(uikit::UiSize{rect.GetWidth(), rect.GetHeight()}).cy;
-  list->Remove(item);
-  menu.MoveWindow(rect.left, rect.top, rect.GetWidth(), rect.GetHeight() - row, true);
+  // without "New File".
+  std::vector<std::u16string_view> leftOut;
+  if (!folderPage_ && IsOwn(msg.pSender, u"Marco_Info_list")) leftOut.push_back(u"menu_Name_New_File");
+  (new CMenuWndEx())->Init(msg.pSender, point.x, point.y, std::move(leftOut));
 }
 
 void MacroPage::Notify(uikit::TNotifyUI& msg) {

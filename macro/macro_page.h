@@ -27,8 +27,6 @@
 #include "uikit/container.h"
 #include "uikit/notify.h"
 
-class CMenuWndEx;
-
 namespace macro {
 
 class MarcoEditDialog;
@@ -199,8 +197,6 @@ class MacroPage : public uikit::CContainerUI,
   MarcoListNode* AddStepRow(const MacroStep& step, int at);
   MarcoListNode* SelectedStepNode(int* row = nullptr) const;
   void OpenContextMenu(uikit::TNotifyUI& msg);
-  // Takes the item `name` out of the open menu, which shrinks by its row.
-  static void LeaveOutMenuItem(CMenuWndEx& menu, std::u16string_view name);
   // The selected macro the step commands (edit, insert, delete) act on; without one, the user is
   // told to select a macro first.
   std::optional<MacroRef> MacroForStepCommand();
