@@ -32,8 +32,12 @@ constexpr char16_t kSaveFailedText[] = u"*930";
 // A loop option under which the macro's steps no longer fit, and a change after which they would not.
 constexpr char16_t kLoopTooLongText[] = u"*620";
 constexpr char16_t kChangeTooLongText[] = u"*621";
-// A loop option refused for a stored macro whose bytes hold steps the window cannot show.
+// A loop option, and a step edit, refused for a stored macro whose bytes hold steps the window
+// cannot show.
 constexpr char16_t kUnreadableStepsText[] = u"*648";
+constexpr char16_t kUnreadableStepsEditText[] = u"*627";
+// A step command with no macro selected (shared with the mouse pages).
+constexpr char16_t kSelectMacroForStepsText[] = u"*646";
 // An import that finds no macro in the chosen file.
 constexpr char16_t kNoMacroInFileText[] = u"*622";
 constexpr char16_t kStartRecordingText[] = u"*042";
@@ -534,6 +538,27 @@ int64_t MarcoManger::FixedDelayMs() {
 // ---------------------------------------------------------------------------------------------
 // Step commands
 
+int MarcoManger::MacroForStepCommand() {
+  const int index = SelectedMacro();
+  if (index < 0) {
+    // The rows shown may be an earlier macro's (an import empties the name list's selection): a
+    // command with no macro to go into says so before it asks the user anything.
+    ShowText(kSelectMacroForStepsText);
+    return -1;
+  }
+  bool whole = false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
+    whole = KeyboardStepsDecodeWhole(MacroAt(index)->data);
+  }
+  if (!whole) {
+    // A step command writes the macro anew from its rows: the bytes no row shows would be lost.
+    ShowText(kUnreadableStepsEditText);
+    return -1;
+  }
+  return index;
+}
+
 int MarcoManger::SelectedStep() const {
   MarcoListUI* list = StepList();
   const int row = list != nullptr ? list->GetCurSel() : -1;
@@ -632,8 +657,11 @@ void MarcoManger::OnDeleteStep() {
 void MarcoManger::OnInsertStep() {
   auto* combo = dynamic_cast<uikit::CComboUI*>(Find(u"macro_insert_combo"));
   if (combo == nullptr || NameList() == nullptr) return;
-  const int index = SelectedMacro();
-  if (index < 0) return;
+  const int index = MacroForStepCommand();
+  if (index < 0) {
+    combo->SelectItem(-1, false);
+    return;
+  }
   const MacroItemPtr item = MacroAt(index);
   if (HasRoomForStep(kKeyboardStepAllowance)) {
     switch (combo->GetCurSel()) {
@@ -751,6 +779,13 @@ void MarcoManger::Notify(uikit::TNotifyUI& msg) {
     } else if (Is(sender, u"DeleteMarcoButton")) {
       OnDeleteMacro();
     }
+  } else if (Is(type, u"selectchanged")) {
+    // A click selects its option only after the click was answered: an option refused there (its
+    // change would not fit, or would lose bytes) is put back to the macro's here.
+    if (msg.wParam != 0 &&
+        (Is(sender, u"circle_setting") || Is(sender, u"circle_stop") || Is(sender, u"circle_continue"))) {
+      ShowLoopOption();
+    }
   } else if (Is(type, u"menu")) {
     if (RecordState() == 0 && (Is(sender, u"listex") || Is(sender, u"listex1"))) OpenContextMenu(msg);
   } else if (Is(type, u"menu_Name_New")) {
@@ -764,6 +799,7 @@ void MarcoManger::Notify(uikit::TNotifyUI& msg) {
   } else if (Is(type, u"menu_Name_Import")) {
     OnImportMacros();
   } else if (Is(type, u"menu_Content_Edit")) {
+    if (MacroForStepCommand() < 0) return;
     const int row = SelectedStep();
     if (row < 0) return;
     switch (StepList()->NodeAt(row)->stepType & 0xFF) {
@@ -780,7 +816,7 @@ void MarcoManger::Notify(uikit::TNotifyUI& msg) {
         break;
     }
   } else if (Is(type, u"menu_Content_Delete")) {
-    OnDeleteStep();
+    if (MacroForStepCommand() >= 0) OnDeleteStep();
   } else if (Is(type, u"itemselect")) {
     if (Is(sender, u"listex")) {
       const int index = SelectedMacro();

@@ -128,6 +128,9 @@ class MarcoManger final : public uikit::WindowImplBase, private RecordingTarget 
   static MacroItemPtr MacroAt(int index);
   // Where `item` is in KeyboardMacroList, or -1.
   static int IndexOf(const MacroItemPtr& item);
+  // The selected macro the step commands (edit, insert, delete) act on, or -1 after a message: no
+  // macro is selected, or its stored bytes hold steps no row shows, which a step command would lose.
+  int MacroForStepCommand();
   // The selected row of "listex1", or -1.
   int SelectedStep() const;
   MarcoListNode* AddStepRow(const MacroStep& step, MoveRole role, int at);

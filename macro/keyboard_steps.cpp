@@ -162,26 +162,58 @@ std::size_t LeadingHeaderLength(std::span<const uint8_t> data) {
   return length <= data.size() ? length : 0;
 }
 
-// Whether encoding the decoded steps gives back exactly these bytes (the end byte may be missing
-// from them, and zero padding may follow): then nothing is lost by encoding them anew.
-bool DecodesWhole(std::span<const uint8_t> data) {
-  std::size_t length = data.size();
-  while (length > 0 && data[length - 1] == 0x00) --length;
-  const std::span<const uint8_t> meant = data.first(length);
-  const DecodedKeyboardMacro decoded = DecodeKeyboardMacro(meant);
-  const std::vector<uint8_t> again =
-      EncodeKeyboardMacro(decoded.steps, {decoded.loopMode.value_or(-1), decoded.count.value_or(1)});
-  const std::span<const uint8_t> withoutEnd = std::span<const uint8_t>(again).first(again.size() - 1);
-  return std::ranges::equal(meant, again) || std::ranges::equal(meant, withoutEnd);
-}
-
 }  // namespace
+
+bool KeyboardStepsDecodeWhole(std::span<const uint8_t> data) {
+  const std::size_t n = data.size();
+  auto onlyPaddingFrom = [&](std::size_t from) {
+    return std::all_of(data.begin() + static_cast<std::ptrdiff_t>(from), data.end(), [](uint8_t b) { return b == 0; });
+  };
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t length = 0;
+    switch (data[i]) {
+      case kKbLoopCountByte:
+        // A header anywhere but at the start would move to the start.
+        if (i != 0) return false;
+        length = 2;
+        break;
+      case kKbLoopStopByte:
+      case kKbLoopContinueByte:
+        // The encoder writes these headers as 05 FF after their first byte, whatever they held.
+        if (i != 0 || n < 3 || data[1] != 0x05 || data[2] != 0xFF) return false;
+        length = 3;
+        break;
+      case kKbDelay:
+      case kKbMove:
+        length = 3;
+        break;
+      case kKbKeyPress:
+      case kKbKeyRelease:
+      case kKbButtonPress:
+      case kKbButtonRelease:
+        length = 2;
+        break;
+      case kKbEndByte:
+        // The decoder reads on after the end byte: whatever follows but padding would become rows.
+        return onlyPaddingFrom(i + 1);
+      case 0x00:
+        return onlyPaddingFrom(i);
+      default:
+        return false;
+    }
+    // A step cut off by the end of the data makes no row.
+    if (i + length > n) return false;
+    i += length;
+  }
+  return true;
+}
 
 KeyboardLoopChange ChangeKeyboardLoop(std::span<const uint8_t> data, const KeyboardLoop& loop) {
   KeyboardLoopChange change;
   const std::size_t header = LeadingHeaderLength(data);
   if (header == 0) {
-    if (!DecodesWhole(data)) return {KeyboardLoopChange::kUnreadable, {}};
+    if (!KeyboardStepsDecodeWhole(data)) return {KeyboardLoopChange::kUnreadable, {}};
     const DecodedKeyboardMacro decoded = DecodeKeyboardMacro(data);
     if (KeyboardEncodedSize(decoded.steps, loop.loopMode) > kKeyboardMaxEncodedBytes) {
       return {KeyboardLoopChange::kTooLong, {}};

@@ -36,6 +36,8 @@ constexpr char16_t kStopRecordingText[] = u"*043";
 constexpr char16_t kSelectMacroFirstText[] = u"*628";
 // A step command with no macro selected.
 constexpr char16_t kSelectMacroForStepsText[] = u"*646";
+// A loop option refused for a damaged macro, whose stored steps no row shows.
+constexpr char16_t kUnreadableStepsText[] = u"*648";
 // A typed macro name that is empty or holds control characters.
 constexpr char16_t kUnusableMacroNameText[] = u"*633";
 constexpr char16_t kMacroNameTakenText[] = u"*634";
@@ -334,17 +336,26 @@ void MacroPage::OnLoopOptionClick(const uikit::CControlUI* sender) {
   if (m_iLoopMode != before.loopMode || m_iLoopEndMode != before.loopEndMode) StoreLoopChange(before);
 }
 
+bool MacroPage::IsLoopOption(const uikit::CControlUI* control) const {
+  static constexpr std::u16string_view kLoopOptions[] = {u"circle_setting", u"circle_all", u"circle_stop_any_key",
+                                                         u"circle_stop", u"circle_continue"};
+  return std::ranges::any_of(kLoopOptions, [&](std::u16string_view base) { return IsOwn(control, base); });
+}
+
 void MacroPage::StoreLoopChange(const LoopSettings& before) {
   // The page shows the selected macro's loop options: a change is that macro's change, saved at once.
   std::optional<MacroRef> ref = SelectedMacro();
-  if (!ref || RecordState() != 0 || IsDamaged(*ref)) return;
-  if (!FitsWithLoop(*ref, CurrentLoop())) {
-    // A loop step would not fit beside the steps (a T530 macro filled under "continue"): the option
-    // goes back rather than a step being dropped.
+  if (!ref || RecordState() != 0) return;
+  // A damaged macro keeps its stored bytes until it is given new steps: an option alone would
+  // replace them with an empty macro. A loop step that would not fit beside the steps (a T530 macro
+  // filled under "continue") is not stored either. The option goes back rather than a step being
+  // dropped.
+  const bool damaged = IsDamaged(*ref);
+  if (damaged || !FitsWithLoop(*ref, CurrentLoop())) {
     m_iLoopMode = before.loopMode;
     m_iLoopEndMode = before.loopEndMode;
     ShowOptionState();
-    ShowText(kLoopTooLongText);
+    ShowText(damaged ? kUnreadableStepsText : kLoopTooLongText);
     return;
   }
   StoreSteps(*ref);
@@ -745,6 +756,10 @@ void MacroPage::Notify(uikit::TNotifyUI& msg) {
       OnDelayOptionClick(sender);
       OnLoopOptionClick(sender);
     }
+  } else if (typeIs(u"selectchanged")) {
+    // A click selects its option only after the click was answered: a loop option refused there is
+    // put back to the macro's here.
+    if (msg.wParam != 0 && IsLoopOption(sender)) ShowOptionState();
   } else if (typeIs(u"menu")) {
     if (fromList && RecordState() == 0) OpenContextMenu(msg);
   } else if (fromList && typeIs(u"menu_Name_New")) {

@@ -202,8 +202,10 @@ class MacroPage : public uikit::CContainerUI,
   std::optional<MacroRef> MacroForStepCommand();
   void OnLoopOptionClick(const uikit::CControlUI* sender);
   // Stores a loop option changed from `before` in the selected macro, or takes it back with a
-  // message when the macro's steps would not fit under it.
+  // message when the macro's steps would not fit under it or the macro is damaged.
   void StoreLoopChange(const LoopSettings& before);
+  // Whether `control` is one of the page's loop options.
+  bool IsLoopOption(const uikit::CControlUI* control) const;
   void OnDelayOptionClick(const uikit::CControlUI* sender);
   // Hold the typed delay and count to the model's ranges: a number above the range at once; an
   // empty field or 0 (an entry not finished yet) only when `leaving` it. CorrectCountField tells

@@ -322,6 +322,8 @@ TEST_F(StepCommandsTest, ALoopOptionOrCountChangedIsStoredInTheSelectedMacroAtOn
   Open(DeviceModel::T402, {damaged});
   SelectMacro(0);
   Click(u"circle_all");
+  EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*648]"});
+  messages_.clear();
   TypeInto(u"circle_edit", u"9");
   EXPECT_EQ(Macros()[0]->undecodable, Bytes(224, 0x82));
   EXPECT_TRUE(Macros()[0]->data.empty());
@@ -340,6 +342,64 @@ TEST_F(StepCommandsTest, ALoopOptionOrCountChangedIsStoredInTheSelectedMacroAtOn
   EXPECT_EQ(Data(0), *macro::EncodeMacroSteps(driver, none, {0, 0, 1}));
   EXPECT_EQ(FileBytes(), Record(u"Stop", Data(0)));
   EXPECT_TRUE(messages_.empty());
+}
+
+// A loop option the page refuses (a damaged macro, or a loop step that would not fit) is clicked
+// for real: the option is selected after the click is answered, and is put back to what the page
+// held. The user is told why; nothing is stored.
+TEST_F(StepCommandsTest, ARefusedLoopOptionClickIsToldAndTheOptionsShowWhatTheyShowedBefore) {
+  Bytes full = {0x82, 0x05};  // 485 bytes of steps under "continue" on the T530
+  full.insert(full.end(), 481, 0xA1);
+  full.insert(full.end(), {0x02, 0x05, 0xFC, 0x00});
+  struct Case {
+    DeviceModel model;
+    std::u16string_view click;
+    bool damaged;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {DeviceModel::T402, u"circle_all", true, u"[*648]"},
+      {DeviceModel::T417, u"circle_all", true, u"[*648]"},
+      {DeviceModel::T530, u"circle_stop_any_key", true, u"[*648]"},
+      {DeviceModel::R8X, u"circle_all", true, u"[*648]"},
+      {DeviceModel::R8X_Driver, u"circle_stop", true, u"[*648]"},
+      {DeviceModel::T530, u"circle_setting", false, u"[*620]"},
+  };
+  static constexpr std::u16string_view kOptions[] = {u"circle_setting", u"circle_all", u"circle_stop_any_key",
+                                                     u"circle_stop", u"circle_continue"};
+  auto shownOptions = [&] {
+    std::vector<std::string> shown;
+    for (std::u16string_view base : kOptions) {
+      auto* option = FindAs<uikit::COptionUI>(base);
+      if (option != nullptr && option->IsSelected()) shown.push_back(A(std::u16string(base)));
+    }
+    return shown;
+  };
+  for (const Case& c : cases) {
+    const std::string what = A(Name(c.click));
+    CloseWindow();
+    messages_.clear();
+    MacroItemPtr item = Item(u"M", c.damaged ? Bytes{} : full);
+    const Bytes undecodable(macro::MacroTraitsOf(c.model).dataBytes, 0x82);
+    if (c.damaged) item->undecodable = undecodable;
+    Open(c.model, {item});
+    fs::remove(ModelFile());
+    SelectMacro(0);
+    const std::vector<std::string> before = shownOptions();
+    const int loopMode = page_->m_iLoopMode;
+    const int loopEndMode = page_->m_iLoopEndMode;
+    ASSERT_FALSE(FindAs<uikit::COptionUI>(c.click)->IsSelected()) << what;
+    host_->Click(Find(c.click));
+    host_->Pump();
+    EXPECT_EQ(messages_, std::vector<std::u16string>{c.message}) << what;
+    EXPECT_EQ(page_->m_iLoopMode, loopMode) << what;
+    EXPECT_EQ(page_->m_iLoopEndMode, loopEndMode) << what;
+    EXPECT_EQ(shownOptions(), before) << what;
+    EXPECT_EQ(Find(u"circle_edit")->IsEnabled(), loopMode == 0) << what;
+    EXPECT_EQ(Macros()[0]->undecodable, c.damaged ? undecodable : Bytes{}) << what;
+    EXPECT_EQ(Data(0), c.damaged ? Bytes{} : full) << what;
+    EXPECT_FALSE(fs::exists(ModelFile())) << what;
+  }
 }
 
 TEST_F(StepCommandsTest, AT530MacroFilledUnderContinueKeepsEveryStepWhenTheLoopOptionChanges) {
