@@ -1,17 +1,20 @@
 // The repeat-count and delay fields of a mouse macro page in the real Qt window (offscreen), typed
 // into as the user does: select the number, Backspace, type the new one, click elsewhere. The field
-// never turns empty into "1" under the user's fingers, and the macro gets the count typed.
+// never turns empty into "1" under the user's fingers, and the macro gets the count typed. The loop
+// options clicked as the user does: one refused is told and shows the page's option again.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <filesystem>
 #include <vector>
 
 #include "app/macros/data_file_manager.h"
 #include "app/macros/macro_file_writer.h"
+#include "app/stores/language_text.h"
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
 #include "macro/file_page.h"
@@ -122,6 +125,49 @@ TEST_F(CountFieldQt, TheR8xDelayFieldTakesNewDigitsAfterBackspace) {
   Retype(u"delay_edit", QString());
   LeaveField();
   EXPECT_EQ(page_->Find(u"delay_edit")->GetText(), u"1");
+}
+
+// A damaged macro (its stored steps could not be read) keeps its bytes: a loop option clicked on it
+// is refused in a message box, and both option groups show what they showed before the click.
+TEST_F(CountFieldQt, ALoopOptionClickedOnADamagedMacroIsToldAndGoesBack) {
+  Open({});
+  const MacroItemPtr item = MacroFileListOf(DeviceModel::R8X_Driver).Copy()[0];
+  const std::vector<uint8_t> undecodable(2016, 0x82);
+  item->undecodable = undecodable;
+  dynamic_cast<uikit::CListUI*>(page_->Find(u"Marco_Info_list"))->SelectItem(0);
+  testsupport::DrainQtEvents();
+  auto selected = [&](std::u16string_view base) {
+    auto* option = dynamic_cast<uikit::COptionUI*>(page_->Find(base));
+    return option != nullptr && option->IsSelected();
+  };
+  ASSERT_TRUE(selected(u"circle_setting"));
+  ASSERT_TRUE(selected(u"circle_continue"));
+
+  // Every message box that shows is read and closed with its OK button.
+  std::vector<std::u16string> boxes;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    uikit::CWindowWnd* box = uikit::WindowFromHandle(uikit::FindWindowByClass(u"MessageBox"));
+    if (box == nullptr) return;
+    QWidget* boxWidget = app_->Backend().WidgetOf(box->GetHWND());
+    if (boxWidget == nullptr || !boxWidget->isVisible()) return;
+    boxes.push_back(box->GetPaintManager()->FindControl(u"label_display")->GetText());
+    testsupport::ClickControl(boxWidget, box->GetPaintManager()->FindControl(u"btn_ok"));
+  });
+  answer.start(5);
+  for (std::u16string_view option : {u"circle_all", u"circle_stop"}) {
+    testsupport::ClickControl(widget_, page_->Find(option));
+    testsupport::DrainQtEvents();
+  }
+  answer.stop();
+  EXPECT_EQ(boxes, std::vector<std::u16string>(2, LanguageText(u"*648")));
+  EXPECT_TRUE(selected(u"circle_setting"));
+  EXPECT_FALSE(selected(u"circle_all"));
+  EXPECT_TRUE(selected(u"circle_continue"));
+  EXPECT_FALSE(selected(u"circle_stop"));
+  EXPECT_TRUE(page_->Find(u"circle_edit")->IsEnabled());
+  EXPECT_EQ(item->undecodable, undecodable);
+  EXPECT_TRUE(item->data.empty());
 }
 
 }  // namespace
