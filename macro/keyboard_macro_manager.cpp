@@ -32,6 +32,12 @@ constexpr char16_t kSaveFailedText[] = u"*930";
 // A loop option under which the macro's steps no longer fit, and a change after which they would not.
 constexpr char16_t kLoopTooLongText[] = u"*620";
 constexpr char16_t kChangeTooLongText[] = u"*621";
+// A loop option, and a step edit, refused for a stored macro whose bytes hold steps the window
+// cannot show.
+constexpr char16_t kUnreadableStepsText[] = u"*648";
+constexpr char16_t kUnreadableStepsEditText[] = u"*627";
+// A step command with no macro selected (shared with the mouse pages).
+constexpr char16_t kSelectMacroForStepsText[] = u"*646";
 // An import that finds no macro in the chosen file.
 constexpr char16_t kNoMacroInFileText[] = u"*622";
 constexpr char16_t kStartRecordingText[] = u"*042";
@@ -432,22 +438,34 @@ void MarcoManger::StoreSteps(int index) {
 }
 
 void MarcoManger::StoreLoopChange(int before) {
-  // The window shows the selected macro's loop option: a change is that macro's change, saved at once.
+  // The window shows the selected macro's loop option: a change is that macro's change, saved at
+  // once. Only the macro's header changes: its steps stay byte for byte as they are stored.
   const int index = SelectedMacro();
   if (index < 0 || RecordState() != 0) return;
   if (RefusedForKeptFile(GetHWND())) {
+    // The window shows what the macro holds again: its option and its count.
     loopMode_ = before;
+    DecodeMacroSteps(index);
     ShowLoopOption();
     return;
   }
-  if (KeyboardEncodedSize(Steps(), loopMode_) > kKeyboardMaxEncodedBytes) {
-    // Its header would not fit beside the steps: the option goes back rather than a step being dropped.
-    loopMode_ = before;
-    ShowLoopOption();
-    (new WarrningMessage(GetHWND(), LanguageText(kLoopTooLongText)))->ShowMessage();
+  const MacroItemPtr item = MacroAt(index);
+  KeyboardLoopChange change;
+  {
+    std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
+    change = ChangeKeyboardLoop(item->data, CurrentLoop());
+    if (change.result == KeyboardLoopChange::kChanged) item->data = change.bytes;
+  }
+  if (change.result == KeyboardLoopChange::kChanged) {
+    SaveKeyboardMacroFile(kMacroFile, true);
     return;
   }
-  StoreSteps(index);
+  // The header would not fit beside the steps, or the stored bytes hold what this window cannot
+  // show: the option goes back to what the macro holds rather than a step being dropped.
+  loopMode_ = before;
+  DecodeMacroSteps(index);
+  ShowLoopOption();
+  ShowText(change.result == KeyboardLoopChange::kTooLong ? kLoopTooLongText : kUnreadableStepsText);
 }
 
 void MarcoManger::ShowLoopOption() {
@@ -543,6 +561,27 @@ int64_t MarcoManger::FixedDelayMs() {
 
 // ---------------------------------------------------------------------------------------------
 // Step commands
+
+int MarcoManger::MacroForStepCommand() {
+  const int index = SelectedMacro();
+  if (index < 0) {
+    // The rows shown may be an earlier macro's (an import empties the name list's selection): a
+    // command with no macro to go into says so before it asks the user anything.
+    ShowText(kSelectMacroForStepsText);
+    return -1;
+  }
+  bool whole = false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
+    whole = KeyboardStepsDecodeWhole(MacroAt(index)->data);
+  }
+  if (!whole) {
+    // A step command writes the macro anew from its rows: the bytes no row shows would be lost.
+    ShowText(kUnreadableStepsEditText);
+    return -1;
+  }
+  return index;
+}
 
 int MarcoManger::SelectedStep() const {
   MarcoListUI* list = StepList();
@@ -646,9 +685,8 @@ void MarcoManger::OnDeleteStep() {
 void MarcoManger::OnInsertStep() {
   auto* combo = dynamic_cast<uikit::CComboUI*>(Find(u"macro_insert_combo"));
   if (combo == nullptr || NameList() == nullptr) return;
-  const int index = SelectedMacro();
-  if (index < 0) return;
-  if (RefusedForKeptFile(GetHWND())) {
+  const int index = MacroForStepCommand();
+  if (index < 0 || RefusedForKeptFile(GetHWND())) {
     combo->SelectItem(-1, false);
     return;
   }
@@ -727,9 +765,19 @@ void MarcoManger::CorrectDelayField(uikit::CControlUI* edit) {
   if (ParseNumber(edit->GetText()) > kKeyboardMaxDelayMs) edit->SetText(NumberText(kKeyboardMaxDelayMs));
 }
 
-void MarcoManger::CorrectCountField(uikit::CControlUI* edit) {
-  if (ParseNumber(edit->GetText()) > kKeyboardMaxLoopCount) edit->SetText(NumberText(kKeyboardMaxLoopCount));
-  if (ParseNumber(edit->GetText()) < 1) edit->SetText(u"1");
+bool MarcoManger::CorrectCountField(uikit::CControlUI* edit, bool leaving) {
+  const int value = ParseNumber(edit->GetText());
+  if (value > kKeyboardMaxLoopCount) {
+    // No count the field takes starts with these digits: it is held at once, and that is the count.
+    edit->SetText(NumberText(kKeyboardMaxLoopCount));
+    return true;
+  }
+  if (value >= 1) return !leaving;
+  // Empty or 0 may be an entry not finished yet (Backspace, then the new digits): nothing is
+  // stored until the field holds a count; a field left without one becomes "1", and that is the count.
+  if (!leaving) return false;
+  edit->SetText(u"1");
+  return true;
 }
 
 void MarcoManger::Notify(uikit::TNotifyUI& msg) {
@@ -759,6 +807,13 @@ void MarcoManger::Notify(uikit::TNotifyUI& msg) {
     } else if (Is(sender, u"DeleteMarcoButton")) {
       OnDeleteMacro();
     }
+  } else if (Is(type, u"selectchanged")) {
+    // A click selects its option only after the click was answered: an option refused there (its
+    // change would not fit, or would lose bytes) is put back to the macro's here.
+    if (msg.wParam != 0 &&
+        (Is(sender, u"circle_setting") || Is(sender, u"circle_stop") || Is(sender, u"circle_continue"))) {
+      ShowLoopOption();
+    }
   } else if (Is(type, u"menu")) {
     if (RecordState() == 0 && (Is(sender, u"listex") || Is(sender, u"listex1"))) OpenContextMenu(msg);
   } else if (Is(type, u"menu_Name_New")) {
@@ -772,6 +827,7 @@ void MarcoManger::Notify(uikit::TNotifyUI& msg) {
   } else if (Is(type, u"menu_Name_Import")) {
     OnImportMacros();
   } else if (Is(type, u"menu_Content_Edit")) {
+    if (MacroForStepCommand() < 0) return;
     const int row = SelectedStep();
     if (row < 0) return;
     switch (StepList()->NodeAt(row)->stepType & 0xFF) {
@@ -788,7 +844,7 @@ void MarcoManger::Notify(uikit::TNotifyUI& msg) {
         break;
     }
   } else if (Is(type, u"menu_Content_Delete")) {
-    OnDeleteStep();
+    if (MacroForStepCommand() >= 0) OnDeleteStep();
   } else if (Is(type, u"itemselect")) {
     if (Is(sender, u"listex")) {
       const int index = SelectedMacro();
@@ -803,14 +859,17 @@ void MarcoManger::Notify(uikit::TNotifyUI& msg) {
     if (Is(sender, u"recordButton")) recorder_.SetButtonHovered(true);
   } else if (Is(type, u"mouseleave")) {
     if (Is(sender, u"recordButton")) recorder_.SetButtonHovered(false);
-  } else if (Is(type, u"textchanged") && msg.pSender != nullptr && !correcting_) {
+  } else if ((Is(type, u"textchanged") || Is(type, u"killfocus")) && msg.pSender != nullptr && !correcting_) {
+    // Typing is checked key by key; what only a finished entry can tell is put right when the user
+    // leaves the field.
+    const bool leaving = Is(type, u"killfocus");
     correcting_ = true;
     if (Is(sender, u"delay_edit")) CorrectDelayField(msg.pSender);
-    if (Is(sender, u"circle_edit")) {
-      CorrectCountField(msg.pSender);
-      // The count typed is the selected macro's count, saved at once.
+    if (Is(sender, u"circle_edit") && CorrectCountField(msg.pSender, leaving)) {
+      // The count typed is the selected macro's count, saved at once; not while a recording starts,
+      // which has emptied the step list already (leaving the field is part of its start).
       const int index = SelectedMacro();
-      if (index >= 0 && loopMode_ == 0 && RecordState() == 0) StoreSteps(index);
+      if (index >= 0 && loopMode_ == 0 && RecordState() == 0 && !recordingMacro_) StoreLoopChange(loopMode_);
     }
     correcting_ = false;
   }

@@ -128,6 +128,9 @@ class MarcoManger final : public uikit::WindowImplBase, private RecordingTarget 
   static MacroItemPtr MacroAt(int index);
   // Where `item` is in KeyboardMacroList, or -1.
   static int IndexOf(const MacroItemPtr& item);
+  // The selected macro the step commands (edit, insert, delete) act on, or -1 after a message: no
+  // macro is selected, or its stored bytes hold steps no row shows, which a step command would lose.
+  int MacroForStepCommand();
   // The selected row of "listex1", or -1.
   int SelectedStep() const;
   MarcoListNode* AddStepRow(const MacroStep& step, MoveRole role, int at);
@@ -147,7 +150,10 @@ class MarcoManger final : public uikit::WindowImplBase, private RecordingTarget 
   void SetRecordButton(bool recording);
   void OpenContextMenu(uikit::TNotifyUI& msg);
   void CorrectDelayField(uikit::CControlUI* edit);
-  void CorrectCountField(uikit::CControlUI* edit);
+  // Holds the typed count to 1..254: a number above at once; an empty field or 0 (an entry not
+  // finished yet) only when `leaving` it. True when the field now holds a count to store: a valid
+  // count typed, or one the correction set.
+  bool CorrectCountField(uikit::CControlUI* edit, bool leaving);
 
   // RecordingTarget
   bool HasRoomForRecordedEvent(bool withDelay, const RecordedInput& input) override;

@@ -151,6 +151,85 @@ DecodedKeyboardMacro DecodeKeyboardMacro(std::span<const uint8_t> data) {
   return out;
 }
 
+namespace {
+
+// The length of the loop header the data starts with (as the decoder reads it), 0 for none.
+std::size_t LeadingHeaderLength(std::span<const uint8_t> data) {
+  if (data.empty()) return 0;
+  const std::size_t length = data[0] == kKbLoopCountByte                                    ? 2
+                             : data[0] == kKbLoopStopByte || data[0] == kKbLoopContinueByte ? 3
+                                                                                            : 0;
+  return length <= data.size() ? length : 0;
+}
+
+}  // namespace
+
+bool KeyboardStepsDecodeWhole(std::span<const uint8_t> data) {
+  const std::size_t n = data.size();
+  auto onlyPaddingFrom = [&](std::size_t from) {
+    return std::all_of(data.begin() + static_cast<std::ptrdiff_t>(from), data.end(), [](uint8_t b) { return b == 0; });
+  };
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t length = 0;
+    switch (data[i]) {
+      case kKbLoopCountByte:
+        // A header anywhere but at the start would move to the start.
+        if (i != 0) return false;
+        length = 2;
+        break;
+      case kKbLoopStopByte:
+      case kKbLoopContinueByte:
+        // The encoder writes these headers as 05 FF after their first byte, whatever they held.
+        if (i != 0 || n < 3 || data[1] != 0x05 || data[2] != 0xFF) return false;
+        length = 3;
+        break;
+      case kKbDelay:
+      case kKbMove:
+        length = 3;
+        break;
+      case kKbKeyPress:
+      case kKbKeyRelease:
+      case kKbButtonPress:
+      case kKbButtonRelease:
+        length = 2;
+        break;
+      case kKbEndByte:
+        // The decoder reads on after the end byte: whatever follows but padding would become rows.
+        return onlyPaddingFrom(i + 1);
+      case 0x00:
+        return onlyPaddingFrom(i);
+      default:
+        return false;
+    }
+    // A step cut off by the end of the data makes no row.
+    if (i + length > n) return false;
+    i += length;
+  }
+  return true;
+}
+
+KeyboardLoopChange ChangeKeyboardLoop(std::span<const uint8_t> data, const KeyboardLoop& loop) {
+  KeyboardLoopChange change;
+  const std::size_t header = LeadingHeaderLength(data);
+  if (header == 0) {
+    if (!KeyboardStepsDecodeWhole(data)) return {KeyboardLoopChange::kUnreadable, {}};
+    const DecodedKeyboardMacro decoded = DecodeKeyboardMacro(data);
+    if (KeyboardEncodedSize(decoded.steps, loop.loopMode) > kKeyboardMaxEncodedBytes) {
+      return {KeyboardLoopChange::kTooLong, {}};
+    }
+    change.bytes = EncodeKeyboardMacro(decoded.steps, loop);
+    return change;
+  }
+  // The header alone, as the encoder writes it: the end byte it adds is not part of it.
+  change.bytes = EncodeKeyboardMacro({}, loop);
+  change.bytes.pop_back();
+  change.bytes.insert(change.bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(header), data.end());
+  while (change.bytes.size() > kKeyboardDataBytes && change.bytes.back() == 0x00) change.bytes.pop_back();
+  if (change.bytes.size() > kKeyboardDataBytes) return {KeyboardLoopChange::kTooLong, {}};
+  return change;
+}
+
 int KeyboardStepIconIndex(int type) {
   switch (type & 0xFF) {
     case kKbKeyRelease:

@@ -106,6 +106,25 @@ struct DecodedKeyboardMacro {
 };
 DecodedKeyboardMacro DecodeKeyboardMacro(std::span<const uint8_t> data);
 
+// Whether encoding the rows these bytes decode to, under the loop header they start with, gives the
+// same bytes back (an end byte added where they have none, zero padding dropped): a header only at
+// the start (07 and 08 followed by 05 FF), every byte up to the end byte part of a step, no step cut
+// off, and nothing but zero padding after the end byte. Only then may an edit of the rows replace
+// the stored bytes without losing a byte the rows do not show.
+bool KeyboardStepsDecodeWhole(std::span<const uint8_t> data);
+
+// A stored macro given another loop option: only its header changes, every byte after it stays as
+// it is (bytes the decoder does not know included). Data without a header at its start gets the
+// new header only when its steps decode whole, encoded anew; else the change is refused, since
+// where its header would go cannot be told. Trailing zero padding gives way to a longer header; a
+// result longer than the data field is refused.
+struct KeyboardLoopChange {
+  enum Result { kChanged, kTooLong, kUnreadable };
+  Result result = kChanged;
+  std::vector<uint8_t> bytes;  // with kChanged: the macro's new bytes
+};
+KeyboardLoopChange ChangeKeyboardLoop(std::span<const uint8_t> data, const KeyboardLoop& loop);
+
 // ---- row texts ----
 
 // The icon a row text is made with when a row is made anew: 1 for 0x01, 2 for 0x81, 3 for 0x03,

@@ -36,6 +36,10 @@ constexpr char16_t kStartRecordingText[] = u"*042";
 constexpr char16_t kStopRecordingText[] = u"*043";
 // Start Recording with no macro selected.
 constexpr char16_t kSelectMacroFirstText[] = u"*628";
+// A step command with no macro selected.
+constexpr char16_t kSelectMacroForStepsText[] = u"*646";
+// A loop option refused for a damaged macro, whose stored steps no row shows.
+constexpr char16_t kUnreadableStepsText[] = u"*648";
 // A typed macro name that is empty or holds control characters.
 constexpr char16_t kUnusableMacroNameText[] = u"*633";
 constexpr char16_t kMacroNameTakenText[] = u"*634";
@@ -352,23 +356,32 @@ void MacroPage::OnLoopOptionClick(const uikit::CControlUI* sender) {
   if (m_iLoopMode != before.loopMode || m_iLoopEndMode != before.loopEndMode) StoreLoopChange(before);
 }
 
+bool MacroPage::IsLoopOption(const uikit::CControlUI* control) const {
+  static constexpr std::u16string_view kLoopOptions[] = {u"circle_setting", u"circle_all", u"circle_stop_any_key",
+                                                         u"circle_stop", u"circle_continue"};
+  return std::ranges::any_of(kLoopOptions, [&](std::u16string_view base) { return IsOwn(control, base); });
+}
+
 void MacroPage::StoreLoopChange(const LoopSettings& before) {
   // The page shows the selected macro's loop options: a change is that macro's change, saved at once.
   std::optional<MacroRef> ref = SelectedMacro();
-  if (!ref || RecordState() != 0 || IsDamaged(*ref)) return;
+  if (!ref || RecordState() != 0) return;
   if (RefusedForKeptFile(*this, ref)) {
     m_iLoopMode = before.loopMode;
     m_iLoopEndMode = before.loopEndMode;
     ShowOptionState();
     return;
   }
-  if (!FitsWithLoop(*ref, CurrentLoop())) {
-    // A loop step would not fit beside the steps (a T530 macro filled under "continue"): the option
-    // goes back rather than a step being dropped.
+  // A damaged macro keeps its stored bytes until it is given new steps: an option alone would
+  // replace them with an empty macro. A loop step that would not fit beside the steps (a T530 macro
+  // filled under "continue") is not stored either. The option goes back rather than a step being
+  // dropped.
+  const bool damaged = IsDamaged(*ref);
+  if (damaged || !FitsWithLoop(*ref, CurrentLoop())) {
     m_iLoopMode = before.loopMode;
     m_iLoopEndMode = before.loopEndMode;
     ShowOptionState();
-    ShowText(kLoopTooLongText);
+    ShowText(damaged ? kUnreadableStepsText : kLoopTooLongText);
     return;
   }
   StoreSteps(*ref);
@@ -384,25 +397,41 @@ void MacroPage::OnDelayOptionClick(const uikit::CControlUI* sender) {
   if (uikit::CControlUI* edit = Find(u"delay_edit")) edit->SetEnabled(mode == MacroRecorder::kFixed);
 }
 
-void MacroPage::CorrectDelayField(uikit::CControlUI* edit) {
+void MacroPage::CorrectDelayField(uikit::CControlUI* edit, bool leaving) {
   const int value = ParseNumber(edit->GetText());
   if (value > traits_.maxDelayEntry) {
+    // No delay the field takes starts with these digits: it is held at once.
     edit->SetText(NumberText(traits_.maxDelayEntry));
   } else if (IsR8XFamily(traits_.family) && value < 1) {
-    edit->SetText(u"1");
+    // An empty field or a 0 may be an entry not finished yet (Backspace, then the new digits):
+    // the field becomes "1" only when the user leaves it.
+    if (leaving) edit->SetText(u"1");
   } else if (value < 0) {
     // A negative delay is no delay: the field takes none.
     edit->SetText(u"0");
   }
 }
 
-void MacroPage::CorrectCountField(uikit::CControlUI* edit) {
+bool MacroPage::CorrectCountField(uikit::CControlUI* edit, bool leaving) {
   const int value = ParseNumber(edit->GetText());
   if (value > traits_.maxLoopCount) {
+    // No count the field takes starts with these digits: it is held at once, and that is the count.
     edit->SetText(NumberText(traits_.maxLoopCount));
-  } else if (value < 1) {
-    edit->SetText(u"1");
+    return true;
   }
+  if (value >= 1) return !leaving;
+  // Empty or 0: the user may still be typing the count. Nothing is stored until the field holds
+  // one; a field left without one becomes "1", and that is the count.
+  if (!leaving) return false;
+  edit->SetText(u"1");
+  return true;
+}
+
+void MacroPage::StoreTypedCount() {
+  // The count typed is the selected macro's count, saved at once; not while a recording starts,
+  // which has emptied the step list already (leaving the field is part of its start).
+  std::optional<MacroRef> ref = SelectedMacro();
+  if (ref && m_iLoopMode == 0 && RecordState() == 0 && !recordingMacro_ && !IsDamaged(*ref)) StoreSteps(*ref);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -489,6 +518,14 @@ int64_t MacroPage::FixedDelayMs() {
 
 // ---------------------------------------------------------------------------------------------
 // Editing a step
+
+std::optional<MacroRef> MacroPage::MacroForStepCommand() {
+  std::optional<MacroRef> ref = SelectedMacro();
+  // The rows shown may be an earlier macro's (a file selected in a library's tree): a command
+  // with no macro to go into says so before it asks the user anything.
+  if (!ref) ShowText(kSelectMacroForStepsText);
+  return ref;
+}
 
 MarcoListNode* MacroPage::SelectedStepNode(int* row) const {
   MarcoListUI* list = StepList();
@@ -606,9 +643,8 @@ int MacroPage::InsertItemBytes(int item) const {
 void MacroPage::OnInsertStep() {
   auto* combo = FindAs<uikit::CComboUI>(u"macro_insert_combo");
   if (combo == nullptr || Find(u"Marco_Info_list") == nullptr) return;
-  std::optional<MacroRef> ref = SelectedMacro();
-  if (!ref) return;
-  if (RefusedForKeptFile(*this, ref)) {
+  std::optional<MacroRef> ref = MacroForStepCommand();
+  if (!ref || RefusedForKeptFile(*this, ref)) {
     combo->SelectItem(-1, false);
     return;
   }
@@ -716,7 +752,11 @@ void MacroPage::OpenContextMenu(uikit::TNotifyUI& msg) {
   uikit::HWND window = m_pManager != nullptr ? m_pManager->GetPaintWindow() : nullptr;
   uikit::UiPoint point = msg.ptMouse;
   uikit::ClientToScreen(window, &point);
-  (new CMenuWndEx())->Init(msg.pSender, point.x, point.y);
+  // A page that keeps its macros in one file has no files to make: its name list's menu goes
+  // without "New File".
+  std::vector<std::u16string_view> leftOut;
+  if (!folderPage_ && IsOwn(msg.pSender, u"Marco_Info_list")) leftOut.push_back(u"menu_Name_New_File");
+  (new CMenuWndEx())->Init(msg.pSender, point.x, point.y, std::move(leftOut));
 }
 
 void MacroPage::Notify(uikit::TNotifyUI& msg) {
@@ -748,6 +788,10 @@ void MacroPage::Notify(uikit::TNotifyUI& msg) {
       OnDelayOptionClick(sender);
       OnLoopOptionClick(sender);
     }
+  } else if (typeIs(u"selectchanged")) {
+    // A click selects its option only after the click was answered: a loop option refused there is
+    // put back to the macro's here.
+    if (msg.wParam != 0 && IsLoopOption(sender)) ShowOptionState();
   } else if (typeIs(u"menu")) {
     if (fromList && RecordState() == 0) OpenContextMenu(msg);
   } else if (fromList && typeIs(u"menu_Name_New")) {
@@ -767,6 +811,7 @@ void MacroPage::Notify(uikit::TNotifyUI& msg) {
   } else if (fromList && typeIs(u"menu_Name_Import_Single")) {
     OnNameImportSingle();
   } else if (fromList && typeIs(u"menu_Content_Edit")) {
+    if (!MacroForStepCommand()) return;
     MarcoListNode* node = SelectedStepNode();
     if (node == nullptr) return;
     const int step = node->stepType & 0xFF;
@@ -791,7 +836,7 @@ void MacroPage::Notify(uikit::TNotifyUI& msg) {
         break;
     }
   } else if (fromList && typeIs(u"menu_Content_Delete")) {
-    OnDeleteStep();
+    if (MacroForStepCommand()) OnDeleteStep();
   } else if (typeIs(u"itemselect")) {
     if (IsOwn(sender, u"Marco_Info_list")) {
       OnNameListSelect(msg);
@@ -806,14 +851,12 @@ void MacroPage::Notify(uikit::TNotifyUI& msg) {
     if (IsOwn(sender, u"recordButton")) recorder_.SetButtonHovered(true);
   } else if (typeIs(u"mouseleave")) {
     if (IsOwn(sender, u"recordButton")) recorder_.SetButtonHovered(false);
-  } else if (typeIs(u"textchanged")) {
-    if (IsOwn(sender, u"delay_edit")) CorrectDelayField(sender);
-    if (IsOwn(sender, u"circle_edit")) {
-      CorrectCountField(sender);
-      // The count typed is the selected macro's count, saved at once.
-      std::optional<MacroRef> ref = SelectedMacro();
-      if (ref && m_iLoopMode == 0 && RecordState() == 0 && !IsDamaged(*ref)) StoreSteps(*ref);
-    }
+  } else if (typeIs(u"textchanged") || typeIs(u"killfocus")) {
+    // Typing is checked key by key; what only a finished entry can tell is put right when the user
+    // leaves the field.
+    const bool leaving = typeIs(u"killfocus");
+    if (IsOwn(sender, u"delay_edit")) CorrectDelayField(sender, leaving);
+    if (IsOwn(sender, u"circle_edit") && CorrectCountField(sender, leaving)) StoreTypedCount();
   }
 }
 

@@ -197,13 +197,23 @@ class MacroPage : public uikit::CContainerUI,
   MarcoListNode* AddStepRow(const MacroStep& step, int at);
   MarcoListNode* SelectedStepNode(int* row = nullptr) const;
   void OpenContextMenu(uikit::TNotifyUI& msg);
+  // The selected macro the step commands (edit, insert, delete) act on; without one, the user is
+  // told to select a macro first.
+  std::optional<MacroRef> MacroForStepCommand();
   void OnLoopOptionClick(const uikit::CControlUI* sender);
   // Stores a loop option changed from `before` in the selected macro, or takes it back with a
-  // message when the macro's steps would not fit under it.
+  // message when the macro's steps would not fit under it or the macro is damaged.
   void StoreLoopChange(const LoopSettings& before);
+  // Whether `control` is one of the page's loop options.
+  bool IsLoopOption(const uikit::CControlUI* control) const;
   void OnDelayOptionClick(const uikit::CControlUI* sender);
-  void CorrectDelayField(uikit::CControlUI* edit);
-  void CorrectCountField(uikit::CControlUI* edit);
+  // Hold the typed delay and count to the model's ranges: a number above the range at once; an
+  // empty field or 0 (an entry not finished yet) only when `leaving` it. CorrectCountField tells
+  // whether the field now holds a count to store: a valid count typed, or one the correction set.
+  void CorrectDelayField(uikit::CControlUI* edit, bool leaving);
+  bool CorrectCountField(uikit::CControlUI* edit, bool leaving);
+  // Stores the count field's count in the selected macro.
+  void StoreTypedCount();
   void SetRecordButton(bool recording);
   void ApplyDecodedLoop(const DecodedMacro& decoded);
 

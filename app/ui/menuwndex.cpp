@@ -1,5 +1,6 @@
 #include "app/ui/menuwndex.h"
 
+#include <utility>
 #include <vector>
 
 #include "app/ui/macro_services.h"
@@ -120,7 +121,7 @@ uikit::UiPoint CMenuWndEx::PlaceInWorkArea(uikit::UiPoint point, uikit::UiSize s
 
 CShadowWnd* CMenuWndEx::GetShadow() const { return uikit::IsWindow(m_hShadow) ? m_pShadow : nullptr; }
 
-void CMenuWndEx::Init(uikit::CControlUI* owner, int x, int y) {
+void CMenuWndEx::Init(uikit::CControlUI* owner, int x, int y, std::vector<std::u16string_view> alsoLeftOut) {
   if (owner == nullptr) {
     // Nobody else could free a menu that never became a window.
     if (GetHWND() == nullptr) delete this;
@@ -128,6 +129,7 @@ void CMenuWndEx::Init(uikit::CControlUI* owner, int x, int y) {
   }
   m_ptBase = uikit::UiPoint{x, y};
   m_pOwner = owner;
+  m_alsoLeftOut = std::move(alsoLeftOut);
   uikit::HWND ownerWindow = owner->GetManager() != nullptr ? owner->GetManager()->GetPaintWindow() : nullptr;
   if (GetShadow() == nullptr) {
     // A shadow that cannot be made frees itself.
@@ -165,7 +167,9 @@ void CMenuWndEx::OnCreate() {
   const uikit::UiRect current = GetWindowRect();
   uikit::UiSize size{current.GetWidth(), current.GetHeight()};
   if (m_pOwner != nullptr) {
-    for (std::u16string_view name : ItemsLeftOutForOwner(m_pOwner->GetName())) {
+    std::vector<std::u16string_view> leftOut = ItemsLeftOutForOwner(m_pOwner->GetName());
+    leftOut.insert(leftOut.end(), m_alsoLeftOut.begin(), m_alsoLeftOut.end());
+    for (std::u16string_view name : leftOut) {
       uikit::CControlUI* item = m_pm.FindControl(uikit::CDuiString(name));
       auto* list = dynamic_cast<uikit::CListUI*>(m_pm.FindControl(u"menu_list"));
       if (item == nullptr || list == nullptr || list->GetItemIndex(item) < 0) continue;

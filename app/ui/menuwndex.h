@@ -40,7 +40,9 @@ class CMenuWndEx : public uikit::CWindowWnd, public uikit::INotifyUI {
 
   // Opens the menu for the list `owner` at the screen point (x, y): creates the shadow and the menu
   // window and shows the menu. Without an owner nothing opens and the menu frees itself at once.
-  void Init(uikit::CControlUI* owner, int x, int y);
+  // `alsoLeftOut` names items of the layout the caller does not answer, left out beside those of
+  // ItemsLeftOutForOwner (a list's name alone cannot tell a single-list page from a folder page).
+  void Init(uikit::CControlUI* owner, int x, int y, std::vector<std::u16string_view> alsoLeftOut = {});
 
   uikit::LPCTSTR GetWindowClassName() const override;  // "MenuWnd"
   uikit::LRESULT HandleMessage(uikit::UINT uMsg, uikit::WPARAM wParam, uikit::LPARAM lParam) override;
@@ -69,6 +71,7 @@ class CMenuWndEx : public uikit::CWindowWnd, public uikit::INotifyUI {
 
   uikit::CPaintManagerUI m_pm;
   uikit::CControlUI* m_pOwner = nullptr;
+  std::vector<std::u16string_view> m_alsoLeftOut;
   uikit::UiPoint m_ptBase;
   CShadowWnd* m_pShadow = nullptr;
   uikit::HWND m_hShadow = nullptr;

@@ -12,7 +12,9 @@
 #include "app/macros/macro_file.h"
 #include "app/stores/language_text.h"
 #include "app/ui/macro_services.h"
+#include "app/ui/menuwndex.h"
 #include "macro_page_fixture.h"
+#include "macrolib/model_pages.h"
 #include "tests/common/strange_files.h"
 
 namespace macrotest {
@@ -331,6 +333,55 @@ TEST_F(FilePageTest, AFileThatCannotBeWrittenIsShown) {
   fileAnswer_ = apptest::U16(root_ / "no" / "such" / "folder" / "x.hex");
   Menu(u"Marco_Info_list", u"menu_Name_Export");
   EXPECT_EQ(messages_.size(), 2u);
+}
+
+// A page that keeps its macros in one file has no files: its name list's menu goes without "New
+// File" and is one row shorter; a library page keeps it, and the step list's menu is untouched.
+TEST_F(FilePageTest, TheNameListsMenuOffersNewFileOnlyWhereThereAreFiles) {
+  struct Case {
+    DeviceModel model;
+    bool library;
+    const char16_t* list;
+    std::vector<std::string> items;
+  };
+  const std::vector<std::string> names = {"menu_Name_New",          "menu_Name_ChangeName", "menu_Name_Delete",
+                                          "menu_Name_Export",       "menu_Name_Import",     "menu_Name_Export_Single",
+                                          "menu_Name_Import_Single"};
+  std::vector<std::string> withFiles = names;
+  withFiles.insert(withFiles.begin() + 2, "menu_Name_New_File");
+  const Case cases[] = {
+      {DeviceModel::T402, false, u"Marco_Info_list", names},
+      {DeviceModel::T417, false, u"Marco_Info_list", names},
+      {DeviceModel::T402, true, u"Marco_Info_list", withFiles},
+      {DeviceModel::T417, false, u"Marco_Content_list", {"menu_Content_Edit", "menu_Content_Delete"}},
+  };
+  for (const Case& c : cases) {
+    const std::u16string listName = macro::ControlName(macro::MacroTraitsOf(c.model), c.list);
+    PageAreaWindow<macro::MacroPage> window(u"MenuPageHost", u"MacroPage", [&c]() -> macro::MacroPage* {
+      if (c.library) return macrolib::CreateMacroFolderPage(c.model, nullptr);
+      return macro::CreateMacroFilePage(c.model, nullptr);
+    });
+    ASSERT_NE(window.Create(nullptr, u"host", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1099, 646), nullptr);
+    host_->Pump();
+    uikit::CControlUI* list = window.GetPaintManager().FindControl(listName);
+    ASSERT_NE(list, nullptr) << A(listName);
+    window.GetPaintManager().SendNotify(list, u"menu");
+    host_->Pump();
+    auto* menu = dynamic_cast<CMenuWndEx*>(uikit::WindowFromHandle(uikit::FindWindowByClass(u"MenuWnd")));
+    ASSERT_NE(menu, nullptr) << A(listName);
+    auto* items = dynamic_cast<uikit::CListUI*>(menu->GetPaintManager().FindControl(u"menu_list"));
+    ASSERT_NE(items, nullptr);
+    std::vector<std::string> shown;
+    for (int i = 0; i < items->GetCount(); ++i) shown.push_back(A(items->GetItemAt(i)->GetName()));
+    EXPECT_EQ(shown, c.items) << A(listName) << (c.library ? " library" : "");
+    // Each row is 27 high, with 8 around the list and 4 inside it at the top and the bottom.
+    EXPECT_EQ(menu->GetWindowRect().GetHeight(), 27 * static_cast<int>(c.items.size()) + 2 * 8 + 2 * 4) << A(listName);
+    EXPECT_EQ(uikit::WindowFromHandle(uikit::FindWindowByClass(u"UIShadow"))->GetWindowRect(), menu->GetWindowRect());
+    menu->Close(1);
+    host_->Pump();
+    window.DestroyWindow();
+    host_->Pump();
+  }
 }
 
 TEST_F(FilePageTest, FileStyleNamesOnlyAndOtherModelsMenusChangeNothing) {

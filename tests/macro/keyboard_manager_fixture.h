@@ -133,6 +133,14 @@ class KeyboardManagerTest : public macrotest::ScriptedDialogTest {
     manager_->GetPaintManager().SendNotify(edit, u"textchanged");
     host_->Pump();
   }
+  // The user moves the focus into the field and then out of it (a click elsewhere).
+  void Leave(std::u16string_view name) {
+    uikit::CControlUI* edit = Find(name);
+    ASSERT_NE(edit, nullptr);
+    manager_->GetPaintManager().SetFocus(edit);
+    manager_->GetPaintManager().SetFocus(nullptr);
+    host_->Pump();
+  }
   // Chooses an item of the insert combo as the user does.
   void Insert(int item) {
     auto* combo = FindAs<uikit::CComboUI>(u"macro_insert_combo");

@@ -698,22 +698,217 @@ TEST_F(KeyboardStepCommandsTest, ALoopHeaderThatDoesNotFitIsRefusedAndNoStepIsDr
   EXPECT_EQ(FileBytes(), Record(u"Full", edited));
 }
 
+// A stored macro may hold bytes the window shows no row for: a loop option or count changes its
+// header alone and keeps them; where no header can be put without losing them, the change is
+// refused with a message and the window shows what the macro holds.
+TEST_F(KeyboardStepCommandsTest, ALoopChangeKeepsEveryStoredByteOrIsRefused) {
+  Open({MakeMacroItem(u"Odd", {0x05, 0x02, 0x81, kA, 0x99, 0x01, kA, 0x06}),
+        MakeMacroItem(u"Bare", {0x81, kB, 0x99, 0x01, kB, 0x06})});
+  SelectMacro(0);
+  EXPECT_EQ(Shown(), (Rows{{0x81, kA}, {0x01, kA}}));
+  Click(u"circle_stop");
+  EXPECT_EQ(Data(0), (Bytes{0x07, 0x05, 0xFF, 0x81, kA, 0x99, 0x01, kA, 0x06}));
+  Click(u"circle_setting");
+  TypeInto(u"circle_edit", u"9");
+  EXPECT_EQ(Data(0), (Bytes{0x05, 0x08, 0x81, kA, 0x99, 0x01, kA, 0x06}));
+  EXPECT_EQ(FileBytes(), Records({{u"Odd", Data(0)}, {u"Bare", {0x81, kB, 0x99, 0x01, kB, 0x06}}}));
+  EXPECT_TRUE(messages_.empty());
+
+  // No header, and a byte the window cannot show: where the header goes cannot be told.
+  SelectMacro(1);
+  Click(u"circle_continue");
+  EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*648]"}));
+  EXPECT_EQ(manager_->LoopMode(), 0);
+  EXPECT_TRUE(Selected(Find(u"circle_setting")));
+  TypeInto(u"circle_edit", u"3");
+  EXPECT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(Data(1), (Bytes{0x81, kB, 0x99, 0x01, kB, 0x06}));
+  EXPECT_EQ(FileBytes(), Records({{u"Odd", Data(0)}, {u"Bare", {0x81, kB, 0x99, 0x01, kB, 0x06}}}));
+}
+
+// An import leaves the name list without a selection while the earlier macro's rows stay: the step
+// commands say to select a macro before any dialog opens, and nothing is stored.
+TEST_F(KeyboardStepCommandsTest, StepCommandsAfterAnImportSayToSelectAMacroFirst) {
+  const Bytes shown = {0x05, 0x00, 0x81, kA, 0x01, kA, 0x06};
+  Open({MakeMacroItem(u"Shown", shown)});
+  SelectMacro(0);
+  const MacroItemPtr earlier = Macros()[0];
+  apptest::WriteFile(root_ / "in.hex", Record(u"Fire", {0x81, kB, 0x06}));
+  fileAnswer_ = apptest::U16(root_ / "in.hex");
+  Menu(u"listex", u"menu_Name_Import");
+  ASSERT_EQ(Names()->GetCurSel(), -1);
+  ASSERT_EQ(Shown(), (Rows{{0x81, kA}, {0x01, kA}}));
+  fs::remove(MacroFile());
+
+  SelectStep(0);
+  Menu(u"listex1", u"menu_Content_Edit");
+  Menu(u"listex1", u"menu_Content_Delete");
+  Insert(2);  // a delay: a dialog
+  Insert(3);  // a click: no dialog
+  EXPECT_EQ(messages_, std::vector<std::u16string>(4, u"[*646]"));
+  EXPECT_TRUE(dialogModes_.empty());
+  EXPECT_EQ(FindAs<uikit::CComboUI>(u"macro_insert_combo")->GetCurSel(), -1);
+  EXPECT_EQ(Shown(), (Rows{{0x81, kA}, {0x01, kA}}));
+  Bytes fire = {0x81, kB, 0x06};
+  fire.resize(144, 0x00);  // an imported macro keeps its whole data field
+  EXPECT_EQ(Data(0), fire);
+  EXPECT_EQ(earlier->data, shown);
+  EXPECT_FALSE(fs::exists(MacroFile()));
+
+  // A macro selected, the commands work again.
+  SelectMacro(0);
+  Insert(3);
+  EXPECT_EQ(Data(0), (Bytes{0x05, 0x00, 0x81, kB, 0x82, 0x01, 0x04, 0x00, 0x32, 0x02, 0x01, 0x06}));
+  EXPECT_EQ(messages_.size(), 4u);
+}
+
+// A step command encodes the macro anew from its rows: a stored macro holding bytes no row shows
+// refuses it with a message before any dialog, and keeps every byte. Zero padding is no such byte.
+TEST_F(KeyboardStepCommandsTest, AStepCommandThatWouldLoseStoredBytesIsRefused) {
+  const Bytes unknown = {0x05, 0x00, 0x81, kA, 0x99, 0x01, kA, 0x06};
+  const Bytes afterEnd = {0x05, 0x00, 0x81, kA, 0x06, 0x01, kA, 0x06};
+  const Bytes cutOff = {0x81, kA, 0x01, kA, 0x04, 0x00};
+  Open({MakeMacroItem(u"Unknown", unknown), MakeMacroItem(u"AfterEnd", afterEnd), MakeMacroItem(u"CutOff", cutOff),
+        MakeMacroItem(u"Padded", ExampleField())});
+  for (int i = 0; i < 3; ++i) {
+    SelectMacro(i);
+    ASSERT_EQ(Shown().size(), 2u) << i;
+    SelectStep(0);
+    Menu(u"listex1", u"menu_Content_Edit");
+    Menu(u"listex1", u"menu_Content_Delete");
+    Insert(2);
+    Insert(3);
+    EXPECT_EQ(messages_, std::vector<std::u16string>(4 * (i + 1), u"[*627]")) << i;
+    EXPECT_EQ(FindAs<uikit::CComboUI>(u"macro_insert_combo")->GetCurSel(), -1);
+    EXPECT_EQ(Shown().size(), 2u) << i;
+  }
+  EXPECT_TRUE(dialogModes_.empty());
+  EXPECT_EQ(Data(0), unknown);
+  EXPECT_EQ(Data(1), afterEnd);
+  EXPECT_EQ(Data(2), cutOff);
+  EXPECT_FALSE(fs::exists(MacroFile()));
+
+  // A macro read from the file, zero padded after its end byte, is edited as usual.
+  messages_.clear();
+  SelectMacro(3);
+  SelectStep(1);
+  Confirm();
+  Menu(u"listex1", u"menu_Content_Delete");
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(Data(3), (Bytes{0x05, 0x02, 0x81, kA, 0x01, kA, 0x06}));
+  EXPECT_EQ(FileBytes(), Records({{u"Unknown", unknown},
+                                  {u"AfterEnd", afterEnd},
+                                  {u"CutOff", cutOff},
+                                  {u"Padded", {0x05, 0x02, 0x81, kA, 0x01, kA, 0x06}}}));
+}
+
+// A click selects its option after the click is answered: an option the manager refuses is put
+// back, whichever the reason, and the window shows the option the macro holds.
+TEST_F(KeyboardStepCommandsTest, ARefusedLoopOptionClickedShowsTheMacrosOptionAgain) {
+  Bytes full = {0x05, 0x00};  // 144 bytes under a count: no room for a longer header
+  for (int i = 0; i < 69; ++i) full.insert(full.end(), {static_cast<uint8_t>(i % 2 == 0 ? 0x81 : 0x01), kA});
+  full.insert(full.end(), {0x04, 0x00, 0x64, 0x06});
+  const Bytes bare = {0x81, kB, 0x99, 0x01, kB, 0x06};  // no header and a byte of no step
+  Open({MakeMacroItem(u"Full", full), MakeMacroItem(u"Bare", bare),
+        MakeMacroItem(u"Fits", {0x05, 0x00, 0x81, kA, 0x01, kA, 0x06})});
+  struct Case {
+    int macro;
+    std::u16string_view click;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {0, u"circle_continue", u"[*620]"}, {0, u"circle_stop", u"[*620]"}, {1, u"circle_stop", u"[*648]"}};
+  for (const Case& c : cases) {
+    messages_.clear();
+    SelectMacro(c.macro);
+    ASSERT_TRUE(Selected(Find(u"circle_setting")));
+    host_->Click(Find(c.click));  // the real click: the option is selected after the click notification
+    host_->Pump();
+    EXPECT_EQ(messages_, (std::vector<std::u16string>{c.message})) << c.macro;
+    EXPECT_EQ(manager_->LoopMode(), 0);
+    EXPECT_TRUE(Selected(Find(u"circle_setting"))) << c.macro << " " << A(std::u16string(c.click));
+    EXPECT_FALSE(Selected(Find(c.click))) << c.macro << " " << A(std::u16string(c.click));
+    EXPECT_TRUE(Find(u"circle_edit")->IsEnabled());
+  }
+  EXPECT_EQ(Data(0), full);
+  EXPECT_EQ(Data(1), bare);
+  EXPECT_FALSE(fs::exists(MacroFile()));
+  // An option taken stays selected as clicked.
+  messages_.clear();
+  SelectMacro(2);
+  host_->Click(Find(u"circle_continue"));
+  host_->Pump();
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(manager_->LoopMode(), 2);
+  EXPECT_TRUE(Selected(Find(u"circle_continue")));
+  EXPECT_FALSE(Selected(Find(u"circle_setting")));
+  EXPECT_FALSE(Find(u"circle_edit")->IsEnabled());
+  EXPECT_EQ(Data(2), (Bytes{0x08, 0x05, 0xFF, 0x81, kA, 0x01, kA, 0x06}));
+}
+
 // ---- the option fields ----
+
+// A recording that starts while the user is in an emptied count field takes the focus from it: the
+// field gets its 1, but the macro is not stored with the rows the recording has just cleared.
+TEST_F(KeyboardStepCommandsTest, ARecordingStartedFromAnEmptiedCountFieldStoresNothingBeforeItStops) {
+  const Bytes data = {0x05, 0x04, 0x81, kA, 0x01, kA, 0x06};
+  Open({MakeMacroItem(u"Rec", data)});
+  SelectMacro(0);
+  manager_->GetPaintManager().SetFocus(Find(u"circle_edit"));
+  TypeInto(u"circle_edit", u"");
+  StartRecording();
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"1");
+  EXPECT_EQ(Data(0), data);
+  EXPECT_FALSE(fs::exists(MacroFile()));
+  StopRecording();
+  EXPECT_EQ(Data(0), (Bytes{0x05, 0x00, 0x06}));
+}
+
+// Select the count, Backspace, type 7: the macro repeats 7 times, never 17; nothing is stored while
+// the field holds no count, and a field left empty or at 0 is 1.
+TEST_F(KeyboardStepCommandsTest, ACountIsStoredOnlyOnceTheFieldHoldsOne) {
+  Open({MakeMacroItem(u"Rep", {0x05, 0x04, 0x81, kA, 0x01, kA, 0x06})});
+  SelectMacro(0);
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"5");
+  TypeInto(u"circle_edit", u"");
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"");
+  EXPECT_FALSE(fs::exists(MacroFile()));
+  TypeInto(u"circle_edit", u"7");
+  EXPECT_EQ(Data(0), (Bytes{0x05, 0x06, 0x81, kA, 0x01, kA, 0x06}));
+  EXPECT_EQ(FileBytes(), Record(u"Rep", Data(0)));
+  TypeInto(u"circle_edit", u"0");
+  EXPECT_EQ(Data(0)[1], 0x06);
+  Leave(u"circle_edit");
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"1");
+  EXPECT_EQ(Data(0), (Bytes{0x05, 0x00, 0x81, kA, 0x01, kA, 0x06}));
+  EXPECT_EQ(FileBytes(), Record(u"Rep", Data(0)));
+  EXPECT_TRUE(messages_.empty());
+}
 
 TEST_F(KeyboardManagerTest, TheCountAndDelayFieldsKeepTheirRanges) {
   Open({MakeMacroItem(u"M", {})});
+  // A number above the range is held at once; an empty field or 0 may be an entry not finished
+  // yet and is put right only when the user leaves the field.
   struct Case {
     const char16_t* field;
     const char16_t* typed;
-    const char16_t* kept;
+    const char16_t* kept;  // while the user is in the field
+    const char16_t* left;  // after the user left it
   };
   const Case cases[] = {
-      {u"circle_edit", u"300", u"254"}, {u"circle_edit", u"0", u"1"},        {u"circle_edit", u"", u"1"},
-      {u"circle_edit", u"17", u"17"},   {u"delay_edit", u"70000", u"65535"}, {u"delay_edit", u"500", u"500"},
+      {u"circle_edit", u"300", u"254", u"254"},
+      {u"circle_edit", u"0", u"0", u"1"},
+      {u"circle_edit", u"", u"", u"1"},
+      {u"circle_edit", u"17", u"17", u"17"},
+      {u"delay_edit", u"70000", u"65535", u"65535"},
+      {u"delay_edit", u"500", u"500", u"500"},
+      {u"delay_edit", u"", u"", u""},
   };
   for (const Case& c : cases) {
     TypeInto(c.field, c.typed);
     EXPECT_EQ(Find(c.field)->GetText(), c.kept) << A(c.field) << " " << A(c.typed);
+    Leave(c.field);
+    EXPECT_EQ(Find(c.field)->GetText(), c.left) << A(c.field) << " " << A(c.typed) << " left";
   }
   SelectMacro(0);
   TypeInto(u"circle_edit", u"4");

@@ -195,6 +195,93 @@ TEST(KeyboardMacroBytes, HeldValues) {
   for (const auto& [code, bit] : buttons) EXPECT_EQ(macro::ButtonBitOfStepCode(code), bit) << code;
 }
 
+// A loop option changed alone: only the header changes, whatever bytes follow it; data without a
+// header takes one only when nothing in it would be lost by encoding it anew.
+TEST(KeyboardMacroBytes, ALoopChangeReplacesOnlyTheHeader) {
+  using Change = macro::KeyboardLoopChange;
+  Bytes padded = {0x05, 0x00, 0x81, kA, 0x01, kA, 0x06};
+  padded.resize(144, 0x00);  // as the file gives it
+  Bytes paddedStop = {0x07, 0x05, 0xFF, 0x81, kA, 0x01, kA, 0x06};
+  paddedStop.resize(144, 0x00);
+  Bytes full = {0x05, 0x00};  // 144 bytes, no padding to give way
+  while (full.size() < 143) full.insert(full.end(), {0x81, kA});
+  full.push_back(0x06);
+  struct Case {
+    const char* what;
+    Bytes data;
+    KeyboardLoop loop;
+    Change::Result result;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"unknown bytes kept",
+       {0x05, 0x02, 0x81, kA, 0x99, 0x01, kA, 0x06},
+       {1, 1},
+       Change::kChanged,
+       {0x07, 0x05, 0xFF, 0x81, kA, 0x99, 0x01, kA, 0x06}},
+      {"stop to count",
+       {0x07, 0x05, 0xFF, 0x81, kA, 0x77, 0x06},
+       {0, 9},
+       Change::kChanged,
+       {0x05, 0x08, 0x81, kA, 0x77, 0x06}},
+      {"count to continue",
+       {0x05, 0xFF, 0x00, 0x81, kA, 0x06},
+       {2, 1},
+       Change::kChanged,
+       {0x08, 0x05, 0xFF, 0x00, 0x81, kA, 0x06}},
+      {"padding gives way", padded, {1, 1}, Change::kChanged, paddedStop},
+      {"no room", full, {1, 1}, Change::kTooLong, {}},
+      {"no header, whole",
+       {0x81, kA, 0x01, kA, 0x06},
+       {2, 1},
+       Change::kChanged,
+       {0x08, 0x05, 0xFF, 0x81, kA, 0x01, kA, 0x06}},
+      {"no header, no end byte", {0x81, kA}, {0, 4}, Change::kChanged, {0x05, 0x03, 0x81, kA, 0x06}},
+      {"empty", {}, {0, 2}, Change::kChanged, {0x05, 0x01, 0x06}},
+      {"no header, unknown byte", {0x81, kA, 0x99, 0x01, kA, 0x06}, {1, 1}, Change::kUnreadable, {}},
+      {"header not first", {0x81, kA, 0x05, 0x02, 0x06}, {1, 1}, Change::kUnreadable, {}},
+  };
+  for (const Case& c : cases) {
+    const Change change = macro::ChangeKeyboardLoop(c.data, c.loop);
+    EXPECT_EQ(change.result, c.result) << c.what;
+    EXPECT_EQ(change.bytes, c.bytes) << c.what;
+  }
+}
+
+// Rows encoded anew give back the stored bytes only when the decoder skipped none of them: then a
+// step edit may replace them; else a byte the rows do not show would be lost.
+TEST(KeyboardMacroBytes, StepsDecodeWholeOnlyWhenNoByteIsSkipped) {
+  Bytes padded = {0x05, 0x02, 0x81, kA, 0x04, 0x00, 0x64, 0x01, kA, 0x06};
+  padded.resize(144, 0x00);
+  struct Case {
+    const char* what;
+    Bytes data;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"empty", {}, true},
+      {"the end byte alone", {0x06}, true},
+      {"padded after the end byte", padded, true},
+      {"no end byte", {0x81, kA, 0x01, kA}, true},
+      {"padded without an end byte", {0x81, kA, 0x00, 0x00}, true},
+      {"every step kind under a count of 256",
+       {0x05, 0xFF, 0x82, 0x01, 0x02, 0x01, 0x03, 0xFD, 0x05, 0x04, 0xFF, 0xFF, 0x06},
+       true},
+      {"stop header", {0x07, 0x05, 0xFF, 0x81, kA, 0x06}, true},
+      {"continue header", {0x08, 0x05, 0xFF, 0x06}, true},
+      {"a byte of no step", {0x05, 0x00, 0x81, kA, 0x99, 0x01, kA, 0x06}, false},
+      {"a zero between steps", {0x81, kA, 0x00, 0x01, kA, 0x06}, false},
+      {"steps after the end byte", {0x05, 0x00, 0x81, kA, 0x06, 0x01, kA, 0x06}, false},
+      {"a header after a step", {0x81, kA, 0x05, 0x02, 0x01, kA, 0x06}, false},
+      {"a second header", {0x05, 0x00, 0x07, 0x05, 0xFF, 0x06}, false},
+      {"a stop header of other bytes", {0x07, 0x01, 0x02, 0x81, kA, 0x06}, false},
+      {"a stop header cut off", {0x07, 0x05}, false},
+      {"a delay cut off", {0x05, 0x00, 0x81, kA, 0x04, 0x00}, false},
+      {"a key cut off", {0x81, kA, 0x01}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(macro::KeyboardStepsDecodeWhole(c.data), c.whole) << c.what;
+}
+
 TEST(KeyboardMacroNames, CutToSixteenUnitsAtACharacterBoundary) {
   const std::u16string sixteen = u"ABCDEFGHIJKLMNOP";
   const std::u16string smile = u"\U0001F600";  // two UTF-16 units

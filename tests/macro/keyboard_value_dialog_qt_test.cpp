@@ -167,4 +167,56 @@ TEST_F(KeyboardMarcoEditQt, EditStepOpensHoldingTheStepsValueAndTypingReplacesIt
   MacroDataRoot.Set({});
 }
 
+// The count field typed into as the user does: select the count, Backspace, type 7, click
+// elsewhere. The field stays empty under the Backspace, and the macro repeats 7 times, never 17.
+TEST_F(KeyboardMarcoEditQt, BackspaceThenSevenInTheCountRepeatsSevenTimes) {
+  const std::filesystem::path root = std::filesystem::path(HALBERD_TEST_TMP_DIR) / "KeyboardCountQt";
+  std::filesystem::remove_all(root);
+  ASSERT_TRUE(InitMacroDataRoot(root / "Corvane_MacroBin"));
+  KeyboardMacroList.Set({MakeMacroItem(u"Rep", {0x05, 0x04, 0x81, 0x04, 0x01, 0x04, 0x06})});
+  auto* main = new MainWindowStandIn();
+  ASSERT_NE(main->Create(nullptr, u"main", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1300, 820), nullptr);
+  macro::MarcoManger* manager = macro::MarcoManger::Open(main->GetHWND());
+  ASSERT_NE(manager, nullptr);
+  testsupport::DrainQtEvents();
+  QWidget* widget = app_->Backend().WidgetOf(manager->GetHWND());
+  ASSERT_NE(widget, nullptr);
+  manager->NameList()->SelectItem(0);
+  testsupport::DrainQtEvents();
+  ASSERT_EQ(manager->Find(u"circle_edit")->GetText(), u"5");
+
+  auto retype = [&](const QString& typed) {
+    testsupport::ClickControl(widget, manager->Find(u"circle_edit"));
+    auto* line = widget->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(line, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(line, &release);
+    EXPECT_EQ(line->text(), QString());
+    testsupport::TypeIntoLineEdit(widget, typed);
+  };
+  auto leave = [&] {
+    testsupport::ClickControl(widget, manager->StepList());
+    testsupport::DrainQtEvents();
+  };
+  retype(QStringLiteral("7"));
+  EXPECT_EQ(manager->Find(u"circle_edit")->GetText(), u"7");
+  leave();
+  EXPECT_EQ(manager->Find(u"circle_edit")->GetText(), u"7");
+  EXPECT_EQ(KeyboardMacroList.Copy()[0]->data, (std::vector<uint8_t>{0x05, 0x06, 0x81, 0x04, 0x01, 0x04, 0x06}));
+  // Emptied and left: 1.
+  retype(QString());
+  leave();
+  EXPECT_EQ(manager->Find(u"circle_edit")->GetText(), u"1");
+  EXPECT_EQ(KeyboardMacroList.Copy()[0]->data, (std::vector<uint8_t>{0x05, 0x00, 0x81, 0x04, 0x01, 0x04, 0x06}));
+
+  main->DestroyWindow();
+  delete main;
+  macro_file_writer::Flush();
+  KeyboardMacroList.Set({});
+  MacroDataRoot.Set({});
+}
+
 }  // namespace

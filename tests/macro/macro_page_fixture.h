@@ -108,6 +108,14 @@ class MacroPageTest : public ScriptedDialogTest {
     window_->GetPaintManager().SendNotify(edit, u"textchanged");
     host_->Pump();
   }
+  // The user moves the focus into the field and then out of it (a click elsewhere).
+  void Leave(std::u16string_view base) {
+    uikit::CControlUI* edit = Find(base);
+    ASSERT_NE(edit, nullptr);
+    window_->GetPaintManager().SetFocus(edit);
+    window_->GetPaintManager().SetFocus(nullptr);
+    host_->Pump();
+  }
   // Chooses an item of the insert combo as the user does.
   void Insert(int item) {
     auto* combo = FindAs<uikit::CComboUI>(u"macro_insert_combo");

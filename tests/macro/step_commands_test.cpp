@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "macro_page_fixture.h"
+#include "macrolib/model_pages.h"
+#include "uikit/treeview.h"
 
 namespace macrotest {
 namespace {
@@ -171,13 +175,13 @@ TEST_F(StepCommandsTest, AKeyRowTakesTheCapturedKey) {
 
 TEST_F(StepCommandsTest, InsertingClicksDelaysKeysAndMoves) {
   Open(DeviceModel::T530, {Item(u"Ins", {0x00})});
-  // No macro selected: nothing happens and the combo keeps its item.
+  // No macro selected: the user is told, nothing is inserted, and the combo is ready again.
   Insert(3);
-  EXPECT_EQ(FindAs<uikit::CComboUI>(u"macro_insert_combo")->GetCurSel(), 3);
+  EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*646]"});
+  EXPECT_EQ(FindAs<uikit::CComboUI>(u"macro_insert_combo")->GetCurSel(), -1);
   EXPECT_TRUE(Shown().empty());
 
   SelectMacro(0);
-  FindAs<uikit::CComboUI>(u"macro_insert_combo")->SelectItem(-1, false);
   Insert(3);  // a left click at the end: press, 50 ms, release
   EXPECT_EQ(Shown(), (Rows{{0xA1, 1}, {0xFE, 50}, {0x21, 1}}));
   EXPECT_EQ(Data(0), (Bytes{0xFD, 0x01, 0xA1, 0xFE, 0x00, 0x32, 0x21, 0xFC, 0x00}));
@@ -318,6 +322,8 @@ TEST_F(StepCommandsTest, ALoopOptionOrCountChangedIsStoredInTheSelectedMacroAtOn
   Open(DeviceModel::T402, {damaged});
   SelectMacro(0);
   Click(u"circle_all");
+  EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*648]"});
+  messages_.clear();
   TypeInto(u"circle_edit", u"9");
   EXPECT_EQ(Macros()[0]->undecodable, Bytes(224, 0x82));
   EXPECT_TRUE(Macros()[0]->data.empty());
@@ -336,6 +342,64 @@ TEST_F(StepCommandsTest, ALoopOptionOrCountChangedIsStoredInTheSelectedMacroAtOn
   EXPECT_EQ(Data(0), *macro::EncodeMacroSteps(driver, none, {0, 0, 1}));
   EXPECT_EQ(FileBytes(), Record(u"Stop", Data(0)));
   EXPECT_TRUE(messages_.empty());
+}
+
+// A loop option the page refuses (a damaged macro, or a loop step that would not fit) is clicked
+// for real: the option is selected after the click is answered, and is put back to what the page
+// held. The user is told why; nothing is stored.
+TEST_F(StepCommandsTest, ARefusedLoopOptionClickIsToldAndTheOptionsShowWhatTheyShowedBefore) {
+  Bytes full = {0x82, 0x05};  // 485 bytes of steps under "continue" on the T530
+  full.insert(full.end(), 481, 0xA1);
+  full.insert(full.end(), {0x02, 0x05, 0xFC, 0x00});
+  struct Case {
+    DeviceModel model;
+    std::u16string_view click;
+    bool damaged;
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {DeviceModel::T402, u"circle_all", true, u"[*648]"},
+      {DeviceModel::T417, u"circle_all", true, u"[*648]"},
+      {DeviceModel::T530, u"circle_stop_any_key", true, u"[*648]"},
+      {DeviceModel::R8X, u"circle_all", true, u"[*648]"},
+      {DeviceModel::R8X_Driver, u"circle_stop", true, u"[*648]"},
+      {DeviceModel::T530, u"circle_setting", false, u"[*620]"},
+  };
+  static constexpr std::u16string_view kOptions[] = {u"circle_setting", u"circle_all", u"circle_stop_any_key",
+                                                     u"circle_stop", u"circle_continue"};
+  auto shownOptions = [&] {
+    std::vector<std::string> shown;
+    for (std::u16string_view base : kOptions) {
+      auto* option = FindAs<uikit::COptionUI>(base);
+      if (option != nullptr && option->IsSelected()) shown.push_back(A(std::u16string(base)));
+    }
+    return shown;
+  };
+  for (const Case& c : cases) {
+    const std::string what = A(Name(c.click));
+    CloseWindow();
+    messages_.clear();
+    MacroItemPtr item = Item(u"M", c.damaged ? Bytes{} : full);
+    const Bytes undecodable(macro::MacroTraitsOf(c.model).dataBytes, 0x82);
+    if (c.damaged) item->undecodable = undecodable;
+    Open(c.model, {item});
+    fs::remove(ModelFile());
+    SelectMacro(0);
+    const std::vector<std::string> before = shownOptions();
+    const int loopMode = page_->m_iLoopMode;
+    const int loopEndMode = page_->m_iLoopEndMode;
+    ASSERT_FALSE(FindAs<uikit::COptionUI>(c.click)->IsSelected()) << what;
+    host_->Click(Find(c.click));
+    host_->Pump();
+    EXPECT_EQ(messages_, std::vector<std::u16string>{c.message}) << what;
+    EXPECT_EQ(page_->m_iLoopMode, loopMode) << what;
+    EXPECT_EQ(page_->m_iLoopEndMode, loopEndMode) << what;
+    EXPECT_EQ(shownOptions(), before) << what;
+    EXPECT_EQ(Find(u"circle_edit")->IsEnabled(), loopMode == 0) << what;
+    EXPECT_EQ(Macros()[0]->undecodable, c.damaged ? undecodable : Bytes{}) << what;
+    EXPECT_EQ(Data(0), c.damaged ? Bytes{} : full) << what;
+    EXPECT_FALSE(fs::exists(ModelFile())) << what;
+  }
 }
 
 TEST_F(StepCommandsTest, AT530MacroFilledUnderContinueKeepsEveryStepWhenTheLoopOptionChanges) {
@@ -454,29 +518,147 @@ TEST_F(StepCommandsTest, DeletingAStepLeavesItsPartnerAndSelectsTheNextRow) {
   EXPECT_EQ(FileBytes(), Record(u"Del", {0xFD, 0x01, 0xFE, 0x00, 0x64, 0xFC, 0x00}));
 }
 
+// Select the count, Backspace, type 7: the macro repeats 7 times, never 17; nothing is stored while
+// the field holds no count, and a field left empty or at 0 is 1, stored as such.
+TEST_F(StepCommandsTest, ACountIsStoredOnlyOnceTheFieldHoldsOne) {
+  const macro::MacroModelTraits& driver = macro::MacroTraitsOf(DeviceModel::R8X_Driver);
+  const std::vector<macro::MacroStep> steps{{macro::kKeyPress, 0x04}, {macro::kKeyRelease, 0x04}};
+  auto repeated = [&](int count) { return *macro::EncodeMacroSteps(driver, steps, {0, 1, count}); };
+  // The loop step of a count n is FD n-1.
+  auto loopStep = [](const Bytes& data) {
+    const auto at = std::find(data.begin(), data.end(), 0xFD);
+    return at + 1 < data.end() ? Bytes{at, at + 2} : Bytes{};
+  };
+  Open(DeviceModel::R8X_Driver, {Item(u"Rep", repeated(5))});
+  SelectMacro(0);
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"5");
+  TypeInto(u"circle_edit", u"");
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"");
+  EXPECT_EQ(Data(0), repeated(5));
+  EXPECT_FALSE(fs::exists(ModelFile()));
+  TypeInto(u"circle_edit", u"7");
+  EXPECT_EQ(loopStep(Data(0)), (Bytes{0xFD, 0x06}));
+  EXPECT_EQ(Data(0), repeated(7));
+  EXPECT_EQ(FileBytes(), Record(u"Rep", repeated(7)));
+  TypeInto(u"circle_edit", u"0");
+  EXPECT_EQ(Data(0), repeated(7));
+  Leave(u"circle_edit");
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"1");
+  EXPECT_EQ(loopStep(Data(0)), (Bytes{0xFD, 0x00}));
+  EXPECT_EQ(FileBytes(), Record(u"Rep", repeated(1)));
+  // Leaving a field that holds a count stores nothing more.
+  fs::remove(ModelFile());
+  Leave(u"circle_edit");
+  EXPECT_FALSE(fs::exists(ModelFile()));
+  EXPECT_TRUE(messages_.empty());
+}
+
+// A recording that starts while the user is in an emptied count field takes the focus from it: the
+// field gets its 1, but the macro is not stored with the rows the recording has just cleared.
+TEST_F(StepCommandsTest, ARecordingStartedFromAnEmptiedCountFieldStoresNothingBeforeItStops) {
+  const Bytes data = {0xFD, 0x04, 0x82, 0x04, 0x02, 0x04, 0xFC, 0x00};
+  Open(DeviceModel::T402, {Item(u"Rec", data)});
+  SelectMacro(0);
+  window_->GetPaintManager().SetFocus(Find(u"circle_edit"));
+  TypeInto(u"circle_edit", u"");
+  StartRecording();
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"1");
+  EXPECT_EQ(Data(0), data);
+  EXPECT_FALSE(fs::exists(ModelFile()));
+  Press('A');
+  Release('A');
+  StopRecording();
+  EXPECT_EQ(Data(0)[1], 0x01);
+}
+
+// While no macro is selected (the rows shown are an earlier macro's), the step commands say so
+// before any dialog opens, and nothing is stored.
+TEST_F(StepCommandsTest, StepCommandsWithoutASelectedMacroSaySoBeforeAnyDialog) {
+  const Bytes data = {0xFD, 0x01, 0x82, 0x04, 0x02, 0x04, 0xFC, 0x00};
+  Open(DeviceModel::T402, {Item(u"Shown", data)});
+  SelectMacro(0);
+  Names()->SelectItem(-1);
+  host_->Pump();
+  ASSERT_EQ(Shown().size(), 2u);
+  SelectStep(0);
+  Menu(u"Marco_Content_list", u"menu_Content_Edit");
+  Menu(u"Marco_Content_list", u"menu_Content_Delete");
+  Insert(2);
+  EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*646]", u"[*646]", u"[*646]"}));
+  EXPECT_TRUE(dialogModes_.empty());
+  EXPECT_EQ(Shown().size(), 2u);
+  EXPECT_EQ(Data(0), data);
+  EXPECT_FALSE(fs::exists(ModelFile()));
+}
+
+// A library page keeps showing the previous macro's rows while a file is selected in its tree: the
+// step commands say that a macro is to be selected first, and open no dialog.
+TEST_F(StepCommandsTest, ALibraryPageWithAFileSelectedSaysToSelectAMacro) {
+  const Bytes data = {0xFD, 0x01, 0x82, 0x04, 0x02, 0x04, 0xFC, 0x00};
+  MacroFolderStoreOf(DeviceModel::T530).Set({{u"Lib.hex", {Item(u"m", data)}}});
+  PageAreaWindow<macro::MacroPage> window(u"LibraryHost", u"MacroPage",
+                                          [] { return macrolib::CreateMacroFolderPage(DeviceModel::T530, nullptr); });
+  ASSERT_NE(window.Create(nullptr, u"host", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1099, 646), nullptr);
+  host_->Pump();
+  const macro::MacroModelTraits& traits = macro::MacroTraitsOf(DeviceModel::T530);
+  auto* tree = dynamic_cast<uikit::CTreeViewUI*>(
+      window.GetPaintManager().FindControl(macro::ControlName(traits, u"Marco_Info_list")));
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(tree->GetNodeAt(0), nullptr);
+  host_->Click(tree->GetNodeAt(0)->GetFolderButton());  // opens the file
+  host_->Pump();
+  tree->SelectItem(1);  // the macro
+  host_->Pump();
+  ASSERT_EQ(window.page->Steps().size(), 2u);
+  tree->SelectItem(0);  // its file
+  host_->Pump();
+  ASSERT_EQ(window.page->Steps().size(), 2u);
+  window.page->StepList()->SelectItem(0, false);
+  auto* steps = window.GetPaintManager().FindControl(macro::ControlName(traits, u"Marco_Content_list"));
+  window.GetPaintManager().SendNotify(steps, u"menu_Content_Edit", 0, 0, true);
+  window.GetPaintManager().SendNotify(steps, u"menu_Content_Delete", 0, 0, true);
+  host_->Pump();
+  EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*646]", u"[*646]"}));
+  EXPECT_TRUE(dialogModes_.empty());
+  EXPECT_EQ(MacroFolderStoreOf(DeviceModel::T530).Copy().at(u"Lib.hex")[0]->data, data);
+  window.DestroyWindow();
+  host_->Pump();
+  MacroFolderStoreOf(DeviceModel::T530).Set({});
+}
+
+// A number no entry of the range starts with is held at once; an empty field or 0 may be an entry
+// not finished yet and is put right only when the user leaves the field.
 TEST_F(StepCommandsTest, TheFieldsKeepTheirRanges) {
   struct Case {
     DeviceModel model;
     const char16_t* field;
     const char16_t* typed;
-    const char16_t* kept;
+    const char16_t* kept;  // while the user is in the field
+    const char16_t* left;  // after the user left it
   };
   const Case cases[] = {
-      {DeviceModel::R8X, u"delay_edit", u"300", u"255"},    {DeviceModel::R8X, u"delay_edit", u"", u"1"},
-      {DeviceModel::R8X_Driver, u"delay_edit", u"0", u"1"}, {DeviceModel::T402, u"delay_edit", u"70000", u"65534"},
-      {DeviceModel::T402, u"delay_edit", u"", u""},         {DeviceModel::T417, u"delay_edit", u"0", u"0"},
-      {DeviceModel::T530, u"delay_edit", u"-20", u"0"},     {DeviceModel::T530, u"circle_edit", u"200", u"126"},
-      {DeviceModel::T530, u"circle_edit", u"127", u"126"},  {DeviceModel::T417, u"circle_edit", u"200", u"200"},
-      {DeviceModel::T417, u"circle_edit", u"255", u"254"},  {DeviceModel::R8X, u"circle_edit", u"0", u"1"},
+      {DeviceModel::R8X, u"delay_edit", u"300", u"255", u"255"},
+      {DeviceModel::R8X, u"delay_edit", u"", u"", u"1"},
+      {DeviceModel::R8X_Driver, u"delay_edit", u"0", u"0", u"1"},
+      {DeviceModel::R8X_Driver, u"delay_edit", u"-3", u"-3", u"1"},
+      {DeviceModel::T402, u"delay_edit", u"70000", u"65534", u"65534"},
+      {DeviceModel::T402, u"delay_edit", u"", u"", u""},
+      {DeviceModel::T417, u"delay_edit", u"0", u"0", u"0"},
+      {DeviceModel::T530, u"delay_edit", u"-20", u"0", u"0"},
+      {DeviceModel::T530, u"circle_edit", u"200", u"126", u"126"},
+      {DeviceModel::T530, u"circle_edit", u"127", u"126", u"126"},
+      {DeviceModel::T417, u"circle_edit", u"200", u"200", u"200"},
+      {DeviceModel::T417, u"circle_edit", u"255", u"254", u"254"},
+      {DeviceModel::R8X, u"circle_edit", u"0", u"0", u"1"},
+      {DeviceModel::T402, u"circle_edit", u"", u"", u"1"},
   };
   for (const Case& c : cases) {
-    if (window_ != nullptr) {
-      window_->DestroyWindow();
-      delete window_;
-    }
+    CloseWindow();
     Open(c.model);
     TypeInto(c.field, c.typed);
     EXPECT_EQ(Find(c.field)->GetText(), c.kept) << A(Name(c.field)) << " " << A(c.typed);
+    Leave(c.field);
+    EXPECT_EQ(Find(c.field)->GetText(), c.left) << A(Name(c.field)) << " " << A(c.typed) << " left";
   }
 }
 
