@@ -1227,7 +1227,6 @@ bool R8xFamilyPage<Traits>::Commit() {
   // The macros first: they may move, and the buttons that hold them with them.
   const MacroWrite macros = WriteHeldMacros(dll);
   if (macros == MacroWrite::kDoesNotFit) {
-    m_bFailureShown = true;
     PostUi([this] {
       (new WarrningMessage(OwnerWindow(), GetLanguageText(r8x_detail::kMacrosDoNotFitText)))->ShowMessage();
     });
@@ -1241,6 +1240,8 @@ bool R8xFamilyPage<Traits>::Commit() {
   if (macros == MacroWrite::kWritten) PostUi([this] { ShowButtonTexts(); });
   bool saved = true;
   if constexpr (Traits::kStartupBytes) saved = Traits::SaveStartupBytes();
+  // Macros that did not fit have been told; the rest of the write, when it failed, is told too.
+  if (macros == MacroWrite::kDoesNotFit && saved && ok && set) m_bFailureShown = true;
   return saved && ok && set && macros == MacroWrite::kWritten;
 }
 
@@ -1300,13 +1301,16 @@ typename R8xFamilyPage<Traits>::MacroWrite R8xFamilyPage<Traits>::WriteHeldMacro
   rm::MacroBufferMap placed;
   for (const auto& [address, copy] : plan.buffers) placed.emplace(address, origin.at(copy.get()));
   Traits::MacroBuffers().Set(std::move(placed));
-  // The buttons follow their macros; the set into the library's copy comes with the write.
+  // The buttons follow their macros; the set into the library's copy comes with the write. A
+  // record the button dialog changed meanwhile (it stores a function that is no macro on the UI
+  // thread) keeps the user's choice.
   auto store = Traits::Settings().Lock();
   std::vector<ProfileKeyRecord_R8X>* lists[2] = {&store->ProfileKeys0, &store->ProfileKeys1};
   for (size_t p = 0; p < 2; ++p) {
-    for (size_t b = 0; b < plan.keys[p].size() && b < lists[p]->size(); ++b) {
+    for (size_t b = 0; b < plan.keys[p].size() && b < keys[p].size() && b < lists[p]->size(); ++b) {
       ProfileKeyRecord_R8X& r = (*lists[p])[b];
       const ProfileKeyRecord_R8X& want = plan.keys[p][b];
+      if (want == keys[p][b] || !(r == keys[p][b])) continue;
       r.Class = want.Class;
       r.Flags = want.Flags;
       r.Value = want.Value;
