@@ -225,5 +225,45 @@ TEST_F(R8xPageTest, MacrosThatNoLongerFitAreNotWrittenAndTheUserIsTold) {
   }
 }
 
+// A macro buffer the library refuses: the write tells it, and the buttons keep the addresses where
+// the mouse holds their macros whole.
+TEST_F(R8xPageTest, AMacroBufferTheLibraryRefusesIsToldAndTheButtonsStayWhereTheirMacrosAre) {
+  OpenConnected();
+  std::map<int, MacroItemPtr> given = {{3, MakeMacroItem(u"A", R8xMacroModel::Data(100, 0, 0x80))},
+                                       {4, MakeMacroItem(u"B", R8xMacroModel::Data(60, 0, 0x40))}};
+  pages::RegisterR8XKeyDialog(DeviceModel::R8X, [&](uikit::CPaintManagerUI&, int profile, int button) {
+    return keyedit::CarryOutAssignment<keyedit::R8xTraits>({profile, button}, {{}, given.at(button + 1)}) ==
+           keyedit::R8xAssignResult::Ok;
+  });
+  Click("profile_key_R8X_3");
+  Click("profile_key_R8X_4");
+  Click("write_data_R8X");
+  EXPECT_THAT(RunWrites(), ElementsAre(0));
+  const std::vector<uint8_t> placed = mouse_->Memory();
+  const std::vector<uint8_t> bBytes = given[4]->data;
+
+  // A shrinks, so that B would move; B's length byte claims more than the library takes.
+  {
+    std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::R8X));
+    given[3]->data = R8xMacroModel::Data(90, 0, 0x80);
+    given[4]->data[1] = 250;
+  }
+  Click("write_data_R8X");
+  EXPECT_THAT(RunWrites(), ElementsAre(0));
+  EXPECT_THAT(messages_, ElementsAre("Reading or writing the device data failed. Please try again."));
+  // The buttons hold the addresses they had, and B is whole there.
+  const std::vector<uint8_t> memory = mouse_->Memory();
+  for (int button : {3, 4}) {
+    const size_t at = layout::KeyRecordAddress(0, button - 1);
+    EXPECT_EQ(std::vector<uint8_t>(memory.begin() + at, memory.begin() + at + 3),
+              std::vector<uint8_t>(placed.begin() + at, placed.begin() + at + 3))
+        << button;
+  }
+  const size_t b = layout::KeyRecordAddress(0, 3);
+  const size_t bData = (size_t{memory[b + 1]} << 8 | memory[b + 2]) - 1;
+  EXPECT_EQ(std::vector<uint8_t>(memory.begin() + bData, memory.begin() + bData + bBytes.size()), bBytes);
+  EXPECT_EQ(Text("profile_key_R8X_4"), "B");
+}
+
 }  // namespace
 }  // namespace r8xtest
