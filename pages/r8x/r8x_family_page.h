@@ -71,6 +71,8 @@ class R8xFamilyPage : public DevicePage {
   void RefreshPage();
   void ResetTabLabels();
   void ShowProfile();
+  // The texts of the active profile's buttons.
+  void ShowButtonTexts();
   void ShowFireKeys();
   void ShowCpiStages();
   void ShowPointerSettings();
@@ -88,7 +90,8 @@ class R8xFamilyPage : public DevicePage {
   // How a read treats a damaged stored configuration: the read of a page applies factory profile
   // 1; the reads inside an image application do not (they would nest without end).
   enum class DamagedData { kApplyFactoryProfile, kFail };
-  bool ReadAll(DamagedData damaged);
+  // `opening` is what an open that fails means here (the trace tells it).
+  bool ReadAll(DamagedData damaged, const ExpectedResult& opening);
 
   // ---- UI thread ----
   template <class T = uikit::CControlUI>
@@ -139,6 +142,13 @@ class R8xFamilyPage : public DevicePage {
   // The whole of the copy as the store and the start-up bytes give it.
   std::vector<R8xCopyEntry> CopyEntries(R8xCopyGroup group, bool* complete) const;
   bool Commit();
+  // How the write of the macros the buttons hold ended.
+  enum class MacroWrite { kWritten, kDoesNotFit, kFailed };
+  // Lays the macros the buttons of both profiles hold out again, as they are now, writes them into
+  // the library's copy and points the buttons (in the store) at their new addresses with the class
+  // each macro's loop-end flag asks for. When they no longer fit, or a macro cannot be read or
+  // written, nothing of the macros changes (the library keeps the macros it had, whole).
+  MacroWrite WriteHeldMacros(DLLFunctionManager& dll);
   bool ExportImageFile();
   // Applies an image file: `factory` for a factory profile (flag 1), else a user's file (flag 0).
   bool ApplyImageFile(const std::u16string& path, bool factory);
@@ -160,6 +170,8 @@ class R8xFamilyPage : public DevicePage {
   std::atomic<bool> m_bCallbackRegistered{false};
   // Set when the running write has told the user of its failure itself (an image refused).
   std::atomic<bool> m_bFailureShown{false};
+  // Set when a read of the running write opened the mouse (it is there, even when the read failed).
+  std::atomic<bool> m_bReadOpened{false};
 
   mutable std::mutex m_dataMutex;  // guards the paths below, which job threads read
   // The image file last chosen or applied, and the files the export and the import use (one each,

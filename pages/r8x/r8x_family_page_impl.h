@@ -49,6 +49,8 @@ inline constexpr uint8_t kMacroClasses[] = {6, 14};
 inline constexpr std::u16string_view kImageRefusedText = u"*716";
 // The text id of the message that tells of a write to the mouse (or of its image file) that failed.
 inline constexpr std::u16string_view kWriteFailedText = u"*083";
+// The text id of the message that tells that the macros the buttons hold no longer fit the mouse.
+inline constexpr std::u16string_view kMacrosDoNotFitText = u"*647";
 
 // The lighting effect options, effects 1 to 7 in this order.
 inline constexpr std::array<std::u16string_view, 7> kLedEffects = {
@@ -299,19 +301,20 @@ int R8xFamilyPage<Traits>::CurrentStage() const {
 
 template <R8xFamilyTraits Traits>
 bool R8xFamilyPage<Traits>::ReadAllFromDevice() {
-  return ReadAll(DamagedData::kApplyFactoryProfile);
+  return ReadAll(DamagedData::kApplyFactoryProfile, OpenExpectation());
 }
 
 template <R8xFamilyTraits Traits>
-bool R8xFamilyPage<Traits>::ReadAll(DamagedData damaged) {
+bool R8xFamilyPage<Traits>::ReadAll(DamagedData damaged, const ExpectedResult& opening) {
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   // Until the read is over nothing is known of the library's copy.
   m_copy.Forget();
-  if (Traits::Open(dll, OpenExpectation()) != 0) {
+  if (Traits::Open(dll, opening) != 0) {
     m_iConnected = 0;
     PostUi([this] { RefreshPage(); });
     return false;
   }
+  m_bReadOpened = true;
   Traits::MacroBuffers().Lock()->clear();
   const uint32_t result = static_cast<uint32_t>(Traits::ReadDevice(dll));
   if (result == r8x_detail::kDamagedData) {
@@ -476,22 +479,8 @@ void R8xFamilyPage<Traits>::ShowTab(std::u16string_view tab, int item) {
 template <R8xFamilyTraits Traits>
 void R8xFamilyPage<Traits>::ShowProfile() {
   const auto s = Traits::kSuffix;
-  int keyMode = 0;
-  std::vector<ProfileKeyRecord_R8X> records;
-  size_t rows = 0;
-  {
-    auto store = Traits::Settings().Lock();
-    keyMode = store->KeyMode;
-    rows = store->ProfileKeys0.size();
-    if (keyMode == 0) records = store->ProfileKeys0;
-    if (keyMode == 1) records = store->ProfileKeys1;
-  }
-  // The texts are made outside the store's lock (the text of a macro looks at the macro buffers).
-  for (size_t i = 0; i < rows && i < records.size(); ++i) {
-    if (auto* label = FindNamed(u"profile_key_%s_%d", s, static_cast<int>(i + 1))) {
-      label->SetText(Traits::KeyText(records[i]));
-    }
-  }
+  const int keyMode = Traits::Settings().Lock()->KeyMode;
+  ShowButtonTexts();
   if (auto* tabs = FindNamed<uikit::CTabLayoutUI>(u"Setting_switch_%s", s)) tabs->SelectItem(0);
   if (m_bSingleProfileTab) {
     SelectTabLabel(ControlName(u"profile_%s", s));
@@ -505,6 +494,24 @@ void R8xFamilyPage<Traits>::ShowProfile() {
   if (m_bGunSwitchVisible) {
     if (auto* gun = FindNamed(u"result_gun_key_switch_pro_%s", s)) gun->SetVisible(keyMode == 1);
     if (m_pManager != nullptr) m_pManager->NeedUpdate();
+  }
+}
+
+template <R8xFamilyTraits Traits>
+void R8xFamilyPage<Traits>::ShowButtonTexts() {
+  std::vector<ProfileKeyRecord_R8X> records;
+  size_t rows = 0;
+  {
+    auto store = Traits::Settings().Lock();
+    rows = store->ProfileKeys0.size();
+    if (store->KeyMode == 0) records = store->ProfileKeys0;
+    if (store->KeyMode == 1) records = store->ProfileKeys1;
+  }
+  // The texts are made outside the store's lock (the text of a macro looks at the macro buffers).
+  for (size_t i = 0; i < rows && i < records.size(); ++i) {
+    if (auto* label = FindNamed(u"profile_key_%s_%d", Traits::kSuffix, static_cast<int>(i + 1))) {
+      label->SetText(Traits::KeyText(records[i]));
+    }
   }
 }
 
@@ -1171,6 +1178,7 @@ template <R8xFamilyTraits Traits>
 bool R8xFamilyPage<Traits>::WriteToDevice(int kind) {
   PostUi([this] { SetPanelEnabled(false); });
   m_bFailureShown = false;
+  m_bReadOpened = false;
   bool result = true;
   const int factory = R8xFactoryProfileOfKind(kind);
   if (kind == kR8xWriteCommit) {
@@ -1190,12 +1198,14 @@ bool R8xFamilyPage<Traits>::WriteToDevice(int kind) {
   // The panel comes back as the connection is: a write never enables the panel of a mouse that
   // is not there.
   PostUi([this] { SetPanelEnabled(m_iConnected != 0); });
-  // A failure the user has not heard of yet: the mouse does not hold what the page shows (a
-  // mouse that went away is shown as lost by its removal as well).
+  // A failure the user has not heard of yet: the mouse does not hold what the page shows. A page
+  // that has lost its mouse shows it as lost, which tells the user already; a mouse that opened
+  // for the read after an image but could not be read is told (the page shows it greyed).
   if (!result && !m_bFailureShown) {
     platform::Trace("R8X family: write kind " + std::to_string(kind) + " failed");
-    PostUi([this] {
-      if (m_iConnected != 0) {
+    const bool mouseThere = m_bReadOpened;
+    PostUi([this, mouseThere] {
+      if (m_iConnected != 0 || mouseThere) {
         (new WarrningMessage(OwnerWindow(), GetLanguageText(r8x_detail::kWriteFailedText)))->ShowMessage();
       }
     });
@@ -1208,22 +1218,105 @@ bool R8xFamilyPage<Traits>::Commit() {
   DLLFunctionManager& dll = *DLLFunctionManager::GetInstance();
   if constexpr (Traits::kStartupBytes) {
     if (m_iConnected != 1) return false;
-    // What a set that failed left out of the copy goes in first.
-    const bool set = SetChangedIntoLibrary(R8xCopyGroup::kAll);
-    bool ok = Traits::WriteStartupBytes(dll);
-    ok = Traits::Commit(dll) && ok;
-    m_copy.Committed(ok);
-    return Traits::SaveStartupBytes() && ok && set;
   } else {
     if (Traits::Open(dll) != 0) {
       m_copy.Committed(false);
       return false;
     }
-    const bool set = SetChangedIntoLibrary(R8xCopyGroup::kAll);
-    const bool ok = Traits::Commit(dll);
-    m_copy.Committed(ok);
-    return ok && set;
   }
+  // The macros first: they may move, and the buttons that hold them with them.
+  const MacroWrite macros = WriteHeldMacros(dll);
+  if (macros == MacroWrite::kDoesNotFit) {
+    PostUi([this] {
+      (new WarrningMessage(OwnerWindow(), GetLanguageText(r8x_detail::kMacrosDoNotFitText)))->ShowMessage();
+    });
+  }
+  // What a set that failed left out of the copy goes in next, the moved buttons with it.
+  const bool set = SetChangedIntoLibrary(R8xCopyGroup::kAll);
+  bool ok = true;
+  if constexpr (Traits::kStartupBytes) ok = Traits::WriteStartupBytes(dll);
+  ok = Traits::Commit(dll) && ok;
+  m_copy.Committed(ok);
+  if (macros == MacroWrite::kWritten) PostUi([this] { ShowButtonTexts(); });
+  bool saved = true;
+  if constexpr (Traits::kStartupBytes) saved = Traits::SaveStartupBytes();
+  // Macros that did not fit have been told; the rest of the write, when it failed, is told too.
+  if (macros == MacroWrite::kDoesNotFit && saved && ok && set) m_bFailureShown = true;
+  return saved && ok && set && macros == MacroWrite::kWritten;
+}
+
+template <R8xFamilyTraits Traits>
+typename R8xFamilyPage<Traits>::MacroWrite R8xFamilyPage<Traits>::WriteHeldMacros(DLLFunctionManager& dll) {
+  namespace rm = r8x_macros;
+  // No other call into the library between planning the macros and writing them.
+  std::lock_guard<std::recursive_mutex> library(dll.LibraryMutex(Traits::kModel));
+  rm::R8xKeyLists keys;
+  {
+    auto store = Traits::Settings().Lock();
+    keys = {store->ProfileKeys0, store->ProfileKeys1};
+  }
+  const std::vector<int> held = rm::HeldMacroAddresses(keys);
+  if (held.empty()) return MacroWrite::kWritten;
+  // Laying the macros out again moves them: every macro a button holds must be known first (a
+  // read after which one could not be read leaves it out of the buffers).
+  for (int address : held) {
+    if (Traits::ReadMacroBuffer(dll, address)) continue;
+    platform::Trace("R8X family: the macro at " + std::to_string(address) +
+                    " that a button plays cannot be read; the macros stay as they are");
+    return MacroWrite::kFailed;
+  }
+  // The macro pages change a macro's bytes under the store's lock: the plan and the bytes written
+  // are copies taken under it, so that what is written is what was laid out. The buffers keep the
+  // macros themselves (a later assignment knows a macro by its object).
+  rm::MacroBufferMap before;
+  rm::MacroBufferMap copies;
+  std::map<const MacroItem*, MacroItemPtr> origin;
+  rm::R8xRewritePlan plan;
+  {
+    auto buffers = Traits::MacroBuffers().Lock();
+    before = *buffers;
+    for (const auto& [address, macro] : before) {
+      if (!macro) continue;
+      auto copy = std::make_shared<MacroItem>(*macro);
+      origin[copy.get()] = macro;
+      copies.emplace(address, std::move(copy));
+    }
+    plan = rm::PlanMacroRewrite(Traits::kMacroMemory, copies, keys);
+  }
+  if (plan.status == rm::R8xRewritePlan::Status::DoesNotFit) {
+    platform::Trace("R8X family: the macros the buttons hold no longer fit; none was written");
+    return MacroWrite::kDoesNotFit;
+  }
+  if (plan.status != rm::R8xRewritePlan::Status::Ok) return MacroWrite::kFailed;
+
+  Traits::MacroBuffers().Set(plan.buffers);
+  for (const auto& entry : plan.buffers) {
+    if (Traits::WriteMacroBuffer(dll, entry.first)) continue;
+    platform::Trace("R8X family: the library did not take the macro buffer " + std::to_string(entry.first));
+    // Put the library's buffers back as they were; the buttons still hold the old addresses.
+    Traits::MacroBuffers().Set(before);
+    for (const auto& old : before) Traits::WriteMacroBuffer(dll, old.first);
+    return MacroWrite::kFailed;
+  }
+  rm::MacroBufferMap placed;
+  for (const auto& [address, copy] : plan.buffers) placed.emplace(address, origin.at(copy.get()));
+  Traits::MacroBuffers().Set(std::move(placed));
+  // The buttons follow their macros; the set into the library's copy comes with the write. A
+  // record the button dialog changed meanwhile (it stores a function that is no macro on the UI
+  // thread) keeps the user's choice.
+  auto store = Traits::Settings().Lock();
+  std::vector<ProfileKeyRecord_R8X>* lists[2] = {&store->ProfileKeys0, &store->ProfileKeys1};
+  for (size_t p = 0; p < 2; ++p) {
+    for (size_t b = 0; b < plan.keys[p].size() && b < keys[p].size() && b < lists[p]->size(); ++b) {
+      ProfileKeyRecord_R8X& r = (*lists[p])[b];
+      const ProfileKeyRecord_R8X& want = plan.keys[p][b];
+      if (want == keys[p][b] || !(r == keys[p][b])) continue;
+      r.Class = want.Class;
+      r.Flags = want.Flags;
+      r.Value = want.Value;
+    }
+  }
+  return MacroWrite::kWritten;
 }
 
 template <R8xFamilyTraits Traits>
@@ -1286,7 +1379,8 @@ bool R8xFamilyPage<Traits>::ApplyImageFile(const std::u16string& path, bool fact
     bool read = false;
     for (int attempt = 0; attempt < r8x_detail::kReadTriesAfterImage && !read; ++attempt) {
       if (attempt > 0) platform::SleepMs(r8x_detail::kReadRetryMs);
-      read = ReadAll(DamagedData::kFail);
+      // The mouse is off the bus while it restarts: an open that fails then is expected.
+      read = ReadAll(DamagedData::kFail, kAwayWhileRestarting);
     }
     const bool saved = Traits::SaveStartupBytes();
     return written && read && saved;
@@ -1298,7 +1392,7 @@ bool R8xFamilyPage<Traits>::ApplyImageFile(const std::u16string& path, bool fact
     // The page shows, and the next write sets into the copy, what the store holds: read the mouse
     // again, so that they are the image's values and the macro buffers those the image's buttons
     // play. Also after a refused image, since the library may have taken part of it.
-    const bool read = ReadAll(DamagedData::kFail);
+    const bool read = ReadAll(DamagedData::kFail, OpenExpectation());
     return written && read;
   }
 }

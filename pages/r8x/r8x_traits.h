@@ -19,6 +19,7 @@
 #include "app/stores/device_settings.h"
 #include "app/stores/guarded.h"
 #include "app/stores/shared_stores.h"
+#include "pages/r8x/r8x_macro_layout.h"
 
 namespace pages {
 
@@ -92,6 +93,9 @@ concept R8xFamilyTraits = requires(DLLFunctionManager& d, typename T::Store& sto
   {T::ReadSettings(d)};
   { T::ReadProfileKeys(d, n, n) } -> std::same_as<bool>;
   { T::ReadMacroBuffer(d, n) } -> std::same_as<bool>;
+  // Where the macros go in the mouse's macro memory, and the send of one macro buffer.
+  { T::kMacroMemory } -> std::convertible_to<r8x_macros::R8xMacroMemory>;
+  { T::WriteMacroBuffer(d, n) } -> std::same_as<bool>;
   { T::WriteKeyPressTypes(d) } -> std::same_as<bool>;
   { T::Commit(d) } -> std::same_as<bool>;
   { T::GetImage(d, image, n) } -> std::same_as<int>;
@@ -133,6 +137,8 @@ struct R8xTraits {
     return d.ReadProfileKeys_R8X(profile, count);
   }
   static bool ReadMacroBuffer(DLLFunctionManager& d, int address) { return d.ReadMacroBuffer_R8X(address); }
+  static constexpr r8x_macros::R8xMacroMemory kMacroMemory = r8x_macros::kR8xMacroMemory;
+  static bool WriteMacroBuffer(DLLFunctionManager& d, int address) { return d.WriteMacroBuffer_R8X(address); }
   static bool WriteKeyPressTypes(DLLFunctionManager& d) { return d.WriteKeyPressTypes_R8X(); }
   static bool Commit(DLLFunctionManager& d) { return d.WriteDevice_R8X(); }
   static int GetImage(DLLFunctionManager& d, unsigned char* image, int size) {
@@ -177,6 +183,8 @@ struct R8xDriverTraits {
     return d.ReadProfileKeys_R8X_Driver(profile, count);
   }
   static bool ReadMacroBuffer(DLLFunctionManager& d, int address) { return d.ReadMacroBuffer_R8X_Driver(address); }
+  static constexpr r8x_macros::R8xMacroMemory kMacroMemory = r8x_macros::kR8xDriverMacroMemory;
+  static bool WriteMacroBuffer(DLLFunctionManager& d, int address) { return d.WriteMacroBuffer_R8X_Driver(address); }
   static bool WriteKeyPressTypes(DLLFunctionManager& d) { return d.WriteKeyPressTypes_R8X_Driver(); }
   static bool WriteStartupBytes(DLLFunctionManager& d) { return d.WriteLedCpiData_R8X_Driver(); }
   static bool Commit(DLLFunctionManager& d) { return d.WriteDevice_R8X_Driver(); }

@@ -19,6 +19,7 @@ using keyedit::R8xButton;
 using keyedit::R8xChoice;
 using keyedit::R8xKeyLists;
 using keyedit::R8xRecord;
+using keyedit::R8xRewritePlan;
 
 MacroItemPtr Sized(size_t length, uint8_t first = 0) {
   std::vector<uint8_t> data(length, 0x55);
@@ -299,6 +300,64 @@ TEST(R8xFireScript, OperandsAreFoundByStepLength) {
     EXPECT_EQ(op.delayPos, c.delayPos) << c.what;
     EXPECT_EQ(op.delay, c.delay) << c.what;
   }
+}
+
+// The page's write lays out the macros the buttons hold as they are now.
+TEST(R8xMacroLayout, TheWriteLaysOutTheHeldMacrosAsTheyAreNow) {
+  // Macros placed at 289 (50 bytes, buttons 3 and profile 2's 3), 371 (80 bytes, button 4) and
+  // 483 (20 bytes, held by no button any more).
+  R8xKeyLists keys = Buttons();
+  keys[0][3] = MacroRec(289, 3);
+  keys[1][3] = MacroRec(289, 3);
+  keys[0][4] = MacroRec(371, 4, 14);
+  const MacroItemPtr a = Sized(50), b = Sized(80), c = Sized(20);
+  const MacroBufferMap buffers{{289, a}, {371, b}, {483, c}};
+  struct Case {
+    const char* what;
+    size_t aLength;
+    uint8_t aFlag, bFlag;
+    R8xRewritePlan::Status status;
+    std::array<int, 3> aRecord, bRecord;  // after the plan (both of a's records alike)
+    std::vector<int> addresses;
+  };
+  const Case cases[] = {
+      // Unchanged macros stay where they are; the macro no button holds is left out.
+      {"unchanged", 50, 0, 0, R8xRewritePlan::Status::Ok, {6, 0x01, 0x21}, {6, 0x01, 0x73}, {289, 371}},
+      // a shrank: b moves up behind it, and its class follows its flag (0: class 6).
+      {"shorter", 40, 0, 0, R8xRewritePlan::Status::Ok, {6, 0x01, 0x21}, {6, 0x01, 0x69}, {289, 361}},
+      // a grew and asks to stop at once (flag 1: class 14).
+      {"longer", 60, 1, 1, R8xRewritePlan::Status::Ok, {14, 0x01, 0x21}, {14, 0x01, 0x7D}, {289, 381}},
+      // a grew beyond the memory: 256 + 912 + 32 + 80 > 1248.
+      {"too long", 912, 0, 0, R8xRewritePlan::Status::DoesNotFit, {6, 0x01, 0x21}, {14, 0x01, 0x73}, {}},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    const MacroItemPtr a2 = Sized(t.aLength, t.aFlag), b2 = Sized(80, t.bFlag);
+    const MacroBufferMap now{{289, a2}, {371, b2}, {483, c}};
+    const R8xRewritePlan plan = keyedit::PlanMacroRewrite(kR8xMacroMemory, now, keys);
+    EXPECT_EQ(plan.status, t.status);
+    EXPECT_EQ(B(plan.keys[0][3]), t.aRecord);
+    EXPECT_EQ(B(plan.keys[1][3]), t.aRecord);
+    EXPECT_EQ(B(plan.keys[0][4]), t.bRecord);
+    EXPECT_EQ(Addresses(plan.buffers), t.addresses);
+    if (t.status == R8xRewritePlan::Status::Ok) {
+      EXPECT_EQ(plan.buffers.at(289), a2);
+      EXPECT_EQ(plan.buffers.at(t.addresses[1]), b2);
+    }
+    // The other buttons are not touched.
+    EXPECT_EQ(B(plan.keys[0][0]), (std::array<int, 3>{1, 1, 0}));
+  }
+  // A button that holds an address the buffers do not know: nothing is planned.
+  R8xKeyLists unknown = keys;
+  unknown[1][6] = MacroRec(700, 6);
+  const R8xRewritePlan plan = keyedit::PlanMacroRewrite(kR8xMacroMemory, buffers, unknown);
+  EXPECT_EQ(plan.status, R8xRewritePlan::Status::UnknownMacro);
+  EXPECT_TRUE(plan.buffers.empty());
+  EXPECT_EQ(B(plan.keys[1][6]), (std::array<int, 3>{6, 0x02, 0xBC}));
+  // The R8X_Driver's macros sit one byte lower and fit far more.
+  const R8xRewritePlan driver = keyedit::PlanMacroRewrite(kR8xDriverMacroMemory, buffers, keys);
+  EXPECT_EQ(driver.status, R8xRewritePlan::Status::Ok);
+  EXPECT_EQ(Addresses(driver.buffers), (std::vector<int>{288, 370}));
 }
 
 TEST(R8xFireScript, PatchesHoldTheDevicesLimits) {

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "pages/r8x/r8x_driver_page.h"
@@ -16,6 +17,7 @@
 #include "sim/common/sim_device.h"
 #include "sim/r8x/r8x_layout.h"
 #include "sim/simulate/simulate.h"
+#include "tests/common/file_bytes.h"
 #include "tests/common/main_window_harness.h"
 
 namespace {
@@ -134,6 +136,45 @@ TEST_F(R8xMainWindowTest, BothPagesWithTheSimulatedMice) {
     Shoot(std::string("r8x_advanced_") + language + ".png");
     Notify("led_Settings_R8X", u"click");
     Shoot(std::string("r8x_lighting_") + language + ".png");
+  }
+}
+
+// A traced run that imports an image and applies a factory profile on each model prints no failure:
+// the R8X_Driver, which restarts with each image, is traced as away while it restarts.
+TEST_F(R8xMainWindowTest, ImagesAndFactoryProfilesTraceNoFailure) {
+  platform::TraceCapture trace;
+  const auto plugged = sim::PlugSimulatedDevices("R8X,R8X_Driver");
+  ASSERT_EQ(plugged.size(), 2u);
+  Open();
+  struct Model {
+    const char* suffix;
+    int item;
+    DevicePage* page;
+    const sim::r8x::FamilyTraits& traits;
+  };
+  const Model models[] = {{"R8X", 1, r8x_, sim::r8x::kR8x}, {"R8X_Driver", 2, driver_, sim::r8x::kR8xDriver}};
+  for (const Model& m : models) {
+    SCOPED_TRACE(m.suffix);
+    const std::string s = m.suffix;
+    const std::filesystem::path file = own_ / (s + "-image.bin");
+    testfiles::WriteFile(file, sim::R8xFamilyDevice::DefaultImage(m.traits, 1));
+    host_->SetFileDialogHandler([&](const uikit::FileDialogRequest&) { return platform::FromUtf8(file.string()); });
+    ShowModel(m.item);
+    Notify(("import_data_" + s).c_str(), u"click");
+    Notify(("reset_data_" + s + "_3").c_str(), u"click");
+    const std::string panel = s == "R8X" ? "device_Mouse_R8x_page" : "device_Mouse_R8X_Driver_page";
+    ASSERT_TRUE(PumpUntil([&] { return m.page->m_iConnected == 1 && Find(panel)->IsEnabled(); }));
+    auto* mouse = dynamic_cast<sim::SimDevice*>(plugged[m.item - 1].device.get());
+    ASSERT_NE(mouse, nullptr);
+    // The factory profile came last.
+    EXPECT_EQ(mouse->Memory(), sim::R8xFamilyDevice::DefaultImage(m.traits, 2));
+  }
+  EXPECT_TRUE(trace.Contains("call Device_Set_Device_Data_R8X_Driver(")) << trace.Text();
+  EXPECT_TRUE(trace.Contains(") = -1 (away, restarting)")) << trace.Text();
+  // This program builds only the R8X family's libraries: the other models' opens are not bound.
+  std::istringstream lines(trace.Text());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("_R8X") != std::string::npos) EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
   }
 }
 

@@ -1,8 +1,8 @@
-#include "keyedit/r8x_macro_layout.h"
+#include "pages/r8x/r8x_macro_layout.h"
 
 #include <set>
 
-namespace keyedit {
+namespace pages::r8x_macros {
 
 bool HoldsMacro(const R8xRecord& record) {
   return (record.Class == kMacroClass || record.Class == kLoopEndMacroClass) && MacroAddress(record) != kNoMacroAddress;
@@ -49,6 +49,16 @@ MacroPlacement PlaceMacro(const R8xMacroMemory& memory, const MacroBufferMap& bu
   }
   result.placed = fits && (chosen == nullptr || chosenPlaced);
   return result;
+}
+
+std::vector<int> HeldMacroAddresses(const R8xKeyLists& keys) {
+  std::set<int> addresses;
+  for (const auto& list : keys) {
+    for (const R8xRecord& r : list) {
+      if (HoldsMacro(r)) addresses.insert(MacroAddress(r));
+    }
+  }
+  return std::vector<int>(addresses.begin(), addresses.end());
 }
 
 std::vector<int> ReferencedMacroAddresses(const R8xKeyLists& keys, R8xButton except) {
@@ -169,4 +179,33 @@ R8xAssignmentPlan PlanAssignment(const R8xMacroMemory& memory, const MacroBuffer
   return plan;
 }
 
-}  // namespace keyedit
+R8xRewritePlan PlanMacroRewrite(const R8xMacroMemory& memory, const MacroBufferMap& buffers, const R8xKeyLists& keys) {
+  R8xRewritePlan plan;
+  plan.keys = keys;
+  MacroBufferMap held;
+  for (int address : HeldMacroAddresses(keys)) {
+    const auto it = buffers.find(address);
+    if (it == buffers.end() || !it->second) {
+      plan.status = R8xRewritePlan::Status::UnknownMacro;
+      return plan;
+    }
+    held.emplace(address, it->second);
+  }
+  MacroPlacement placement = PlaceMacro(memory, held, nullptr);
+  if (!placement.placed) {
+    plan.status = R8xRewritePlan::Status::DoesNotFit;
+    return plan;
+  }
+  FollowMovedMacros(plan.keys, placement.moved);
+  for (auto& list : plan.keys) {
+    for (R8xRecord& r : list) {
+      if (!HoldsMacro(r)) continue;
+      const auto it = placement.buffers.find(MacroAddress(r));
+      if (it != placement.buffers.end()) r.Class = MacroClassOf(*it->second);
+    }
+  }
+  plan.buffers = std::move(placement.buffers);
+  return plan;
+}
+
+}  // namespace pages::r8x_macros
