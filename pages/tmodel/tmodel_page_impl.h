@@ -277,6 +277,20 @@ void TModelPage<Traits>::EnablePanelAgain() {
 }
 
 template <class Traits>
+void TModelPage<Traits>::SetVisible(bool visible) {
+  const bool was = IsVisible();
+  DevicePage::SetVisible(visible);
+  if (!was && IsVisible() && m_iConnected == 1 && m_pManager != nullptr) ShowPointerSettings();
+}
+
+template <class Traits>
+void TModelPage<Traits>::SetInternVisible(bool visible) {
+  const bool was = IsVisible();
+  DevicePage::SetInternVisible(visible);
+  if (!was && IsVisible() && m_iConnected == 1 && m_pManager != nullptr) ShowPointerSettings();
+}
+
+template <class Traits>
 int TModelPage<Traits>::ProfileCount() const {
   auto store = Traits::Settings().Lock();
   return Traits::ProfileCount(*store);
@@ -1371,6 +1385,8 @@ void TModelPage<Traits>::HandleDeviceReset(int failed) {
     PostUi([this, code] {
       ShowReportRate(code);
       SetPanelEnabled(true);
+      // Not read again: the pointer panel shows the desktop's settings as they are now.
+      if (m_pManager != nullptr) ShowPointerSettings();
     });
     return;
   }
