@@ -26,6 +26,7 @@
 #include "app/ui/page_factory.h"
 #include "pages/color/color_picker.h"
 #include "pages/common/control_name.h"
+#include "pages/common/dialog_services.h"
 #include "pages/tmodel/dpi_value_table.h"
 #include "pages/tmodel/tmodel_page.h"
 #include "platform/clock.h"
@@ -1439,7 +1440,14 @@ bool TModelPage<Traits>::ExportImageFile() {
   std::array<uint8_t, tmodel_detail::kImageSize> image{};
   const int read = Traits::SaveImage(dll, image.data());
   platform::SleepMs(100);
-  return read == 0 && WriteBinaryFile(path, image);
+  if (read != 0) return false;
+  if (WriteBinaryFile(path, image)) return true;
+  // The mouse was read: the file is what failed, and the message names it rather than the mouse.
+  platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": image file " + platform::ToUtf8(path) +
+                  " could not be written");
+  m_bFailureShown = true;
+  PostUi([this, path] { (new WarrningMessage(OwnerWindow(), FileNotWrittenMessage(path)))->ShowMessage(); });
+  return false;
 }
 
 template <class Traits>
