@@ -12,12 +12,12 @@ namespace {
 using ::testing::ElementsAre;
 
 template <class Model>
-class ImageExportFailureTest : public R8xFamilyFixture<Model> {};
+class ImageExportR8xPageTest : public R8xFamilyFixture<Model> {};
 
 using ExportModels = ::testing::Types<R8xModel, R8xDriverModel>;
-TYPED_TEST_SUITE(ImageExportFailureTest, ExportModels);
+TYPED_TEST_SUITE(ImageExportR8xPageTest, ExportModels);
 
-TYPED_TEST(ImageExportFailureTest, AFileThatCannotBeWrittenIsNamed) {
+TYPED_TEST(ImageExportR8xPageTest, AFileThatCannotBeWrittenIsNamed) {
   this->OpenConnected();
   const fs::path blocked = this->testDir_ / "blocked.bin";
   fs::create_directories(blocked);

@@ -19,7 +19,7 @@
 
 namespace {
 
-class PointerPanelWindowTest : public testsupport::MainWindowHarness {
+class PointerPanelMainWindowTest : public testsupport::MainWindowHarness {
  protected:
   void SetUp() override {
     StartProgram("pointer-panel");
@@ -76,7 +76,7 @@ class PointerPanelWindowTest : public testsupport::MainWindowHarness {
   std::vector<std::shared_ptr<sim::t402::T402Mouse>> mice_;
 };
 
-TEST_F(PointerPanelWindowTest, APointerChangeOnOnePageShowsOnThePagesChosenAfter) {
+TEST_F(PointerPanelMainWindowTest, APointerChangeOnOnePageShowsOnThePagesChosenAfter) {
   constexpr int kT402 = 3, kT417 = 4, kT530 = 5;  // items of "device_combo", slots of "tab_switch"
   OpenWindow();
   ChooseDevice(kT530);
