@@ -49,4 +49,8 @@ bool ChooseColor(uikit::HWND owner, uint32_t* argb) {
   return (new ::ColorPicker(owner))->ShowColorDialog(argb);
 }
 
+std::u16string FileNotWrittenMessage(std::u16string_view path) {
+  return LanguageText(u"*645") + u" " + std::u16string(path);
+}
+
 }  // namespace pages

@@ -25,4 +25,9 @@ void SetColorChooser(ColorChooser chooser);
 void ShowWarning(uikit::HWND owner, std::u16string_view textId);
 bool ChooseColor(uikit::HWND owner, uint32_t* argb);
 
+// The message box text of a file that could not be written (an exported device image): the
+// current language's "*645" followed by the file's path, so that the user knows which file failed
+// and that the device did not.
+std::u16string FileNotWrittenMessage(std::u16string_view path);
+
 }  // namespace pages

@@ -19,6 +19,7 @@
 #include "app/ui/mainframe.h"
 #include "app/ui/message_box.h"
 #include "pages/common/control_name.h"
+#include "pages/common/dialog_services.h"
 #include "pages/k27/keyboard_dialogs.h"
 #include "platform/clock.h"
 #include "platform/trace.h"
@@ -356,12 +357,14 @@ void CDialogKeySetting::OpenFnKeyDialog() {
 // ---------------------------------------------------------------------------------------------
 // Image export, import and reset: device tasks, with their messages on the UI thread
 
-void CDialogKeySetting::FinishImageTask(ImageOutcome outcome) {
+void CDialogKeySetting::FinishImageTask(ImageOutcome outcome, const std::u16string& file) {
   ShowLoading(false);
   if (outcome == ImageOutcome::NoDevice) {
     ShowMessage(u"*081");
   } else if (outcome == ImageOutcome::Failed) {
     ShowMessage(kReadWriteFailedText);
+  } else if (outcome == ImageOutcome::FileNotWritten) {
+    (new WarrningMessage(OwnerWindow(), pages::FileNotWrittenMessage(file)))->ShowMessage();
   }
 }
 
@@ -380,13 +383,19 @@ void CDialogKeySetting::ExportImageFile() {
     std::array<uint8_t, kImageSize> image{};
     const int read = dll.Device_ReadEEPromData(image.data());
     platform::SleepMs(100);
-    if (read != 0 || !WriteBinaryFile(path, image)) {
+    if (read != 0) {
       *outcome = ImageOutcome::Failed;
+      return false;
+    }
+    // The keyboard was read: a file that cannot be written is the file's failure, not the device's.
+    if (!WriteBinaryFile(path, image)) {
+      platform::Trace("K27: image file " + platform::ToUtf8(path) + " could not be written");
+      *outcome = ImageOutcome::FileNotWritten;
       return false;
     }
     return true;
   };
-  task.done = [this, outcome](bool) { FinishImageTask(*outcome); };
+  task.done = [this, outcome, path](bool) { FinishImageTask(*outcome, path); };
   ShowLoading(true);
   RunDeviceTask(DeviceModel::K27, std::move(task));
 }

@@ -66,7 +66,8 @@ class CDialogKeySetting : public DevicePage {
   static constexpr std::size_t kImageSize = 2048;
 
  private:
-  enum class ImageOutcome { Done, NoDevice, Failed };
+  // FileNotWritten: the keyboard was read, but the image file could not be written.
+  enum class ImageOutcome { Done, NoDevice, Failed, FileNotWritten };
 
   template <class T = uikit::CControlUI>
   T* Find(std::u16string_view name) const;
@@ -77,7 +78,8 @@ class CDialogKeySetting : public DevicePage {
   void ShowKeyImages();
   void ChooseProfile(int profile);
   void ChangeLedByte(int index, int value);
-  void FinishImageTask(ImageOutcome outcome);
+  // Ends an image task with its message; `file` is the file an export wrote.
+  void FinishImageTask(ImageOutcome outcome, const std::u16string& file = {});
   // ReadAllFromDevice; with `followKeyboard` (after an image import or the reset) the store
   // follows the keyboard for every key, also for the FN keys the keyboard reports at their default
   // code, which a plain read leaves as they are.

@@ -1342,7 +1342,13 @@ bool R8xFamilyPage<Traits>::ExportImageFile() {
     const std::array<uint8_t, 4> startup = DriverTempData.Copy();
     std::copy(startup.begin(), startup.end(), image.begin() + Traits::kStartupOffset);
   }
-  return WriteBinaryFile(path, image);
+  if (WriteBinaryFile(path, image)) return true;
+  // The mouse was read: the file is what failed, and the message ("*645" and the path) names it
+  // rather than the mouse.
+  platform::Trace(u"image file " + path + u" could not be written");
+  m_bFailureShown = true;
+  PostUi([this, path] { (new WarrningMessage(OwnerWindow(), GetLanguageText(u"*645") + u" " + path))->ShowMessage(); });
+  return false;
 }
 
 template <R8xFamilyTraits Traits>

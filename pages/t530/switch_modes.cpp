@@ -34,7 +34,10 @@ std::vector<std::pair<int, int>> ApplySwitchModes(const SwitchModes& modes,
   uint8_t backFlag = 0;
   uint8_t middleFlag = 0;
   uint8_t forwardFlag = 0;
-  uint8_t dpiFlag = 0;
+  // Each DPI button has its own option, and a read shows each from its own records.
+  const uint8_t dpiFlag = modes.dpi ? 8 : 0;
+  const uint8_t dpiUpFlag = modes.dpiUp ? 8 : 0;
+  const uint8_t dpiDownFlag = modes.dpiDown ? 8 : 0;
   uint8_t gunFlag = 0;
   if (modes.backLighting) {
     backFlag = 2;
@@ -47,7 +50,6 @@ std::vector<std::pair<int, int>> ApplySwitchModes(const SwitchModes& modes,
     slot4 = kModeSwitchGroup;
   }
   if (modes.dpi || modes.dpiUp || modes.dpiDown) {
-    dpiFlag = 8;
     gunFlag = 8;
     slot2 = kNoSwitchGroup;
     slot4 = kModeSwitchGroup;
@@ -71,9 +73,11 @@ std::vector<std::pair<int, int>> ApplySwitchModes(const SwitchModes& modes,
       case Role::kForward:
         return forwardFlag;
       case Role::kDpi:
-      case Role::kDpiUp:
-      case Role::kDpiDown:
         return dpiFlag;
+      case Role::kDpiUp:
+        return dpiUpFlag;
+      case Role::kDpiDown:
+        return dpiDownFlag;
       case Role::kGun:
         return gunFlag;
       case Role::kNone:

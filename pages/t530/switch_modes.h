@@ -54,9 +54,10 @@ struct SwitchModes {
 //  - back or forward mode: slot 4 := none, slot 2 := mode switch;
 //  - with none of these a group stays as it is.
 // Switch flags, in each profile's records (each list as far as it goes): middle 8 with the middle
-// option; back 2 with back lighting or back mode; forward 2 with forward mode; DPI records 8 with
-// any DPI option; gun records 8 with middle or a DPI option, 2 with back or forward mode (the
-// latter wins); every other participating record 0. The gun option itself changes nothing.
+// option; back 2 with back lighting or back mode; forward 2 with forward mode; the DPI, DPI+ and
+// DPI- records 8 each with its own option; gun records 8 with middle or a DPI option, 2 with back
+// or forward mode (the latter wins); every other participating record 0. The gun option itself
+// changes nothing.
 // Returns (profile, button index) of every record whose flag changed, button by button.
 std::vector<std::pair<int, int>> ApplySwitchModes(const SwitchModes& modes,
                                                   std::vector<ProfileKeyRecord_T402>& profile0,

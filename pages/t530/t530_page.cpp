@@ -19,20 +19,28 @@ constexpr int kRandomTimeOn = 10;  // the delay a switched-on box starts with
 constexpr int kRandomTimeMin = 1;
 constexpr int kRandomTimeMax = 255;
 
+// What an option asks of the two combo-key groups. The mouse holds one choice per group pair: the
+// back button switching the lighting (slot 2 the lighting switch), the middle or a DPI button
+// switching modes (slot 4 a mode switch, slot 2 none) or the back or forward button switching
+// modes (slot 2 a mode switch, slot 4 none). Choosing an option of one of these clears the options
+// of the other two, so that the page shows what the mouse holds.
+enum class SwitchGroups { kLighting, kSlot4Mode, kSlot2Mode, kNeither };
+
 // The switch-mode options and what each one stands for.
 struct SwitchOption {
   std::u16string_view pattern;
   bool SwitchModes::*member;
+  SwitchGroups groups;
 };
 constexpr SwitchOption kSwitchOptions[] = {
-    {u"result_back_key_switch_led_%s", &SwitchModes::backLighting},
-    {u"result_middle_key_switch_mode_%s", &SwitchModes::middle},
-    {u"result_cpi_key_switch_mode_%s", &SwitchModes::dpi},
-    {u"result_cpi+_key_switch_mode_%s", &SwitchModes::dpiUp},
-    {u"result_cpi-_key_switch_mode_%s", &SwitchModes::dpiDown},
-    {u"result_back_key_switch_mode_%s", &SwitchModes::backMode},
-    {u"result_forward_key_switch_mode_%s", &SwitchModes::forwardMode},
-    {u"result_gun_key_switch_mode_%s", &SwitchModes::gun},
+    {u"result_back_key_switch_led_%s", &SwitchModes::backLighting, SwitchGroups::kLighting},
+    {u"result_middle_key_switch_mode_%s", &SwitchModes::middle, SwitchGroups::kSlot4Mode},
+    {u"result_cpi_key_switch_mode_%s", &SwitchModes::dpi, SwitchGroups::kSlot4Mode},
+    {u"result_cpi+_key_switch_mode_%s", &SwitchModes::dpiUp, SwitchGroups::kSlot4Mode},
+    {u"result_cpi-_key_switch_mode_%s", &SwitchModes::dpiDown, SwitchGroups::kSlot4Mode},
+    {u"result_back_key_switch_mode_%s", &SwitchModes::backMode, SwitchGroups::kSlot2Mode},
+    {u"result_forward_key_switch_mode_%s", &SwitchModes::forwardMode, SwitchGroups::kSlot2Mode},
+    {u"result_gun_key_switch_mode_%s", &SwitchModes::gun, SwitchGroups::kNeither},
 };
 
 bool Is(std::u16string_view a, std::u16string_view b) { return uikit::EqualsNoCase(a, b); }
@@ -136,17 +144,19 @@ void CDialogMouseT530Setting::OnSwitchOptionChanged(uikit::COptionUI& option) {
   if (!option.GetGroup().empty() && !selected) return;
   const auto suffix = T530Traits::kSuffix;
   const std::u16string& name = option.GetName();
-  auto clear = [&](std::u16string_view pattern) {
-    if (auto* other = FindNamed<uikit::COptionUI>(pattern, suffix)) other->Selected(false, false);
-  };
-  // The back button switches either the lighting or modes.
-  if (selected && Is(name, ControlName(u"result_back_key_switch_led_%s", suffix))) {
-    clear(u"result_back_key_switch_mode_%s");
-    clear(u"result_forward_key_switch_mode_%s");
-  }
-  if (selected && (Is(name, ControlName(u"result_back_key_switch_mode_%s", suffix)) ||
-                   Is(name, ControlName(u"result_forward_key_switch_mode_%s", suffix)))) {
-    clear(u"result_back_key_switch_led_%s");
+  if (selected) {
+    // The chosen option's groups replace the others': their options are cleared here, without a
+    // notification of their own, and the one write below carries the change.
+    SwitchGroups chosen = SwitchGroups::kNeither;
+    for (const SwitchOption& s : kSwitchOptions) {
+      if (Is(name, ControlName(s.pattern, suffix))) chosen = s.groups;
+    }
+    if (chosen != SwitchGroups::kNeither) {
+      for (const SwitchOption& s : kSwitchOptions) {
+        if (s.groups == chosen || s.groups == SwitchGroups::kNeither) continue;
+        if (auto* other = FindNamed<uikit::COptionUI>(s.pattern, suffix)) other->Selected(false, false);
+      }
+    }
   }
   const SwitchModes modes = ReadSwitchOptions();
   std::vector<std::pair<int, int>> changed;

@@ -26,6 +26,7 @@
 #include "app/ui/page_factory.h"
 #include "pages/color/color_picker.h"
 #include "pages/common/control_name.h"
+#include "pages/common/dialog_services.h"
 #include "pages/tmodel/dpi_value_table.h"
 #include "pages/tmodel/tmodel_page.h"
 #include "platform/clock.h"
@@ -274,6 +275,20 @@ void TModelPage<Traits>::EnablePanelAgain() {
   const bool connected = m_iConnected == 1;
   SetPanelEnabled(connected);
   if (connected && m_pManager != nullptr) ShowPointerSettings();
+}
+
+template <class Traits>
+void TModelPage<Traits>::SetVisible(bool visible) {
+  const bool was = IsVisible();
+  DevicePage::SetVisible(visible);
+  if (!was && IsVisible() && m_iConnected == 1 && m_pManager != nullptr) ShowPointerSettings();
+}
+
+template <class Traits>
+void TModelPage<Traits>::SetInternVisible(bool visible) {
+  const bool was = IsVisible();
+  DevicePage::SetInternVisible(visible);
+  if (!was && IsVisible() && m_iConnected == 1 && m_pManager != nullptr) ShowPointerSettings();
 }
 
 template <class Traits>
@@ -1371,6 +1386,8 @@ void TModelPage<Traits>::HandleDeviceReset(int failed) {
     PostUi([this, code] {
       ShowReportRate(code);
       SetPanelEnabled(true);
+      // Not read again: the pointer panel shows the desktop's settings as they are now.
+      if (m_pManager != nullptr) ShowPointerSettings();
     });
     return;
   }
@@ -1423,7 +1440,14 @@ bool TModelPage<Traits>::ExportImageFile() {
   std::array<uint8_t, tmodel_detail::kImageSize> image{};
   const int read = Traits::SaveImage(dll, image.data());
   platform::SleepMs(100);
-  return read == 0 && WriteBinaryFile(path, image);
+  if (read != 0) return false;
+  if (WriteBinaryFile(path, image)) return true;
+  // The mouse was read: the file is what failed, and the message names it rather than the mouse.
+  platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": image file " + platform::ToUtf8(path) +
+                  " could not be written");
+  m_bFailureShown = true;
+  PostUi([this, path] { (new WarrningMessage(OwnerWindow(), FileNotWrittenMessage(path)))->ShowMessage(); });
+  return false;
 }
 
 template <class Traits>

@@ -368,25 +368,30 @@ TEST_F(KeyboardImageTest, ExportWritesTheWholeImageAsADeviceTask) {
 
 TEST_F(KeyboardImageTest, ExportFailuresAreToldAndWriteNoFile) {
   const fs::path file = testDir_ / "export.bin";
+  // A folder where the file should go: the keyboard is read, the file cannot be written.
+  const fs::path blocked = testDir_ / "blocked.bin";
+  fs::create_directories(blocked);
   struct Case {
     const char* what;
     std::function<void(sim::K27Device&)> before;
-    const char16_t* text;
+    fs::path path;
+    std::u16string message;
   };
   const Case cases[] = {
-      {"keyboard gone", [](sim::K27Device& kb) { kb.Unplug(); }, u"*081"},
-      {"read failed", [](sim::K27Device& kb) { kb.FailTransfers(1); }, u"*083"},
+      {"keyboard gone", [](sim::K27Device& kb) { kb.Unplug(); }, file, LanguageText(u"*081")},
+      {"read failed", [](sim::K27Device& kb) { kb.FailTransfers(1); }, file, LanguageText(u"*083")},
+      {"file not written", [](sim::K27Device&) {}, blocked, LanguageText(u"*645") + u" " + U(blocked.string())},
   };
   OpenConnected();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     messages_.clear();
-    fileAnswer_ = U(file.string());
+    fileAnswer_ = U(c.path.string());
     Click("save_data_K27");
     c.before(*keyboard_);
     RunTasks();
-    EXPECT_EQ(messages_, std::vector<std::u16string>{LanguageText(c.text)});
-    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(messages_, std::vector<std::u16string>{c.message});
+    EXPECT_FALSE(fs::is_regular_file(c.path));
     EXPECT_FALSE(Find("loading_gif")->IsVisible());
     keyboard_->StopFailing();
     keyboard_->Plug();

@@ -2,6 +2,7 @@
 // the controls ask for, and what each kind changes in the mouse's memory.
 #include <array>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "app/keys/assignment_texts.h"
@@ -908,6 +909,59 @@ TEST_F(T402PointerPanelTest, RestoreDefaultsAppliesTheDefaultsToTheDesktop) {
   EXPECT_EQ(Find<uikit::CSliderUI>("mouse_system_speed_T402")->GetValue(), 6);
   EXPECT_FALSE(Selected("result_mouse_system_iscontrol_T402"));
   EXPECT_EQ(Note("mouse_system_note_T402"), "");
+}
+
+// The pointer settings are the desktop's, shared by every page: while the page was out of view, or
+// its mouse restarted after a report-rate change (which reads only the rate again), another page
+// may have changed them. The panel shows the values in force again then, and applies nothing.
+TEST_F(T402PointerPanelTest, ThePanelShowsTheSettingsInForceWhenShownAndAfterARateRestart) {
+  OpenConnected();
+  uikit::CControlUI* slot = page_->GetParent();
+  ASSERT_NE(slot, nullptr);
+  struct Case {
+    const char* what;
+    MouseSystemSettingsRecord inForce;  // precision, wheel by page, double-click, speed, lines
+    std::function<void(const MouseSystemSettingsRecord&)> run;
+  };
+  const Case cases[] = {
+      {"the page shown again",
+       {1, 0, 9, 3, 2},
+       [&](const MouseSystemSettingsRecord& m) {
+         page_->SetVisible(false);
+         MouseSystemSettings.Set(m);
+         page_->SetVisible(true);
+       }},
+      {"the slot holding the page shown again (the device list's choice)",
+       {0, 1, 2, 10, -1},
+       [&](const MouseSystemSettingsRecord& m) {
+         slot->SetVisible(false);
+         MouseSystemSettings.Set(m);
+         slot->SetVisible(true);
+       }},
+      {"a report-rate restart",
+       {1, 0, 4, 7, 8},
+       [&](const MouseSystemSettingsRecord& m) {
+         MouseSystemSettings.Set(m);
+         Click("result_report_icon_rate4_T402");
+         ASSERT_EQ(RunWrites(), std::vector<int>{7});
+         ASSERT_TRUE(PanelEnabled());
+       }},
+  };
+  for (const Case& c : cases) {
+    desktop_.calls.clear();
+    c.run(c.inForce);
+    const MouseSystemSettingsRecord& m = c.inForce;
+    EXPECT_EQ(Selected("result_mouse_system_iscontrol_T402"), m.enhancePrecision != 0) << c.what;
+    EXPECT_EQ(Find<uikit::CSliderUI>("mouse_system_speed_T402")->GetValue(), m.speedLevel) << c.what;
+    EXPECT_EQ(Find<uikit::CSliderUI>("mouse_system_double_speed_T402")->GetValue(), m.doubleClickLevel) << c.what;
+    EXPECT_EQ(Selected("result_mouse_system_isscreen_T402"), m.wheelScrollsPage != 0) << c.what;
+    auto* lines = Find<uikit::CSliderUI>("mouse_system_screen_speed_T402");
+    EXPECT_EQ(lines->IsEnabled(), m.wheelScrollsPage == 0) << c.what;
+    if (m.wheelScrollsPage == 0) EXPECT_EQ(lines->GetValue(), m.wheelLines) << c.what;
+    // Shown, not applied: nothing reached the desktop, and the record is as it was.
+    EXPECT_TRUE(desktop_.calls.empty()) << c.what;
+    EXPECT_EQ(MouseSystemSettings.Copy().speedLevel, m.speedLevel) << c.what;
+  }
 }
 
 TEST_F(T402PageTest, WebButtonOpensOnlyWebLinks) {

@@ -62,9 +62,9 @@ TEST_F(T417PageTest, ExportWithTheMouseGoneWritesNoFile) {
   EXPECT_TRUE(messages_[0].onUiThread);
 }
 
-// An export to a file that cannot be written (a folder stands in its place) is told, and leaves
-// no file.
-TEST_F(T417PageTest, AnExportThatCannotWriteItsFileSaysSo) {
+// An export to a file that cannot be written (a folder stands in its place) leaves no file and
+// says which file could not be written: the mouse was read, and is not blamed.
+TEST_F(T417PageTest, AnExportThatCannotWriteItsFileNamesTheFile) {
   OpenConnected();
   const fs::path blocked = testDir_ / "blocked.bin";
   fs::create_directories(blocked);
@@ -73,7 +73,9 @@ TEST_F(T417PageTest, AnExportThatCannotWriteItsFileSaysSo) {
   EXPECT_EQ(RunWrites(), std::vector<int>{10});
   EXPECT_TRUE(fs::is_directory(blocked));
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].text, A(LanguageText(u"*083")));
+  EXPECT_EQ(messages_[0].text, A(LanguageText(u"*645")) + " " + blocked.string());
+  EXPECT_NE(messages_[0].text.find("blocked.bin"), std::string::npos);
+  EXPECT_TRUE(messages_[0].onUiThread);
   EXPECT_TRUE(PanelEnabled());
 }
 

@@ -204,4 +204,33 @@ TEST_F(T530MainWindowTest, APollingRateChangeIsReadAgainWhenTheMouseIsBack) {
   EXPECT_TRUE(dynamic_cast<uikit::COptionUI*>(Find("result_report_rate4_T530"))->IsSelected());
 }
 
+// An export whose file cannot be written (a folder stands in its place) names the file in the
+// message box, a long path wrapped inside it: build/test/screenshots/t530_export_not_written.png.
+TEST_F(T530MainWindowTest, AnExportThatCannotWriteItsFileNamesItInTheMessageBox) {
+  uikit::qt::EnsureGuiApplication();
+  Open();
+  const std::filesystem::path blocked =
+      own_ / "a folder for the exported settings of every mouse" / "t530-settings-before-the-tournament.bin";
+  std::filesystem::create_directories(blocked);
+  host_->SetFileDialogHandler([&](const uikit::FileDialogRequest&) { return platform::FromUtf8(blocked.string()); });
+  std::vector<std::string> texts;
+  host_->SetModalHandler([&](uikit::CWindowWnd& window) {
+    if (auto* box = dynamic_cast<uikit::WindowImplBase*>(&window)) {
+      if (uikit::CControlUI* label = box->GetPaintManager().FindControl(u"label_display")) {
+        texts.push_back(A(label->GetText()));
+        const uikit::UiRect& r = label->GetPos();
+        EXPECT_GT(r.right - r.left, 0);
+      }
+      QImage image;
+      EXPECT_TRUE(testsupport::SaveShot(window, "t530_export_not_written.png", &image));
+    }
+    window.Close(0);
+  });
+  Notify("save_data_T530", u"click");
+  Settle();
+  EXPECT_EQ(texts, std::vector<std::string>{"The file could not be written: " + blocked.string()});
+  EXPECT_TRUE(std::filesystem::is_directory(blocked));
+  EXPECT_TRUE(PanelEnabled());
+}
+
 }  // namespace

@@ -56,7 +56,19 @@ TEST(T530SwitchModes, OptionsGiveRecordsAndGroups) {
        kOther,
        {0, 0, 2, 0, 0, 0, 0, 0, 3, 6}},
       {"middle alone", modes([](SwitchModes& m) { m.middle = true; }), kNone, kMode, {0, 8, 0, 0, 0, 0, 0, 8, 3, 6}},
-      {"DPI+ alone", modes([](SwitchModes& m) { m.dpiUp = true; }), kNone, kMode, {0, 0, 0, 0, 8, 8, 8, 8, 3, 6}},
+      {"DPI+ alone: only the DPI+ records",
+       modes([](SwitchModes& m) { m.dpiUp = true; }),
+       kNone,
+       kMode,
+       {0, 0, 0, 0, 0, 8, 0, 8, 3, 6}},
+      {"DPI and DPI-",
+       modes([](SwitchModes& m) {
+         m.dpi = true;
+         m.dpiDown = true;
+       }),
+       kNone,
+       kMode,
+       {0, 0, 0, 0, 8, 0, 8, 8, 3, 6}},
       {"back mode", modes([](SwitchModes& m) { m.backMode = true; }), kMode, kNone, {0, 0, 2, 0, 0, 0, 0, 2, 3, 6}},
       {"forward mode",
        modes([](SwitchModes& m) { m.forwardMode = true; }),
@@ -248,12 +260,87 @@ TEST_F(T530PageTest, SwitchModeOptionsReachTheMouse) {
   EXPECT_TRUE(window_->writes.empty());
 }
 
+// Two options chosen one after the other, for every ordered pair: the boxes the page shows after
+// the writes are the ones a fresh read of the mouse shows. The back lighting, the middle and DPI
+// mode options and the back and forward mode options each need the combo-key groups their own
+// way, so choosing one of these clears the options of the other two; within one kind both stay,
+// each DPI option flagging its own button only.
+TEST_F(T530PageTest, SwitchModeBoxesAfterEachPairOfChoicesAreWhatTheMouseHolds) {
+  // A DPI- button in both profiles (volume up in factory memory), so each DPI option has a button.
+  OpenConnected([](sim::t402::Memory& m) {
+    SetKey(m, 0, 8, {9, 0x02, 0x00, 0x00});
+    SetKey(m, 1, 8, {9, 0x02, 0x00, 0x00});
+  });
+  const sim::t402::Memory start = mouse_->MemoryImage();
+  struct Option {
+    const char* name;
+    int kind;  // 0 lighting, 1 middle or DPI mode, 2 back or forward mode
+  };
+  const Option options[] = {
+      {"result_back_key_switch_led_T530", 0},     {"result_middle_key_switch_mode_T530", 1},
+      {"result_cpi_key_switch_mode_T530", 1},     {"result_cpi+_key_switch_mode_T530", 1},
+      {"result_cpi-_key_switch_mode_T530", 1},    {"result_back_key_switch_mode_T530", 2},
+      {"result_forward_key_switch_mode_T530", 2},
+  };
+  auto boxes = [&] {
+    std::string ticked;
+    for (const Option& o : options) {
+      if (Selected(o.name)) ticked += std::string(o.name) + " ";
+    }
+    for (const char* gun : {"result_gun_key_switch_mode_T530"}) {
+      if (Selected(gun)) ticked += gun;
+    }
+    return ticked;
+  };
+  for (const Option& first : options) {
+    for (const Option& second : options) {
+      if (&first == &second) continue;
+      const std::string what = std::string(first.name) + " then " + second.name;
+      mouse_->SetMemory(start);
+      ASSERT_TRUE(ReadOnJobThread()) << what;
+      ASSERT_EQ(boxes(), "") << what;
+      window_->writes.clear();
+
+      Select(first.name);
+      RunWrites();
+      Select(second.name);
+      RunWrites();
+      EXPECT_TRUE(Selected(second.name)) << what;
+      EXPECT_EQ(Selected(first.name), first.kind == second.kind) << what;
+      const std::string shown = boxes();
+      ASSERT_TRUE(ReadOnJobThread()) << what;
+      EXPECT_EQ(boxes(), shown) << what;
+    }
+  }
+}
+
+// The lighting switch then the middle button: slot 2 goes from the lighting switch to none in
+// the second write, and the back records lose their flag in both profiles.
+TEST_F(T530PageTest, MiddleModeAfterBackLightingClearsTheLightingOnTheMouse) {
+  OpenConnected();
+  Select("result_back_key_switch_led_T530");
+  RunWrites();
+  ASSERT_EQ(Bytes(kComboSlot2, 4), (std::vector<uint8_t>{0x0E, 0, 0, 0}));
+  sim::ClearCalls();
+  Select("result_middle_key_switch_mode_T530");
+  EXPECT_FALSE(Selected("result_back_key_switch_led_T530"));
+  EXPECT_EQ(window_->writes, std::vector<int>{12});
+  RunWrites();
+  EXPECT_EQ(Calls("Devcie_Set_Combo_Key_T530"), (std::vector<std::string>{
+                                                    "Devcie_Set_Combo_Key_T530(2, 0, 0, 0, 0) = 0",
+                                                    "Devcie_Set_Combo_Key_T530(4, 7, 209, 240, 24) = 0",
+                                                }));
+  EXPECT_EQ(Record(0, 3), (std::array<uint8_t, 4>{1, 0x08, 0x00, 0x00}));
+  EXPECT_EQ(Record(1, 4), (std::array<uint8_t, 4>{1, 0x08, 0x00, 0x00}));
+}
+
 // Options edited while a write waits are all written by the one write that runs.
 TEST_F(T530PageTest, SwitchModeEditsMadeWhileAWriteWaitsAreAllWritten) {
   OpenConnected();
   Select("result_middle_key_switch_mode_T530");
+  Select("result_cpi_key_switch_mode_T530");
   Select("result_cpi+_key_switch_mode_T530");
-  EXPECT_EQ(window_->writes, (std::vector<int>{12, 12}));
+  EXPECT_EQ(window_->writes, (std::vector<int>{12, 12, 12}));
   window_->writes = {12};
   RunWrites();
   EXPECT_EQ(Record(0, 2), (std::array<uint8_t, 4>{1, 0x04, 0x00, 0x08}));

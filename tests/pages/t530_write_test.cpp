@@ -425,5 +425,33 @@ TEST_F(T530PageTest, ExportWritesTheWholeMemoryAndImportAppliesAUserImage) {
   EXPECT_FALSE(PanelEnabled());
 }
 
+// A failed export tells what failed: a file that cannot be written (a folder stands in its place)
+// is named, a mouse that cannot be read is the device's failure.
+TEST_F(T530PageTest, AFailedExportNamesTheFileOrBlamesTheMouse) {
+  const fs::path blocked = testDir_ / "blocked.bin";
+  fs::create_directories(blocked);
+  const fs::path file = testDir_ / "t530.bin";
+  struct Case {
+    const char* what;
+    fs::path path;
+    bool unplug;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"file not written", blocked, false, A(LanguageText(u"*645")) + " " + blocked.string()},
+      {"mouse gone", file, true, A(LanguageText(u"*083"))},
+  };
+  OpenConnected();
+  for (const Case& c : cases) {  // the mouse goes last
+    messages_.clear();
+    fileAnswer_ = U(c.path.string());
+    Click("save_data_T530");
+    if (c.unplug) platform::simbus::UnplugAll();
+    EXPECT_EQ(RunWrites(), std::vector<int>{10}) << c.what;
+    EXPECT_EQ(messages_, std::vector<std::string>{c.message}) << c.what;
+    EXPECT_FALSE(fs::is_regular_file(c.path)) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace t530test

@@ -139,8 +139,9 @@ TEST_F(TModelFailureTest, AWriteFailedByAPullShowsTheMouseAsLost) {
 // --- image files ----------------------------------------------------------------------------
 
 // Each way an image export or import can fail is told once, and leaves the mouse as it was: an
-// export whose file cannot be written (a folder stands in its place), an import of a file that
-// cannot be read, of a file shorter than an image, and of an image whose checksums do not match.
+// export whose file cannot be written (a folder stands in its place; the message names the file),
+// an import of a file that cannot be read, of a file shorter than an image, and of an image whose
+// checksums do not match.
 TEST_F(TModelFailureTest, ImageExportAndImportFailuresAreTold) {
   OpenConnected();
   const Memory before = mouse_->MemoryImage();
@@ -156,12 +157,12 @@ TEST_F(TModelFailureTest, ImageExportAndImportFailuresAreTold) {
   struct Case {
     const char* button;
     fs::path file;
-    const char16_t* message;
+    std::string message;
   };
-  const Case cases[] = {{"save_data_T402", blocked, u"*083"},
-                        {"import_data_T402", testDir_ / "missing.bin", u"*083"},
-                        {"import_data_T402", shortFile, u"*716"},
-                        {"import_data_T402", damagedFile, u"*716"}};
+  const Case cases[] = {{"save_data_T402", blocked, TextOf(u"*645") + " " + blocked.string()},
+                        {"import_data_T402", testDir_ / "missing.bin", TextOf(u"*083")},
+                        {"import_data_T402", shortFile, TextOf(u"*716")},
+                        {"import_data_T402", damagedFile, TextOf(u"*716")}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.filename().string());
     messages_.clear();
@@ -170,7 +171,7 @@ TEST_F(TModelFailureTest, ImageExportAndImportFailuresAreTold) {
     ASSERT_EQ(window_->writes.size(), 1u);
     RunWrites();
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0].text, TextOf(c.message));
+    EXPECT_EQ(messages_[0].text, c.message);
     EXPECT_TRUE(messages_[0].onUiThread);
     EXPECT_EQ(mouse_->MemoryImage(), before);
     EXPECT_EQ(page_->m_iConnected, 1);
