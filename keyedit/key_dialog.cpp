@@ -108,7 +108,10 @@ void MouseKeyDialog::FillMacroChoices(std::u16string (*fileShown)(const std::u16
       return node;
     };
     for (const auto& [fileName, macros] : FolderMacros(model_)) {
+      // The shown text may drop parts of the name (and two files may show alike): the node keeps
+      // its file's own key, by which ChosenMacro finds the macro again.
       auto* fileNode = makeNode(fileShown(fileName), fileStyle);
+      fileNode->SetUserData(fileName);
       tree->Add(fileNode);
       for (const MacroItemPtr& macro : macros) {
         if (macro) fileNode->AddChildNode(makeNode(macroShown(*macro), macroStyle));
@@ -135,7 +138,7 @@ MacroItemPtr MouseKeyDialog::ChosenMacro() const {
     uikit::CTreeNodeUI* node = tree->GetNodeAt(tree->GetCurSel());
     if (node == nullptr || node->GetParentNode() == nullptr) return nullptr;  // none, or a file node
     const MacroFolderStore store = FolderMacros(model_);
-    const auto file = store.find(node->GetParentNode()->GetItemText() + u".hex");
+    const auto file = store.find(node->GetParentNode()->GetUserData());
     const int index = node->GetNodeIndex();
     if (file == store.end() || index < 0 || static_cast<size_t>(index) >= file->second.size()) return nullptr;
     return file->second[static_cast<size_t>(index)];

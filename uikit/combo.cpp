@@ -15,17 +15,18 @@ class CComboDropBody : public CControlUI {
   LPCTSTR GetClass() const override { return u"ComboBodyUI"; }
   void Detach() { m_pOwner = nullptr; }
   int ItemHeight() const { return m_pOwner != nullptr ? Scale(m_pOwner->GetListInfo()->nItemHeight) : 24; }
-  int RowAt(UiPoint pt) const {
+  // The item under `pt`: the drop-down's rows are the items that are not hidden, in order.
+  int ItemAt(UiPoint pt) const {
     if (m_pOwner == nullptr || !m_rcItem.Contains(pt)) return -1;
     int row = (pt.y - m_rcItem.top + m_iScroll) / std::max(1, ItemHeight());
-    return row < m_pOwner->GetCount() ? row : -1;
+    return m_pOwner->ItemOfShownRow(row);
   }
-  void Choose(int row);
+  void Choose(int index);
   void DoEvent(TEventUI& event) override {
     if (m_pOwner == nullptr) return;
     switch (event.Type) {
       case UIEVENT_MOUSEMOVE: {
-        int hot = RowAt(event.ptMouse);
+        int hot = ItemAt(event.ptMouse);
         if (hot != m_iHot) {
           m_iHot = hot;
           Invalidate();
@@ -37,10 +38,10 @@ class CComboDropBody : public CControlUI {
         Invalidate();
         return;
       case UIEVENT_BUTTONUP:
-        Choose(RowAt(event.ptMouse));
+        Choose(ItemAt(event.ptMouse));
         return;
       case UIEVENT_SCROLLWHEEL: {
-        int total = m_pOwner->GetCount() * ItemHeight();
+        int total = m_pOwner->GetShownCount() * ItemHeight();
         int range = std::max(0, total - m_rcItem.GetHeight());
         m_iScroll = std::clamp(m_iScroll + (event.wParam == SB_LINEUP ? -ItemHeight() : ItemHeight()), 0, range);
         Invalidate();
@@ -55,18 +56,21 @@ class CComboDropBody : public CControlUI {
     if (m_pOwner == nullptr) return;
     const TListInfoUI* info = m_pOwner->GetListInfo();
     int h = ItemHeight();
+    int shown = 0;
     for (int i = 0; i < m_pOwner->GetCount(); ++i) {
-      UiRect row{m_rcItem.left, m_rcItem.top + i * h - m_iScroll, m_rcItem.right,
-                 m_rcItem.top + (i + 1) * h - m_iScroll};
-      if (!row.Intersects(rcPaint)) continue;
       CControlUI* item = m_pOwner->GetItemAt(i);
+      if (!CComboUI::IsShownItem(item)) continue;
+      UiRect row{m_rcItem.left, m_rcItem.top + shown * h - m_iScroll, m_rcItem.right,
+                 m_rcItem.top + (shown + 1) * h - m_iScroll};
+      ++shown;
+      if (!row.Intersects(rcPaint)) continue;
       bool selected = i == m_pOwner->GetCurSel();
       bool hot = i == m_iHot;
       DWORD bk = selected ? (info->dwSelectedBkColor != 0 ? info->dwSelectedBkColor : 0xFFBAE4FF)
                           : (hot ? (info->dwHotBkColor != 0 ? info->dwHotBkColor : 0xFFE9F5FF) : info->dwBkColor);
       if (bk != 0) painter.FillRect(row, bk);
       DWORD color = ResolveTextColor(info->dwTextColor);
-      if (item != nullptr && !item->IsEnabled()) {
+      if (!item->IsEnabled()) {
         color = info->dwDisabledTextColor != 0 ? info->dwDisabledTextColor : 0xFFA7A6AA;
       } else if (selected && info->dwSelectedTextColor != 0) {
         color = info->dwSelectedTextColor;
@@ -76,8 +80,7 @@ class CComboDropBody : public CControlUI {
       UiRect text = row;
       text.Deflate(UiRect{Scale(info->rcTextPadding.left), Scale(info->rcTextPadding.top),
                           Scale(info->rcTextPadding.right), Scale(info->rcTextPadding.bottom)});
-      if (item != nullptr)
-        DrawTextIn(painter, text, item->GetDisplayText(), color, info->nFont, info->uTextStyle, info->bShowHtml);
+      DrawTextIn(painter, text, item->GetDisplayText(), color, info->nFont, info->uTextStyle, info->bShowHtml);
     }
     painter.DrawBorder(m_rcItem, 1, 0xFF808080, 0);
   }
@@ -99,7 +102,7 @@ class CComboDropWnd : public CWindowWnd {
     UiPoint topLeft{rc.left, rc.bottom};
     uikit::ClientToScreen(ownerWnd, &topLeft);
     int itemHeight = m_pOwner->Scale(m_pOwner->GetListInfo()->nItemHeight);
-    int height = std::max(1, m_pOwner->GetCount()) * itemHeight + 2;
+    int height = std::max(1, m_pOwner->GetShownCount()) * itemHeight + 2;
     UiSize box = m_pOwner->GetDropBoxSize();
     if (box.cy > 0) height = std::min(height, m_pOwner->Scale(box.cy));
     int width = box.cx > 0 ? m_pOwner->Scale(box.cx) : rc.GetWidth();
@@ -153,16 +156,16 @@ class CComboDropWnd : public CWindowWnd {
   CPaintManagerUI m_pm;
 };
 
-void CComboDropBody::Choose(int row) {
-  if (m_pOwner == nullptr || row < 0) return;
-  CControlUI* item = m_pOwner->GetItemAt(row);
+void CComboDropBody::Choose(int index) {
+  if (m_pOwner == nullptr || index < 0) return;
+  CControlUI* item = m_pOwner->GetItemAt(index);
   if (item == nullptr || !item->IsEnabled()) return;
   CComboUI* owner = m_pOwner;
   HWND wnd = m_pManager != nullptr ? m_pManager->GetPaintWindow() : nullptr;
   // The close is queued first, so whatever a receiver queues on "itemselect" arrives after the
   // drop-down has closed; "itemselect" itself comes while it is still open.
   if (CWindowWnd* w = WindowFromHandle(wnd)) w->Close(IDOK);
-  owner->SelectItem(row, true);
+  owner->SelectItem(index, true);
 }
 
 // ---- CComboUI ----
@@ -187,6 +190,40 @@ void CComboUI::Reindex(int from) {
   for (int i = from < 0 ? 0 : from; i < GetCount(); ++i) {
     if (auto* item = dynamic_cast<IListItemUI*>(GetItemAt(i))) item->SetIndex(i);
   }
+}
+
+bool CComboUI::IsShownItem(const CControlUI* item) { return item != nullptr && item->IsOwnVisible(); }
+
+int CComboUI::GetShownCount() const {
+  int count = 0;
+  for (int i = 0; i < GetCount(); ++i) {
+    if (IsShownItem(GetItemAt(i))) ++count;
+  }
+  return count;
+}
+
+int CComboUI::ItemOfShownRow(int row) const {
+  if (row < 0) return -1;
+  for (int i = 0; i < GetCount(); ++i) {
+    if (IsShownItem(GetItemAt(i)) && row-- == 0) return i;
+  }
+  return -1;
+}
+
+int CComboUI::ShownRowOf(int index) const {
+  if (index < 0 || index >= GetCount() || !IsShownItem(GetItemAt(index))) return -1;
+  int row = 0;
+  for (int i = 0; i < index; ++i) {
+    if (IsShownItem(GetItemAt(i))) ++row;
+  }
+  return row;
+}
+
+int CComboUI::NextShownItem(int from, int step) const {
+  for (int i = from + step; i >= 0 && i < GetCount(); i += step) {
+    if (IsShownItem(GetItemAt(i))) return i;
+  }
+  return -1;
 }
 
 bool CComboUI::Add(CControlUI* pControl) { return AddAt(pControl, GetCount()); }
@@ -275,10 +312,10 @@ void CComboUI::DoEvent(TEventUI& event) {
       Invalidate();
       return;
     case UIEVENT_KEYDOWN:
-      if (event.chKey == VK_UP && m_iCurSel > 0) {
-        SelectItem(m_iCurSel - 1, true);
-      } else if (event.chKey == VK_DOWN && m_iCurSel + 1 < GetCount()) {
-        SelectItem(m_iCurSel + 1, true);
+      // The arrows step over hidden items, as the drop-down leaves them out.
+      if (event.chKey == VK_UP || event.chKey == VK_DOWN) {
+        const int next = NextShownItem(m_iCurSel, event.chKey == VK_UP ? -1 : 1);
+        if (next >= 0) SelectItem(next, true);
       } else if (event.chKey == VK_RETURN || event.chKey == VK_SPACE) {
         Activate();
       }

@@ -1,7 +1,9 @@
 #pragma once
 // CComboUI: a drop-down choice. Its items are list rows (CListLabelElementUI with a text and user
 // data); it shows the selected item's text and opens a drop-down window of the items when clicked.
-// Choosing an item sends "itemselect" while the drop-down is still open, then closes it.
+// Choosing an item sends "itemselect" while the drop-down is still open, then closes it. A hidden
+// item (SetVisible(false)) stays in the combo but is left out of the drop-down, and the arrow keys
+// step over it.
 
 #include "uikit/list.h"
 
@@ -29,6 +31,15 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
   bool SelectItem(int iIndex, bool bTriggerEvent = true) override;
   void DoEvent(TEventUI& event) override;
 
+  // Whether `item` shows in the drop-down: it is not hidden itself.
+  static bool IsShownItem(const CControlUI* item);
+  // How many items the drop-down shows.
+  int GetShownCount() const;
+  // The index of the item on row `row` of the drop-down, or -1.
+  int ItemOfShownRow(int row) const;
+  // The drop-down row of item `index`, or -1 when it is hidden (or there is no such item).
+  int ShownRowOf(int index) const;
+
   // The selected item's text, or the combo's own text when no item is selected.
   CDuiString GetText() const override;
   // Opens the drop-down (what a click does).
@@ -49,6 +60,8 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
  private:
   friend class CComboDropWnd;
   void Reindex(int from);
+  // The first shown item after `from` going by `step` (1 or -1), or -1.
+  int NextShownItem(int from, int step) const;
   TListInfoUI m_ListInfo;
   int m_iCurSel = -1;
   UINT m_uButtonState = 0;

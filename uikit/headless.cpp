@@ -263,8 +263,14 @@ void HeadlessHost::ChooseComboItem(CControlUI* control, int index) {
   Click(combo);
   HWND h = combo->GetDropHWND();
   if (h == nullptr) return;
+  // The drop-down's rows are the shown items: a hidden item has no row to click.
+  const int row = combo->ShownRowOf(index);
+  if (row < 0) {
+    KeyDown(h, VK_ESCAPE);
+    return;
+  }
   int rowHeight = combo->Scale(combo->GetListInfo()->nItemHeight);
-  UiPoint pt{4, index * rowHeight + rowHeight / 2};
+  UiPoint pt{4, row * rowHeight + rowHeight / 2};
   MouseDown(h, pt);
   MouseUp(h, pt);
 }

@@ -102,7 +102,8 @@ class HeadlessHost : public HeadlessBackend {
   void TypeText(CControlUI* edit, const CDuiString& text);
   // Drags from one point to another in steps, with the button held.
   void Drag(CControlUI* control, UiPoint from, UiPoint to, int steps = 4);
-  // Opens a combo's drop-down and clicks item `index` in it.
+  // Opens a combo's drop-down and clicks item `index` in it; for a hidden item (which has no row
+  // there) the drop-down is closed with Escape and nothing is chosen.
   void ChooseComboItem(CControlUI* combo, int index);
 
   // Window of a control (through its paint manager), or null.

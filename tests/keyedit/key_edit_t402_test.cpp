@@ -334,6 +334,46 @@ TEST_F(KeyEditT402, FolderStyleMacroAndFileNodes) {
   EXPECT_EQ(StoreKey(0, 6), MacroKey(486));
 }
 
+// A file node shows its name without its last ".hex" in any letter case; the macro chosen comes
+// from the file under whose node it stands, also when two files show alike.
+TEST_F(KeyEditT402, AFolderMacroIsFoundInItsOwnFileWhateverItsNameShows) {
+  PlugAndRead();
+  MacroFolderPageFlag_T402 = 1;
+  DeviceSettings_T402.Lock()->KeyMode = 0;
+  struct Case {
+    const char* what;
+    MacroFolderStore files;
+    int row;  // the macro's row with every file expanded
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"\".HEX\" in capitals",
+       {{u"Apps.hex", {Macro(u"Copy", {0x81, 0x01, 0x82, 0x06})}},
+        {u"Guns.HEX", {Macro(u"Spray", {0x04, 1, 1}), Macro(u"Burst", {0x04, 2, 2})}}},
+       4,
+       u"Burst"},
+      {"\"a.HEX\" beside \"a.hex\"",
+       {{u"a.HEX", {Macro(u"Upper", {0x04, 1, 1})}}, {u"a.hex", {Macro(u"Lower", {0x04, 2, 2})}}},
+       1,
+       u"Upper"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MacroFolderStore_T402.Set(c.files);
+    EXPECT_TRUE(RunDialog<KeyEdit_T402>(host_, 0, 6, [&](DialogDriver& d) {
+      d.Click(u"base_macro_setting_T402");
+      auto* tree = dynamic_cast<uikit::CTreeViewUI*>(d.Find(u"result_marco_folder_value_T402"));
+      ASSERT_NE(tree, nullptr);
+      for (int i = 0; i < tree->GetCount(); ++i) {
+        if (tree->GetNodeAt(i)->GetParentNode() == nullptr) tree->SetItemExpand(true, tree->GetNodeAt(i));
+      }
+      tree->SelectItem(c.row);
+      d.Click(u"btn_ok_T402");
+    }));
+    EXPECT_EQ(DeviceMacroNames(), std::vector<std::u16string>{c.expected});
+  }
+}
+
 TEST_F(KeyEditT402, ReleasingAMacroRepointsTheOtherMacroKeys) {
   PlugAndRead();
   const int a = AddDeviceMacro(u"A", {0x82, 0x04, 0x02, 0x04});  // 486, 22 bytes with its header

@@ -432,6 +432,54 @@ TEST_F(R8xKeyDialog, FolderStyleMacrosComeFromTheTree) {
   EXPECT_TRUE(warnings_.empty());
 }
 
+// The tree shows a file's name with every ".hex" removed, so names can show alike or lose a part;
+// the macro chosen is still the one under the file node, of that very file.
+TEST_F(R8xKeyDialog, AFolderMacroIsFoundInItsOwnFileWhateverItsNameShows) {
+  PlugAndRead();
+  MacroFolderPageFlag_R8X = 1;
+  const MacroItemPtr a = R8xMacro(u"A", 10), doubled = R8xMacro(u"Doubled", 12), team = R8xMacro(u"Team", 14),
+                     lone = R8xMacro(u"Lone", 16);
+  struct Case {
+    const char* what;
+    MacroFolderStore files;
+    std::vector<std::u16string> shown;  // the file nodes' texts, in the tree's order
+    int row;                            // the macro's row with every file expanded
+    MacroItemPtr expected;
+  };
+  const Case cases[] = {
+      {"a file \"a.hex.hex\" beside \"a.hex\"", {{u"a.hex", {a}}, {u"a.hex.hex", {doubled}}}, {u"a", u"a"}, 3, doubled},
+      {"\"a.hex\" beside \"a.hex.hex\"", {{u"a.hex", {a}}, {u"a.hex.hex", {doubled}}}, {u"a", u"a"}, 1, a},
+      {"a file \"a.hex.hex\" alone", {{u"a.hex.hex", {doubled}}}, {u"a"}, 1, doubled},
+      {"a \".hex\" inside the name", {{u"Team.hexagon.hex", {team}}}, {u"Teamagon"}, 1, team},
+      {"\".HEX\" in capitals", {{u"Lone.HEX", {lone}}}, {u"Lone.HEX"}, 1, lone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MacroFolderStore_R8X.Set(c.files);
+    std::vector<std::u16string> shown;
+    EXPECT_TRUE(RunDialog<KeyEdit_R8X>(host_, 0, 6, [&](Driver& d) {
+      d.Click(u"base_macro_setting");
+      auto* tree = dynamic_cast<uikit::CTreeViewUI*>(d.Find(u"result_marco_folder_value"));
+      ASSERT_NE(tree, nullptr);
+      for (int i = 0; i < tree->GetCount(); ++i) {
+        uikit::CTreeNodeUI* node = tree->GetNodeAt(i);
+        if (node->GetParentNode() == nullptr) {
+          shown.push_back(node->GetItemText());
+          tree->SetItemExpand(true, node);
+        }
+      }
+      tree->SelectItem(c.row);
+      d.Click(u"btn_ok");
+    }));
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_TRUE(warnings_.empty());
+    const auto buffers = DeviceMacroBuffers_R8X.Copy();
+    ASSERT_EQ(buffers.size(), 1u);
+    EXPECT_EQ(buffers.begin()->second->name, c.expected->name);
+    EXPECT_EQ(buffers.begin()->second, c.expected);
+  }
+}
+
 TEST_F(R8xKeyDialog, TheDriverModelPlacesItsLargeMacros) {
   PlugAndRead(DeviceModel::R8X_Driver);
   const MacroItemPtr one = DriverMacro(u"One", 100), two = DriverMacro(u"Two", 600, 1);

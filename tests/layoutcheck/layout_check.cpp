@@ -339,8 +339,9 @@ class ContrastChecker : public uikit::Painter {
  public:
   // `only`: check the texts of this control alone (the others are checked by an earlier paint).
   // `base`: the colour under the whole window (what the host draws under a page).
-  ContrastChecker(std::set<std::string>& problems, const CControlUI* only, Rgb base)
-      : problems_(problems), only_(only), base_(base) {}
+  // `state`: how the texts' state is named; empty: as the control's state shows (StateOf).
+  ContrastChecker(std::set<std::string>& problems, const CControlUI* only, Rgb base, std::string state = {})
+      : problems_(problems), only_(only), base_(base), state_(std::move(state)) {}
 
   void FillRect(const UiRect& rect, uikit::DWORD color) override { Lay(rect, color); }
   void FillGradient(const UiRect& rect, uikit::DWORD from, uikit::DWORD to, bool) override {
@@ -369,8 +370,8 @@ class ContrastChecker : public uikit::Painter {
     if (ratio + 1e-9 >= needed) return;
     char figures[64];
     std::snprintf(figures, sizeof figures, "contrast %.2f:1, needs %.1f:1", ratio, needed);
-    problems_.insert(Describe(control_) + ": " + StateOf(*control_) + " text " + Hex(ink) + " on " + Hex(under) + ", " +
-                     figures);
+    problems_.insert(Describe(control_) + ": " + (state_.empty() ? StateOf(*control_) : state_) + " text " + Hex(ink) +
+                     " on " + Hex(under) + ", " + figures);
   }
   int MeasureText(std::u16string_view text, const uikit::TFontInfo& font) override {
     return QFontMetrics(uikit::qt::QtPainter::FontOf(font)).horizontalAdvance(uikit::qt::ToQString(text));
@@ -420,6 +421,7 @@ class ContrastChecker : public uikit::Painter {
   std::set<std::string>& problems_;
   const CControlUI* only_;
   Rgb base_;
+  std::string state_;
   const CControlUI* control_ = nullptr;
 };
 
@@ -617,11 +619,12 @@ class Inspector {
     }
   }
 
-  // Paints `button` hot and pushed, and an option also in its other state (hot and not), checking its text.
+  // Paints `button` hot and pushed, a button with a pushed image also selected and hot, and an option
+  // also in its other state (hot and not), checking its text.
   void PaintStates(uikit::CButtonUI& button, const UiRect& whole) {
     uikit::CPaintManagerUI& pm = window_.GetPaintManager();
-    auto paint = [&] {
-      ContrastChecker checker(contrast_, &button, site_.base);
+    auto paint = [&](std::string state = {}) {
+      ContrastChecker checker(contrast_, &button, site_.base, std::move(state));
       pm.Paint(checker, whole);
     };
     auto hover = [&](bool on) {
@@ -648,6 +651,21 @@ class Inspector {
     press.Type = uikit::UIEVENT_BUTTONUP;
     button.DoEvent(press);
     auto* option = dynamic_cast<uikit::COptionUI*>(&button);
+    // A page shows its current tab button in the pushed look (the pushed image as its normal image,
+    // the pushed text colour as its text colour), and the pointer rests on it after the click that
+    // chose it: hot, such a button paints its hot text colour on the pushed image. (A button with a
+    // hot image of its own shows that image when hot, so it is no button a page keeps pushed.)
+    if (option == nullptr && !button.GetPushedImage().empty() && button.GetHotImage().empty()) {
+      const uikit::CDuiString normalImage = button.GetNormalImage();
+      const uikit::DWORD textColor = button.GetTextColor();
+      button.SetNormalImage(button.GetPushedImage());
+      if (button.GetPushedTextColor() != 0) button.SetTextColor(button.GetPushedTextColor());
+      hover(true);
+      paint("selected hot");
+      hover(false);
+      button.SetNormalImage(normalImage);
+      button.SetTextColor(textColor);
+    }
     if (option == nullptr) return;
     // The other members of its group lose their selection meanwhile: it is given back after.
     std::vector<uikit::COptionUI*> selected;

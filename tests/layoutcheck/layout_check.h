@@ -15,8 +15,10 @@
 //    control or its nearest ancestor fills there, or the dominant colour of the image drawn there;
 //    white where nothing is) is below 4.5:1, or below 3:1 for bold text of 18 px or more. Each text is
 //    looked at as shown (normal, or disabled or selected as the layout builds it), and each button
-//    hot and pushed (the look of a page's current tab), each option in its other state and hot in both. Colours do not
-//    depend on the language, so these problems carry no language.
+//    hot and pushed; a button with a pushed image and no hot image also selected and hot (a page's
+//    current tab shows the pushed look, and the pointer rests on it after the click that chose it),
+//    each option in its other state and hot in both. Only bold text of 18 px or more may pass at 3:1.
+//    Colours do not depend on the language, so these problems carry no language.
 //
 // What is checked: the layout as it is built, then each item of each tab layout selected in turn,
 // then each control the layout hides shown in turn (in a plain Container its visible siblings are

@@ -156,6 +156,28 @@ TEST(LayoutRules, FaintTextIsFoundInEachStateWithItsColours) {
               " textcolor=\"#FFFFFFFF\" pushedtextcolor=\"#FFFFFFFF\""
               " pushedimage=\"Images\\T530\\tab_pushed.png\"/><Control/></VerticalLayout>"),
        "Button \"tab\": pushed text #FFFFFF on #26BB89, contrast 2.46:1, needs 4.5:1"},
+      {"the current tab (the pushed look) with the pointer on it: white hot text on the accent",
+       Window("<VerticalLayout bkcolor=\"#FF202020\"><Button name=\"tab\" height=\"24\" text=\"Tab\""
+              " textcolor=\"#FFB8C2D0\" pushedtextcolor=\"#FF0E1116\" hottextcolor=\"#FFFFFFFF\""
+              " normalimage=\"Images\\T530\\tab_normal.png\" pushedimage=\"Images\\T530\\tab_pushed.png\"/>"
+              "<Control/></VerticalLayout>"),
+       "Button \"tab\": selected hot text #FFFFFF on #26BB89, contrast 2.46:1, needs 4.5:1"},
+      {"the current tab without a hot text colour keeps its dark text when hot, and passes",
+       Window("<VerticalLayout bkcolor=\"#FF202020\"><Button name=\"tab\" height=\"24\" text=\"Tab\""
+              " textcolor=\"#FFB8C2D0\" pushedtextcolor=\"#FF0E1116\""
+              " normalimage=\"Images\\T530\\tab_normal.png\" pushedimage=\"Images\\T530\\tab_pushed.png\"/>"
+              "<Control/></VerticalLayout>"),
+       ""},
+      {"small bold text at 3.5:1",
+       "<Window size=\"200,100\"><Font id=\"0\" name=\"DejaVu Sans\" size=\"13\" bold=\"true\" default=\"true\"/>"
+       "<VerticalLayout><Label name=\"bold\" height=\"30\" text=\"Hi\" textcolor=\"#FF888888\"/><Control/>"
+       "</VerticalLayout></Window>",
+       "Label \"bold\": normal text #888888 on #FFFFFF, contrast 3.54:1, needs 4.5:1"},
+      {"large regular text at 3.5:1",
+       "<Window size=\"200,100\"><Font id=\"0\" name=\"DejaVu Sans\" size=\"24\" default=\"true\"/>"
+       "<VerticalLayout><Label name=\"large\" height=\"40\" text=\"Hi\" textcolor=\"#FF888888\"/><Control/>"
+       "</VerticalLayout></Window>",
+       "Label \"large\": normal text #888888 on #FFFFFF, contrast 3.54:1, needs 4.5:1"},
       {"large bold text needs 3:1 only",
        "<Window size=\"200,100\"><Font id=\"0\" name=\"DejaVu Sans\" size=\"20\" bold=\"true\" default=\"true\"/>"
        "<VerticalLayout><Label name=\"big\" height=\"30\" text=\"Hi\" textcolor=\"#FF888888\"/><Control/>"

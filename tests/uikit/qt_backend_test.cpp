@@ -355,6 +355,69 @@ TEST_F(QtKit, AComboOpensAPopupAndChoosingClosesIt) {
   EXPECT_EQ(combo->GetDropHWND(), nullptr);
 }
 
+// Hidden items stay in the combo but have no row in its drop-down, and the arrow keys step over
+// them: the rows are "one", "three", "five" with "two" and "four" hidden.
+TEST_F(QtKit, AComboLeavesItsHiddenItemsOut) {
+  LayoutWindow* w = Open(
+      uR"(<Window size="300,200"><VerticalLayout bkcolor="#FF102030">
+  <Combo name="combo" height="24" itemheight="20" itemtextcolor="#FF000000" itemselectedbkcolor="#FF00FF00"
+    dropboxsize="0,400"><ListLabelElement text="one"/><ListLabelElement text="two" visible="false"/>
+    <ListLabelElement text="three"/><ListLabelElement text="four" visible="false"/><ListLabelElement text="five"/>
+  </Combo><Control/></VerticalLayout></Window>)");
+  auto* combo = w->Find<CComboUI>(u"combo");
+  ASSERT_EQ(combo->GetCount(), 5);
+  EXPECT_EQ(combo->GetShownCount(), 3);
+  QWidget* widget = WidgetOf(*w);
+  const auto open = [&]() -> QWidget* {
+    Click(widget, Center(combo));
+    ProcessEvents();
+    return combo->GetDropHWND() != nullptr ? app->Backend().WidgetOf(combo->GetDropHWND()) : nullptr;
+  };
+
+  // Three rows of 20 pixels and the border; the second row is "three", the third "five".
+  QWidget* popup = open();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->height(), 3 * 20 + 2);
+  Click(popup, QPoint(10, 30));
+  ProcessEvents();
+  EXPECT_EQ(combo->GetCurSel(), 2);
+  EXPECT_EQ(combo->GetText(), u"three");
+  popup = open();
+  ASSERT_NE(popup, nullptr);
+  // The selected row is painted where "three" is shown: the second row, not the third.
+  const QImage rows = popup->grab().toImage();
+  EXPECT_EQ(rows.pixel(popup->width() - 4, 30), 0xFF00FF00u);
+  EXPECT_NE(rows.pixel(popup->width() - 4, 50), 0xFF00FF00u);
+  Click(popup, QPoint(10, 50));
+  ProcessEvents();
+  EXPECT_EQ(combo->GetText(), u"five");
+  // Below the last row: nothing is chosen.
+  popup = open();
+  ASSERT_NE(popup, nullptr);
+  Click(popup, QPoint(10, popup->height() - 1));
+  ProcessEvents();
+  EXPECT_EQ(combo->GetText(), u"five");
+  if (combo->GetDropHWND() != nullptr) Key(app->Backend().WidgetOf(combo->GetDropHWND()), Qt::Key_Escape);
+  ProcessEvents();
+  ASSERT_EQ(combo->GetDropHWND(), nullptr);
+
+  // The keys of the focused combo: up from "five" reaches "three", then "one", and stops there;
+  // down goes back over the hidden items.
+  ASSERT_EQ(w->GetPaintManager().GetFocus(), combo);
+  struct Step {
+    int key;
+    const char16_t* shown;
+  };
+  const Step steps[] = {{Qt::Key_Up, u"three"},   {Qt::Key_Up, u"one"},    {Qt::Key_Up, u"one"},
+                        {Qt::Key_Down, u"three"}, {Qt::Key_Down, u"five"}, {Qt::Key_Down, u"five"}};
+  for (const Step& step : steps) {
+    Key(widget, step.key);
+    ProcessEvents();
+    EXPECT_EQ(combo->GetText(), step.shown) << (step.key == Qt::Key_Up ? "up" : "down");
+  }
+  EXPECT_EQ(w->Only({"itemselect"}).size(), 6u);  // two clicks and four keys chose
+}
+
 // A file chooser never opens in the working folder (wherever the program was started): it opens
 // in the folder its caller names, else in the folder of the file chosen last, else in the user's
 // documents folder, else in the home folder.

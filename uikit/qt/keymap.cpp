@@ -101,8 +101,28 @@ WPARAM VirtualKeyFromQt(int key, uint32_t keysym, bool keypad) {
     case Qt::Key_MediaStop:
       return VK_MEDIA_STOP;
     case Qt::Key_MediaPlay:
+    case Qt::Key_MediaPause:
     case Qt::Key_MediaTogglePlayPause:
       return VK_MEDIA_PLAY_PAUSE;
+    case Qt::Key_LaunchMedia:
+      return VK_LAUNCH_MEDIA_SELECT;
+    // Browser and mail keys.
+    case Qt::Key_Back:
+      return VK_BROWSER_BACK;
+    case Qt::Key_Forward:
+      return VK_BROWSER_FORWARD;
+    case Qt::Key_Refresh:
+      return VK_BROWSER_REFRESH;
+    case Qt::Key_Stop:
+      return VK_BROWSER_STOP;
+    case Qt::Key_Search:
+      return VK_BROWSER_SEARCH;
+    case Qt::Key_Favorites:
+      return VK_BROWSER_FAVORITES;
+    case Qt::Key_HomePage:
+      return VK_BROWSER_HOME;
+    case Qt::Key_LaunchMail:
+      return VK_LAUNCH_MAIL;
     // Number pad operators.
     case Qt::Key_Asterisk:
       return keypad ? VK_MULTIPLY : static_cast<WPARAM>('8');
