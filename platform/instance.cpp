@@ -7,14 +7,20 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 
 namespace platform::instance {
+
+namespace {
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+}  // namespace
 
 std::string LockFileName(std::string_view windowClass) {
   std::string name;
@@ -24,13 +30,13 @@ std::string LockFileName(std::string_view windowClass) {
 
 InstanceLock::InstanceLock(std::string_view windowClass, const std::string& folder) {
   if (folder.empty()) {
-    Trace("instance: no runtime folder; running without the single-instance lock");
+    problem_ = "no folder is given for the lock file";
     return;
   }
   const std::string path = paths::JoinPath(folder, LockFileName(windowClass));
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
   if (fd_ < 0) {
-    Trace("instance: cannot open the lock file " + path + ": " + std::generic_category().message(errno));
+    problem_ = "the lock file " + path + " cannot be opened: " + ErrorText(errno);
     return;
   }
   int rc;
@@ -41,7 +47,11 @@ InstanceLock::InstanceLock(std::string_view windowClass, const std::string& fold
     result_ = LockResult::Acquired;
     return;
   }
-  result_ = errno == EWOULDBLOCK ? LockResult::HeldByAnother : LockResult::Unavailable;
+  if (errno == EWOULDBLOCK) {
+    result_ = LockResult::HeldByAnother;
+  } else {
+    problem_ = "the lock file " + path + " cannot be locked: " + ErrorText(errno);
+  }
   ::close(fd_);
   fd_ = -1;
 }
@@ -63,60 +73,66 @@ bool HoldsSingleInstance() {
   return Held() != nullptr;
 }
 
-namespace {
+std::string LockFolder() { return paths::UserDataFolder(); }
 
-// The private fallback folder under the temporary folder: made 0700 when missing; empty when it is
-// not a real folder of this user's or others may write to it (they could take the lock file's place).
-std::string PrivateTempLockFolder() {
-  std::string folder = paths::JoinPath(paths::TempFolder(), "halberd-" + std::to_string(::geteuid()));
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    Trace("instance: cannot create " + folder);
-    return {};
+std::string CheckLockFolder(const std::string& folder) {
+  if (folder.empty()) {
+    return "there is no per-user data folder (neither XDG_DATA_HOME nor HOME is an absolute path, and the "
+           "password database names no home folder)";
   }
-  struct stat st;
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-      (st.st_mode & 022) != 0) {
-    Trace("instance: refusing " + folder + " for the lock: not a private folder of this user");
-    return {};
+  const std::string named = "the folder " + folder;
+  if (!files::CreateFolders(folder, 0700)) {
+    const int error = errno;
+    if (!files::FileExists(folder)) return named + " cannot be created: " + ErrorText(error);
   }
-  return folder;
+  // Followed when it is a symlink: a data folder kept elsewhere is the user's choice; what counts
+  // is the folder the lock file lands in.
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return named + " cannot be reached: " + ErrorText(errno);
+  if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
+  if (st.st_uid != ::geteuid()) {
+    return named + " is not the user's own (it belongs to user id " + std::to_string(st.st_uid) + ")";
+  }
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return named + " can be written by other users (mode " + mode + "; chmod go-w it)";
+  }
+  return {};
 }
 
-}  // namespace
-
-std::string FallbackLockFolder() { return PrivateTempLockFolder(); }
-
-StartPermission AcquireSingleInstanceIn(std::string_view windowClass, const std::vector<std::string>& folders) {
+StartCheck AcquireSingleInstanceIn(std::string_view windowClass, const std::string& folder) {
   std::lock_guard<std::mutex> lock(g_heldMutex);
-  if (Held() != nullptr) return StartPermission::Run;
-  for (const std::string& folder : folders) {
+  StartCheck check;
+  if (Held() != nullptr) {
+    check.permission = StartPermission::Run;
+    return check;
+  }
+  check.folder = folder;
+  check.refusal = CheckLockFolder(folder);
+  if (check.refusal.empty()) {
     auto attempt = std::make_unique<InstanceLock>(windowClass, folder);
     switch (attempt->result()) {
       case LockResult::Acquired:
-        if (&folder != &folders.front()) Trace("instance: the single-instance lock is held in " + folder);
         Held() = attempt.release();
-        return StartPermission::Run;
+        check.permission = StartPermission::Run;
+        return check;
       case LockResult::HeldByAnother:
-        return StartPermission::AnotherCopyRuns;
+        check.permission = StartPermission::AnotherCopyRuns;
+        return check;
       case LockResult::Unavailable:
-        break;  // the next folder
+        check.refusal = attempt->problem();
+        break;
     }
   }
-  Trace("instance: no folder can hold the single-instance lock");
-  return StartPermission::NoLock;
+  // The one place that can hold the lock cannot: said once, when the start is refused.
+  Trace("instance: the single-instance lock cannot be taken: " + check.refusal);
+  check.permission = StartPermission::NoLock;
+  return check;
 }
 
-StartPermission AcquireSingleInstance(std::string_view windowClass) {
-  const std::string runtime = paths::RuntimeFolder();
-  std::vector<std::string> folders;
-  if (!runtime.empty()) folders.push_back(runtime);
-  StartPermission permission = AcquireSingleInstanceIn(windowClass, folders);
-  if (permission != StartPermission::NoLock) return permission;
-  // The runtime folder cannot hold it (missing, or not writable): the private folder under the
-  // temporary folder, made only now.
-  const std::string fallback = FallbackLockFolder();
-  if (fallback.empty() || fallback == runtime) return permission;
-  return AcquireSingleInstanceIn(windowClass, {fallback});
+StartCheck AcquireSingleInstance(std::string_view windowClass) {
+  return AcquireSingleInstanceIn(windowClass, LockFolder());
 }
 
 }  // namespace platform::instance
