@@ -1,6 +1,8 @@
 #include "platform/instance.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +77,39 @@ bool HoldsSingleInstance() {
 
 std::string LockFolder() { return paths::UserDataFolder(); }
 
+namespace {
+// True when the user `uid` is the one member of group `gid`, as with the private group that
+// Debian-family systems give each user: every user whose primary group it is and every member it
+// lists is that user, and there is at least one. A group with no entry is refused, and so is one
+// with no member at all (such groups serve setgid programs, not a user). The classic calls share
+// their buffers and the walk through the password database: this runs in the program's first
+// step, before any other thread looks up users.
+bool GroupIsTheUsersAlone(gid_t gid, uid_t uid) {
+  const struct passwd* owner = ::getpwuid(uid);
+  if (owner == nullptr) return false;
+  const std::string ownerName = owner->pw_name;
+  const struct group* group = ::getgrgid(gid);
+  if (group == nullptr) return false;
+  bool hasMember = false;
+  for (char** listed = group->gr_mem; *listed != nullptr; ++listed) {
+    if (ownerName != *listed) return false;
+    hasMember = true;
+  }
+  bool hasOtherMember = false;
+  ::setpwent();
+  while (const struct passwd* entry = ::getpwent()) {
+    if (entry->pw_gid != gid) continue;
+    if (entry->pw_uid != uid) {
+      hasOtherMember = true;
+      break;
+    }
+    hasMember = true;
+  }
+  ::endpwent();
+  return hasMember && !hasOtherMember;
+}
+}  // namespace
+
 std::string CheckLockFolder(const std::string& folder) {
   if (folder.empty()) {
     return "there is no per-user data folder (neither XDG_DATA_HOME nor HOME is an absolute path, and the "
@@ -93,10 +128,13 @@ std::string CheckLockFolder(const std::string& folder) {
   if (st.st_uid != ::geteuid()) {
     return named + " is not the user's own (it belongs to user id " + std::to_string(st.st_uid) + ")";
   }
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    return named + " can be written by other users (mode " + mode + "; chmod go-w it)";
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  if ((st.st_mode & S_IWOTH) != 0) return named + " can be written by other users (mode " + mode + "; chmod go-w it)";
+  // A group-writable folder is safe when its group is the user's own private group.
+  if ((st.st_mode & S_IWGRP) != 0 && !GroupIsTheUsersAlone(st.st_gid, st.st_uid)) {
+    return named + " can be written by other users in its group (group id " + std::to_string(st.st_gid) + ", mode " +
+           mode + "; chmod g-w it)";
   }
   return {};
 }

@@ -48,7 +48,7 @@ enum class StartPermission {
 struct StartCheck {
   StartPermission permission = StartPermission::NoLock;
   // NoLock: the folder tried (empty when none could be determined) and why it could not hold the
-  // lock, as a sentence part: "the folder /x can be written by other users (mode 0770)".
+  // lock, as a sentence part: "the folder /x can be written by other users (mode 0777; chmod go-w it)".
   std::string folder;
   std::string refusal;
 };
@@ -59,8 +59,10 @@ std::string LockFolder();
 
 // Makes `folder` ready to hold the lock: created (with its parents, 0700) when missing, then
 // accepted only when it is a folder (a symlink to one counts) of this user's own that no other
-// user may write to (they could put their own file in the lock file's place). Empty when it is
-// fit, else why not, as in StartCheck::refusal.
+// user may write to (they could put their own file in the lock file's place): never one that all
+// may write to, and one that its group may write to only when that group has the user as its one
+// member (a user-private group, as with umask 002). Empty when it is fit, else why not, as in
+// StartCheck::refusal.
 std::string CheckLockFolder(const std::string& folder);
 
 // Takes the program-wide lock of `windowClass` in `folder` (checked with CheckLockFolder) and keeps

@@ -115,7 +115,8 @@ TEST_F(ProgramTest, ASecondStartEndsAtOnceWithZero) {
 TEST_F(ProgramTest, AStartWithoutTheSingleInstanceLockEndsWithAMessage) {
   RecordingSteps steps(log_, services_, *host_);
   steps.start = {platform::instance::StartPermission::NoLock, "/home/u/.local/share",
-                 "the folder /home/u/.local/share can be written by other users (mode 0770; chmod go-w it)"};
+                 "the folder /home/u/.local/share can be written by other users in its group (group id 100, mode "
+                 "0775; chmod g-w it)"};
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(RunProgram(steps), 1);
   const std::string err = ::testing::internal::GetCapturedStderr();
@@ -123,8 +124,8 @@ TEST_F(ProgramTest, AStartWithoutTheSingleInstanceLockEndsWithAMessage) {
   EXPECT_EQ(uikit::FindWindowByClass(u"Halberd"), nullptr);
   EXPECT_EQ(err,
             "halberd: the single-instance lock cannot be taken: the folder /home/u/.local/share can be written by "
-            "other users (mode 0770; chmod go-w it). Another copy could run beside this one and save the same macro "
-            "files, so Halberd does not start\n");
+            "other users in its group (group id 100, mode 0775; chmod g-w it). Another copy could run beside this one "
+            "and save the same macro files, so Halberd does not start\n");
 }
 
 // Runs `body` in a forked child that ends with _exit(body()); its exit code, or -1 when it did

@@ -1,8 +1,11 @@
 #include "platform/instance.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -155,39 +158,162 @@ TEST(SingleInstance, TheLockLivesWithTheMacroFilesWhateverTheRuntimeFolder) {
   EXPECT_EQ(otherData.Permission(), StartPermission::Run) << otherData.Said();
 }
 
+// Groups of this machine for folders that their group may write to, found in its password and
+// group databases; nullopt when it has none of the kind.
+struct LockGroupMembers {
+  std::vector<uid_t> primary;       // users whose primary group it is
+  std::vector<std::string> listed;  // the members its entry lists
+};
+LockGroupMembers MembersOfLockGroup(gid_t gid) {
+  LockGroupMembers members;
+  ::setpwent();
+  while (const passwd* entry = ::getpwent()) {
+    if (entry->pw_gid == gid) members.primary.push_back(entry->pw_uid);
+  }
+  ::endpwent();
+  if (const group* entry = ::getgrgid(gid)) {
+    for (char** name = entry->gr_mem; *name != nullptr; ++name) members.listed.emplace_back(*name);
+  }
+  return members;
+}
+
+// A group id that has no group entry.
+std::optional<gid_t> GroupWithoutAnEntry() {
+  for (gid_t gid = 54321; gid < 54400; ++gid) {
+    if (::getgrgid(gid) == nullptr) return gid;
+  }
+  return std::nullopt;
+}
+
+// The primary group of a system user other than this one ("daemon", "nobody"): that user is in it.
+std::optional<gid_t> GroupOfAnotherUser() {
+  for (const char* name : {"daemon", "nobody", "bin"}) {
+    const passwd* entry = ::getpwnam(name);
+    if (entry != nullptr && entry->pw_uid != ::geteuid() && ::getgrgid(entry->pw_gid) != nullptr) return entry->pw_gid;
+  }
+  return std::nullopt;
+}
+
+// A group with an entry and no member at all (as those of setgid programs).
+std::optional<gid_t> GroupWithoutMembers() {
+  std::vector<gid_t> gids;
+  ::setgrent();
+  while (const group* entry = ::getgrent()) gids.push_back(entry->gr_gid);
+  ::endgrent();
+  for (gid_t gid : gids) {
+    const LockGroupMembers members = MembersOfLockGroup(gid);
+    if (members.primary.empty() && members.listed.empty()) return gid;
+  }
+  return std::nullopt;
+}
+
+// A group whose entry lists a user other than this one, while no other user has it as primary
+// group (only the listed members count against it; "ssl-cert" listing "postgres" on some systems).
+std::optional<gid_t> GroupListingAnotherUser() {
+  const passwd* me = ::getpwuid(::geteuid());
+  const std::string myName = me != nullptr ? me->pw_name : "";
+  std::vector<gid_t> gids;
+  ::setgrent();
+  while (const group* entry = ::getgrent()) gids.push_back(entry->gr_gid);
+  ::endgrent();
+  for (gid_t gid : gids) {
+    const LockGroupMembers members = MembersOfLockGroup(gid);
+    if (std::ranges::all_of(members.primary, [](uid_t uid) { return uid == ::geteuid(); }) &&
+        std::ranges::any_of(members.listed, [&](const std::string& name) { return name != myName; })) {
+      return gid;
+    }
+  }
+  return std::nullopt;
+}
+
+// This user's own primary group, when the user is its one member (a user-private group; for root,
+// group 0 on most systems).
+std::optional<gid_t> UsersPrivateGroup() {
+  const passwd* me = ::getpwuid(::geteuid());
+  if (me == nullptr) return std::nullopt;
+  const std::string name = me->pw_name;
+  const gid_t gid = me->pw_gid;
+  const LockGroupMembers members = MembersOfLockGroup(gid);
+  const bool alone = std::ranges::all_of(members.primary, [](uid_t uid) { return uid == ::geteuid(); }) &&
+                     std::ranges::all_of(members.listed, [&](const std::string& listed) { return listed == name; });
+  return alone ? std::optional<gid_t>(gid) : std::nullopt;
+}
+
 // A start is refused only when the data folder cannot hold the lock; the refusal names the folder
 // and why, and is traced once, after the attempt (a start that gets the lock traces nothing of it).
+// A folder its group may write to holds the lock only when that group is the user's own private
+// group (umask 002 makes such folders); any other member of the group could replace the lock file.
 TEST(SingleInstance, AFolderThatCannotHoldTheLockRefusesTheStartAndSaysWhy) {
   ScratchFolder dir;
   platformtest::WriteText(dir / "file", "x");
   struct Row {
     const char* name;
     std::string folder;
-    mode_t mode;  // given to the folder before the start; 0 leaves it as it is
-    std::string refusal;
+    mode_t mode;          // given to the folder before the start; 0 leaves it as it is
+    std::string refusal;  // empty: the folder holds the lock
+    bool chown = false;   // the folder is given to `group` first; the row is not run without one
+    std::optional<gid_t> group = std::nullopt;
   };
+  const auto inGroup = [&](const std::string& name, mode_t mode, std::optional<gid_t> gid) {
+    const std::string modeText = mode == 0770 ? "0770" : "0720";
+    return "the folder " + dir / name + " can be written by other users in its group (group id " +
+           (gid ? std::to_string(*gid) : "?") + ", mode " + modeText + "; chmod g-w it)";
+  };
+  const std::optional<gid_t> noEntry = GroupWithoutAnEntry();
+  const std::optional<gid_t> another = GroupOfAnotherUser();
+  const std::optional<gid_t> listing = GroupListingAnotherUser();
+  const std::optional<gid_t> empty = GroupWithoutMembers();
+  const std::optional<gid_t> own = UsersPrivateGroup();
   const std::vector<Row> rows = {
       {"world-writable", dir / "d0777", 0777,
-       "the folder " + dir / "d0777" + " can be written by other users (mode 0777"},
-      {"group-writable", dir / "d0770", 0770,
-       "the folder " + dir / "d0770" + " can be written by other users (mode 0770"},
-      {"group may write, not read", dir / "d0720", 0720,
-       "the folder " + dir / "d0720" + " can be written by other users (mode 0720"},
+       "the folder " + dir / "d0777" + " can be written by other users (mode 0777; chmod go-w it)"},
       {"others may write, not read", dir / "d0702", 0702,
-       "the folder " + dir / "d0702" + " can be written by other users (mode 0702"},
+       "the folder " + dir / "d0702" + " can be written by other users (mode 0702; chmod go-w it)"},
+      {"world-writable in the user's private group", dir / "own0772", 0772,
+       "the folder " + dir / "own0772" + " can be written by other users (mode 0772; chmod go-w it)", true, own},
+      {"group-writable, the group has no entry", dir / "none0770", 0770, inGroup("none0770", 0770, noEntry), true,
+       noEntry},
+      {"group may write, not read, the group has no entry", dir / "none0720", 0720, inGroup("none0720", 0720, noEntry),
+       true, noEntry},
+      {"group-writable, another user is in the group", dir / "other0770", 0770, inGroup("other0770", 0770, another),
+       true, another},
+      {"group may write, not read, another user is in the group", dir / "other0720", 0720,
+       inGroup("other0720", 0720, another), true, another},
+      {"group-writable, the group lists another user", dir / "listed0770", 0770, inGroup("listed0770", 0770, listing),
+       true, listing},
+      {"group-writable, the group has no member", dir / "empty0770", 0770, inGroup("empty0770", 0770, empty), true,
+       empty},
+      {"group-writable, the user's private group", dir / "own0770", 0770, "", true, own},
       {"a file in its place", dir / "file", 0, dir / "file" + " is not a folder"},
       {"below a file", dir / "file/data", 0, "the folder " + dir / "file/data" + " cannot be created: Not a directory"},
-      {"no data folder at all", "", 0, "there is no per-user data folder"},
+      {"no data folder at all", "", 0,
+       "there is no per-user data folder (neither XDG_DATA_HOME nor HOME is an absolute path, and the password "
+       "database names no home folder)"},
   };
+  std::string notRun;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     if (row.mode != 0) {
       ASSERT_EQ(::mkdir(row.folder.c_str(), 0700), 0);
+      if (row.chown && !row.group) {
+        notRun += std::string("\n  ") + row.name + ": this machine has no such group";
+        continue;
+      }
+      if (row.chown && ::chown(row.folder.c_str(), ::geteuid(), *row.group) != 0) {
+        notRun += std::string("\n  ") + row.name + ": only root can give a folder to any group";
+        continue;
+      }
       ASSERT_EQ(::chmod(row.folder.c_str(), row.mode), 0);
     }
     CopyOfTheProgram copy({}, row.folder);
+    if (row.refusal.empty()) {
+      EXPECT_EQ(copy.Permission(), StartPermission::Run) << copy.Said();
+      EXPECT_EQ(copy.Said(), "\n") << "no refusal and no trace";
+      EXPECT_TRUE(std::filesystem::is_regular_file(row.folder + "/halberd.lock"));
+      continue;
+    }
     EXPECT_EQ(copy.Permission(), StartPermission::NoLock) << copy.Said();
-    EXPECT_EQ(copy.Said().rfind(row.refusal, 0), 0u) << copy.Said();
+    EXPECT_EQ(copy.Said().rfind(row.refusal + "\n", 0), 0u) << copy.Said();
     const std::string traced = "instance: the single-instance lock cannot be taken: " + row.refusal;
     const std::string said = copy.Said();
     EXPECT_NE(said.find(traced), std::string::npos) << said;
@@ -204,6 +330,7 @@ TEST(SingleInstance, AFolderThatCannotHoldTheLockRefusesTheStartAndSaysWhy) {
   CopyOfTheProgram fit({}, dir / "fit");
   EXPECT_EQ(fit.Permission(), StartPermission::Run);
   EXPECT_EQ(fit.Said(), "\n") << "no refusal and no trace";
+  if (!notRun.empty()) GTEST_SKIP() << "rows not run:" << notRun;
 }
 
 // A folder of another user cannot hold the lock (only root can make one to try it).
