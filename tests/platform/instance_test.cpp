@@ -3,6 +3,8 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -207,25 +209,6 @@ std::optional<gid_t> GroupWithoutMembers() {
   return std::nullopt;
 }
 
-// A group whose entry lists a user other than this one, while no other user has it as primary
-// group (only the listed members count against it; "ssl-cert" listing "postgres" on some systems).
-std::optional<gid_t> GroupListingAnotherUser() {
-  const passwd* me = ::getpwuid(::geteuid());
-  const std::string myName = me != nullptr ? me->pw_name : "";
-  std::vector<gid_t> gids;
-  ::setgrent();
-  while (const group* entry = ::getgrent()) gids.push_back(entry->gr_gid);
-  ::endgrent();
-  for (gid_t gid : gids) {
-    const LockGroupMembers members = MembersOfLockGroup(gid);
-    if (std::ranges::all_of(members.primary, [](uid_t uid) { return uid == ::geteuid(); }) &&
-        std::ranges::any_of(members.listed, [&](const std::string& name) { return name != myName; })) {
-      return gid;
-    }
-  }
-  return std::nullopt;
-}
-
 // This user's own primary group, when the user is its one member (a user-private group; for root,
 // group 0 on most systems).
 std::optional<gid_t> UsersPrivateGroup() {
@@ -254,14 +237,12 @@ TEST(SingleInstance, AFolderThatCannotHoldTheLockRefusesTheStartAndSaysWhy) {
     bool chown = false;   // the folder is given to `group` first; the row is not run without one
     std::optional<gid_t> group = std::nullopt;
   };
-  const auto inGroup = [&](const std::string& name, mode_t mode, std::optional<gid_t> gid) {
-    const std::string modeText = mode == 0770 ? "0770" : "0720";
+  const auto inGroup = [&](const std::string& name, const std::string& modeText, std::optional<gid_t> gid) {
     return "the folder " + dir / name + " can be written by other users in its group (group id " +
            (gid ? std::to_string(*gid) : "?") + ", mode " + modeText + "; chmod g-w it)";
   };
   const std::optional<gid_t> noEntry = GroupWithoutAnEntry();
   const std::optional<gid_t> another = GroupOfAnotherUser();
-  const std::optional<gid_t> listing = GroupListingAnotherUser();
   const std::optional<gid_t> empty = GroupWithoutMembers();
   const std::optional<gid_t> own = UsersPrivateGroup();
   const std::vector<Row> rows = {
@@ -271,17 +252,15 @@ TEST(SingleInstance, AFolderThatCannotHoldTheLockRefusesTheStartAndSaysWhy) {
        "the folder " + dir / "d0702" + " can be written by other users (mode 0702; chmod go-w it)"},
       {"world-writable in the user's private group", dir / "own0772", 0772,
        "the folder " + dir / "own0772" + " can be written by other users (mode 0772; chmod go-w it)", true, own},
-      {"group-writable, the group has no entry", dir / "none0770", 0770, inGroup("none0770", 0770, noEntry), true,
+      {"group-writable, the group has no entry", dir / "none0770", 0770, inGroup("none0770", "0770", noEntry), true,
        noEntry},
-      {"group may write, not read, the group has no entry", dir / "none0720", 0720, inGroup("none0720", 0720, noEntry),
-       true, noEntry},
-      {"group-writable, another user is in the group", dir / "other0770", 0770, inGroup("other0770", 0770, another),
+      {"group may write, not read, the group has no entry", dir / "none0720", 0720,
+       inGroup("none0720", "0720", noEntry), true, noEntry},
+      {"group-writable, another user is in the group", dir / "other0770", 0770, inGroup("other0770", "0770", another),
        true, another},
       {"group may write, not read, another user is in the group", dir / "other0720", 0720,
-       inGroup("other0720", 0720, another), true, another},
-      {"group-writable, the group lists another user", dir / "listed0770", 0770, inGroup("listed0770", 0770, listing),
-       true, listing},
-      {"group-writable, the group has no member", dir / "empty0770", 0770, inGroup("empty0770", 0770, empty), true,
+       inGroup("other0720", "0720", another), true, another},
+      {"group-writable, the group has no member", dir / "empty0770", 0770, inGroup("empty0770", "0770", empty), true,
        empty},
       {"group-writable, the user's private group", dir / "own0770", 0770, "", true, own},
       {"a file in its place", dir / "file", 0, dir / "file" + " is not a folder"},
@@ -331,6 +310,50 @@ TEST(SingleInstance, AFolderThatCannotHoldTheLockRefusesTheStartAndSaysWhy) {
   EXPECT_EQ(fit.Permission(), StartPermission::Run);
   EXPECT_EQ(fit.Said(), "\n") << "no refusal and no trace";
   if (!notRun.empty()) GTEST_SKIP() << "rows not run:" << notRun;
+}
+
+// The members a group's entry lists count as much as the users whose primary group it is: a
+// folder its group may write to is refused when the entry lists anyone but the user. Such a group
+// is made for the check alone: a child process sees /etc/group with one more line, bind-mounted in
+// a mount namespace of its own (which takes root).
+TEST(SingleInstance, AGroupThatListsAnotherUserCannotShareTheLockFolder) {
+  ScratchFolder dir;
+  const std::optional<gid_t> gid = GroupWithoutAnEntry();
+  const passwd* me = ::getpwuid(::geteuid());
+  if (!gid || me == nullptr) GTEST_SKIP() << "no free group id, or this user has no name";
+  const std::string myName = me->pw_name;
+  const std::string groupLine = "halberd-peers:x:" + std::to_string(*gid) + ":";
+  struct Row {
+    std::string members;  // as the group's entry lists them
+    bool refused;
+  };
+  const std::vector<Row> rows = {
+      {"daemon", true}, {myName + ",daemon", true}, {"daemon," + myName, true}, {myName, false}};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE(row.members);
+    const std::string folder = dir / ("d" + std::to_string(i));
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    if (::chown(folder.c_str(), ::geteuid(), *gid) != 0) GTEST_SKIP() << "only root can give a folder to any group";
+    ASSERT_EQ(::chmod(folder.c_str(), 0770), 0);
+    const std::string expected = row.refused ? "the folder " + folder + " can be written by other users in its group " +
+                                                   "(group id " + std::to_string(*gid) + ", mode 0770; chmod g-w it)"
+                                             : "";
+    const std::string groupFile = dir / ("group" + std::to_string(i));
+    const int status = RunInChild([&] {
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+      std::string groups = platformtest::ReadText("/etc/group");
+      if (!groups.empty() && groups.back() != '\n') groups += '\n';
+      platformtest::WriteText(groupFile, groups + groupLine + row.members + "\n");
+      if (::mount(groupFile.c_str(), "/etc/group", nullptr, MS_BIND, nullptr) != 0) return 77;
+      const std::string said = platform::instance::CheckLockFolder(folder);
+      if (said == expected) return 0;
+      std::fprintf(stderr, "it said \"%s\"\n", said.c_str());
+      return 1;
+    });
+    if (platformtest::ExitedWith(status, 77)) GTEST_SKIP() << "no mount namespace of its own for a test group";
+    EXPECT_TRUE(platformtest::ExitedWith(status, 0)) << "expected \"" << expected << "\"";
+  }
 }
 
 // A folder of another user cannot hold the lock (only root can make one to try it).
