@@ -244,10 +244,13 @@ void TraceAccess(const std::string& devnode, uint16_t vendor, uint16_t product, 
   Trace(text);
 }
 
+// Reads a sysfs attribute. These are the kernel's files, not the user's: no one but the kernel
+// makes or writes them, an attribute is never a FIFO or a device, its read never waits, and the
+// kernel gives at most a page (a report descriptor at most 4096 bytes). So they need not go
+// through the bounded, non-blocking reader that the files a user or another program controls do.
 bool ReadSysfsFile(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  // Attribute files are small; a report descriptor has at most 4096 bytes.
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return out.size() <= 65536;
 }

@@ -1,20 +1,28 @@
 #include "platform/instance.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <system_error>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 
 namespace platform::instance {
+
+namespace {
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+}  // namespace
 
 std::string LockFileName(std::string_view windowClass) {
   std::string name;
@@ -24,13 +32,13 @@ std::string LockFileName(std::string_view windowClass) {
 
 InstanceLock::InstanceLock(std::string_view windowClass, const std::string& folder) {
   if (folder.empty()) {
-    Trace("instance: no runtime folder; running without the single-instance lock");
+    problem_ = "no folder is given for the lock file";
     return;
   }
   const std::string path = paths::JoinPath(folder, LockFileName(windowClass));
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
   if (fd_ < 0) {
-    Trace("instance: cannot open the lock file " + path + ": " + std::generic_category().message(errno));
+    problem_ = "the lock file " + path + " cannot be opened: " + ErrorText(errno);
     return;
   }
   int rc;
@@ -41,7 +49,11 @@ InstanceLock::InstanceLock(std::string_view windowClass, const std::string& fold
     result_ = LockResult::Acquired;
     return;
   }
-  result_ = errno == EWOULDBLOCK ? LockResult::HeldByAnother : LockResult::Unavailable;
+  if (errno == EWOULDBLOCK) {
+    result_ = LockResult::HeldByAnother;
+  } else {
+    problem_ = "the lock file " + path + " cannot be locked: " + ErrorText(errno);
+  }
   ::close(fd_);
   fd_ = -1;
 }
@@ -63,60 +75,102 @@ bool HoldsSingleInstance() {
   return Held() != nullptr;
 }
 
+std::string LockFolder() { return paths::UserDataFolder(); }
+
 namespace {
-
-// The private fallback folder under the temporary folder: made 0700 when missing; empty when it is
-// not a real folder of this user's or others may write to it (they could take the lock file's place).
-std::string PrivateTempLockFolder() {
-  std::string folder = paths::JoinPath(paths::TempFolder(), "halberd-" + std::to_string(::geteuid()));
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    Trace("instance: cannot create " + folder);
-    return {};
+// True when the user `uid` is the one member of group `gid`, as with the private group that
+// Debian-family systems give each user: every user whose primary group it is and every member it
+// lists is that user, and there is at least one. A group with no entry is refused, and so is one
+// with no member at all (such groups serve setgid programs, not a user). The classic calls share
+// their buffers and the walk through the password database: this runs in the program's first
+// step, before any other thread looks up users.
+bool GroupIsTheUsersAlone(gid_t gid, uid_t uid) {
+  const struct passwd* owner = ::getpwuid(uid);
+  if (owner == nullptr) return false;
+  const std::string ownerName = owner->pw_name;
+  const struct group* group = ::getgrgid(gid);
+  if (group == nullptr) return false;
+  bool hasMember = false;
+  for (char** listed = group->gr_mem; *listed != nullptr; ++listed) {
+    if (ownerName != *listed) return false;
+    hasMember = true;
   }
-  struct stat st;
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-      (st.st_mode & 022) != 0) {
-    Trace("instance: refusing " + folder + " for the lock: not a private folder of this user");
-    return {};
+  bool hasOtherMember = false;
+  ::setpwent();
+  while (const struct passwd* entry = ::getpwent()) {
+    if (entry->pw_gid != gid) continue;
+    if (entry->pw_uid != uid) {
+      hasOtherMember = true;
+      break;
+    }
+    hasMember = true;
   }
-  return folder;
+  ::endpwent();
+  return hasMember && !hasOtherMember;
 }
-
 }  // namespace
 
-std::string FallbackLockFolder() { return PrivateTempLockFolder(); }
+std::string CheckLockFolder(const std::string& folder) {
+  if (folder.empty()) {
+    return "there is no per-user data folder (neither XDG_DATA_HOME nor HOME is an absolute path, and the "
+           "password database names no home folder)";
+  }
+  const std::string named = "the folder " + folder;
+  if (!files::CreateFolders(folder, 0700)) {
+    const int error = errno;
+    if (!files::FileExists(folder)) return named + " cannot be created: " + ErrorText(error);
+  }
+  // Followed when it is a symlink: a data folder kept elsewhere is the user's choice; what counts
+  // is the folder the lock file lands in.
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return named + " cannot be reached: " + ErrorText(errno);
+  if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
+  if (st.st_uid != ::geteuid()) {
+    return named + " is not the user's own (it belongs to user id " + std::to_string(st.st_uid) + ")";
+  }
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  if ((st.st_mode & S_IWOTH) != 0) return named + " can be written by other users (mode " + mode + "; chmod go-w it)";
+  // A group-writable folder is safe when its group is the user's own private group.
+  if ((st.st_mode & S_IWGRP) != 0 && !GroupIsTheUsersAlone(st.st_gid, st.st_uid)) {
+    return named + " can be written by other users in its group (group id " + std::to_string(st.st_gid) + ", mode " +
+           mode + "; chmod g-w it)";
+  }
+  return {};
+}
 
-StartPermission AcquireSingleInstanceIn(std::string_view windowClass, const std::vector<std::string>& folders) {
+StartCheck AcquireSingleInstanceIn(std::string_view windowClass, const std::string& folder) {
   std::lock_guard<std::mutex> lock(g_heldMutex);
-  if (Held() != nullptr) return StartPermission::Run;
-  for (const std::string& folder : folders) {
+  StartCheck check;
+  if (Held() != nullptr) {
+    check.permission = StartPermission::Run;
+    return check;
+  }
+  check.folder = folder;
+  check.refusal = CheckLockFolder(folder);
+  if (check.refusal.empty()) {
     auto attempt = std::make_unique<InstanceLock>(windowClass, folder);
     switch (attempt->result()) {
       case LockResult::Acquired:
-        if (&folder != &folders.front()) Trace("instance: the single-instance lock is held in " + folder);
         Held() = attempt.release();
-        return StartPermission::Run;
+        check.permission = StartPermission::Run;
+        return check;
       case LockResult::HeldByAnother:
-        return StartPermission::AnotherCopyRuns;
+        check.permission = StartPermission::AnotherCopyRuns;
+        return check;
       case LockResult::Unavailable:
-        break;  // the next folder
+        check.refusal = attempt->problem();
+        break;
     }
   }
-  Trace("instance: no folder can hold the single-instance lock");
-  return StartPermission::NoLock;
+  // The one place that can hold the lock cannot: said once, when the start is refused.
+  Trace("instance: the single-instance lock cannot be taken: " + check.refusal);
+  check.permission = StartPermission::NoLock;
+  return check;
 }
 
-StartPermission AcquireSingleInstance(std::string_view windowClass) {
-  const std::string runtime = paths::RuntimeFolder();
-  std::vector<std::string> folders;
-  if (!runtime.empty()) folders.push_back(runtime);
-  StartPermission permission = AcquireSingleInstanceIn(windowClass, folders);
-  if (permission != StartPermission::NoLock) return permission;
-  // The runtime folder cannot hold it (missing, or not writable): the private folder under the
-  // temporary folder, made only now.
-  const std::string fallback = FallbackLockFolder();
-  if (fallback.empty() || fallback == runtime) return permission;
-  return AcquireSingleInstanceIn(windowClass, {fallback});
+StartCheck AcquireSingleInstance(std::string_view windowClass) {
+  return AcquireSingleInstanceIn(windowClass, LockFolder());
 }
 
 }  // namespace platform::instance

@@ -1,19 +1,20 @@
 #pragma once
 // Single instance: the first running copy of the program holds an exclusive lock on a lock file
-// named after its window class in the per-user runtime folder (or, when that folder cannot hold it,
-// in a private folder under the temporary folder); a second start sees the lock and ends. Window class names compare
-// without regard to case, so the file name is the class name in lower case: "HALBERD" -> "halberd.lock".
+// named after its window class, kept beside the macro files in the per-user data folder; a second
+// start sees the lock and ends. The lock guards the user's files, so it lives where they do: any
+// two starts that would save the same macro files meet at the same lock, whatever their runtime
+// or temporary folders. Window class names compare without regard to case, so the file name is
+// the class name in lower case: "HALBERD" -> "halberd.lock".
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace platform::instance {
 
 enum class LockResult {
   Acquired,       // this process is the first; the lock is held
   HeldByAnother,  // another process holds the lock
-  Unavailable,    // no lock could be set up (no runtime folder, file not creatable)
+  Unavailable,    // no lock could be set up (no folder, file not creatable)
 };
 
 // "<window class in lower case>.lock"
@@ -28,32 +29,47 @@ class InstanceLock {
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
   LockResult result() const { return result_; }
+  // Why the lock could not be set up (Unavailable): "the lock file <path> cannot be opened: ...".
+  const std::string& problem() const { return problem_; }
 
  private:
   int fd_ = -1;
   LockResult result_ = LockResult::Unavailable;
+  std::string problem_;
 };
 
-// Where the program-wide lock was looked for, and what came of it.
+// What came of looking for the program-wide lock.
 enum class StartPermission {
   Run,              // this process holds the lock: no other copy runs
   AnotherCopyRuns,  // another process holds it: end at once, silently
-  NoLock,           // no lock could be had in any folder: a second copy could not be told apart
+  NoLock,           // no lock could be had: a second copy could not be told apart
 };
 
-// The private folder "halberd-<uid>" under the temporary folder (paths::TempFolder, so $TMPDIR
-// when set), created 0700 when missing; empty unless it is a real folder of the user's own that
-// others cannot write to.
-std::string FallbackLockFolder();
+struct StartCheck {
+  StartPermission permission = StartPermission::NoLock;
+  // NoLock: the folder tried (empty when none could be determined) and why it could not hold the
+  // lock, as a sentence part: "the folder /x can be written by other users (mode 0777; chmod go-w it)".
+  std::string folder;
+  std::string refusal;
+};
 
-// Takes the program-wide lock of `windowClass` in the first of `folders` where a lock file can be
-// set up, and keeps it for the life of the process. A folder where another process holds it ends
-// the search (AnotherCopyRuns); a folder where no lock can be set up passes on to the next (NoLock
-// when that is every one). Repeated calls in a process that holds the lock return Run.
-StartPermission AcquireSingleInstanceIn(std::string_view windowClass, const std::vector<std::string>& folders);
-// The program-wide lock: in the runtime folder (paths::RuntimeFolder), or, when that one cannot
-// hold it (not writable, say), in FallbackLockFolder().
-StartPermission AcquireSingleInstance(std::string_view windowClass = "HALBERD");
+// The one place that decides where the program-wide lock lives: the per-user data folder
+// (paths::UserDataFolder), which holds the macro folder.
+std::string LockFolder();
+
+// Makes `folder` ready to hold the lock: created (with its parents, 0700) when missing, then
+// accepted only when it is a folder (a symlink to one counts) of this user's own that no other
+// user may write to (they could put their own file in the lock file's place): never one that all
+// may write to, and one that its group may write to only when that group has the user as its one
+// member (a user-private group, as with umask 002). Empty when it is fit, else why not, as in
+// StartCheck::refusal.
+std::string CheckLockFolder(const std::string& folder);
+
+// Takes the program-wide lock of `windowClass` in `folder` (checked with CheckLockFolder) and keeps
+// it for the life of the process. Repeated calls in a process that holds the lock return Run.
+StartCheck AcquireSingleInstanceIn(std::string_view windowClass, const std::string& folder);
+// The program-wide lock, in LockFolder().
+StartCheck AcquireSingleInstance(std::string_view windowClass = "HALBERD");
 // True when this process holds the program-wide lock (AcquireSingleInstance got it): no other
 // copy of the program runs.
 bool HoldsSingleInstance();

@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/trace.h"
 
 namespace platform::paths {
@@ -119,13 +119,30 @@ std::string DocumentsFolder() {
   const std::string home = HomeFolder();
   const std::string config = ConfigFolder();
   if (home.empty() || config.empty()) return {};
-  // The file is small; a longer one is no user-dirs file.
-  constexpr std::streamsize kMaxBytes = 64 * 1024;
-  std::ifstream in(JoinPath(config, std::string_view("user-dirs.dirs")), std::ios::binary);
-  if (!in) return {};
-  std::string text(static_cast<size_t>(kMaxBytes), '\0');
-  in.read(text.data(), kMaxBytes);
-  text.resize(static_cast<size_t>(in.gcount()));
+  // Asked on the UI thread when a file chooser opens: the file is read only when it is a regular
+  // file, never waiting (a FIFO in its place would hold the window until someone writes to it),
+  // and only up to a bound: the file is small, and a longer one is no user-dirs file.
+  constexpr size_t kMaxBytes = 64 * 1024;
+  const std::string path = JoinPath(config, std::string_view("user-dirs.dirs"));
+  std::vector<uint8_t> bytes;
+  const files::ReadResult read = files::ReadFileUpTo(path, kMaxBytes, bytes);
+  switch (read.status) {
+    case files::ReadStatus::Ok:
+      break;
+    case files::ReadStatus::NotFound:
+      return {};
+    case files::ReadStatus::Truncated:
+      Trace("paths: " + path + " is longer than " + std::to_string(kMaxBytes) +
+            " bytes; no documents folder is taken from it");
+      return {};
+    case files::ReadStatus::NotRegularFile:
+      Trace("paths: " + path + " is not a regular file; no documents folder is taken from it");
+      return {};
+    case files::ReadStatus::Failed:
+      Trace("paths: " + path + " cannot be read; no documents folder is taken from it");
+      return {};
+  }
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::string folder = StripTrailingSeparators(UserDirFromConfig(text, "XDG_DOCUMENTS_DIR", home));
   if (folder == home || !IsFolder(folder)) return {};
   return folder;

@@ -12,7 +12,7 @@ enum class Folder {
   Program,   // folder of the running executable (from /proc/self/exe)
   Working,   // the current working folder
   UserData,  // per-user data: $XDG_DATA_HOME, else ~/.local/share
-  Runtime,   // per-user runtime folder, private to the user (lock file, crash dump)
+  Runtime,   // per-user runtime folder, private to the user (crash report)
   Home,      // the user's home folder: $HOME when absolute, else the password database's
   // The user's documents folder: XDG_DOCUMENTS_DIR of user-dirs.dirs in $XDG_CONFIG_HOME (else
   // ~/.config), when it names a folder that exists and is not the home folder itself (which

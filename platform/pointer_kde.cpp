@@ -3,8 +3,6 @@
 #include <gio/gio.h>
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/files.h"
@@ -186,27 +184,53 @@ unsigned KdePointerSystem::Reaches() const {
   return kPointerSpeedSetting | kPointerPrecisionSetting | kDoubleClickSetting | kWheelLinesSetting;
 }
 
+namespace {
+
+// The largest Plasma settings file read. kcminputrc and kdeglobals hold a few kilobytes even with a
+// colour scheme in them; a longer file is not one the program can rewrite whole.
+constexpr size_t kMaxKdeFileBytes = 1024 * 1024;
+
+// Reads a Plasma settings file into `text`: only a regular file within the bound, never waiting
+// (a FIFO in its place would stall the device job that reads the pointer settings). NotFound with
+// an empty text when it is missing; any other status but Ok is traced.
+files::ReadStatus ReadKdeFile(const std::filesystem::path& path, std::string& text) {
+  text.clear();
+  std::vector<uint8_t> bytes;
+  const files::ReadResult read = files::ReadFileUpTo(path.string(), kMaxKdeFileBytes, bytes);
+  switch (read.status) {
+    case files::ReadStatus::Ok:
+      text.assign(bytes.begin(), bytes.end());
+      break;
+    case files::ReadStatus::NotFound:
+      break;
+    case files::ReadStatus::Truncated:
+      Trace("pointer settings: " + path.string() + " is longer than " + std::to_string(kMaxKdeFileBytes) +
+            " bytes; it is neither read nor written");
+      break;
+    case files::ReadStatus::NotRegularFile:
+      Trace("pointer settings: " + path.string() + " is not a regular file; it is neither read nor written");
+      break;
+    case files::ReadStatus::Failed:
+      Trace("pointer settings: " + path.string() + " cannot be read; it is neither read nor written");
+      break;
+  }
+  return read.status;
+}
+
+}  // namespace
+
 std::optional<std::string> KdePointerSystem::Read(const char* file, std::string_view header, std::string_view key) {
-  std::ifstream in(folder_ / file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return kconfig::Value(text.str(), header, key);
+  std::string text;
+  if (ReadKdeFile(folder_ / file, text) != files::ReadStatus::Ok) return std::nullopt;
+  return kconfig::Value(text, header, key);
 }
 
 bool KdePointerSystem::Write(const char* file, const std::vector<std::array<std::string, 3>>& entries) {
   const std::filesystem::path path = folder_ / file;
   std::string text;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-      std::ostringstream content;
-      content << in.rdbuf();
-      text = content.str();
-    } else if (files::FileExists(path.string())) {
-      return false;  // there but unreadable: never replace what cannot be kept
-    }
-  }
+  // Only a file read whole, or none at all, is rewritten: what could not be read is never replaced.
+  const files::ReadStatus read = ReadKdeFile(path, text);
+  if (read != files::ReadStatus::Ok && read != files::ReadStatus::NotFound) return false;
   for (const auto& [header, key, value] : entries) {
     std::optional<std::string> changed = kconfig::WithValue(text, header, key, value);
     if (!changed) {

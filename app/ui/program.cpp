@@ -19,7 +19,7 @@
 #include "uikit/resources.h"
 #include "uikit/window.h"
 
-platform::instance::StartPermission ProgramSteps::AcquireSingleInstance() {
+platform::instance::StartCheck ProgramSteps::AcquireSingleInstance() {
   return platform::instance::AcquireSingleInstance("HALBERD");
 }
 
@@ -97,16 +97,16 @@ int ProgramSteps::RunMessageLoop() { return uikit::CPaintManagerUI::MessageLoop(
 void ProgramSteps::EndUiKit() { uikit::CPaintManagerUI::Term(); }
 
 int RunProgram(ProgramSteps& steps) {
-  switch (steps.AcquireSingleInstance()) {
+  const platform::instance::StartCheck start = steps.AcquireSingleInstance();
+  switch (start.permission) {
     case platform::instance::StartPermission::Run:
       break;
     case platform::instance::StartPermission::AnotherCopyRuns:
       return 0;
     case platform::instance::StartPermission::NoLock:
-      steps.ReportFatal("the single-instance lock can be taken neither in the runtime folder " +
-                        platform::paths::RuntimeFolder() + " nor in " + platform::paths::TempFolder() +
-                        "/halberd-<uid>: another copy could run beside this one and save the same macro files, "
-                        "so Halberd does not start; make the runtime folder writable");
+      steps.ReportFatal("the single-instance lock cannot be taken: " + start.refusal +
+                        ". Another copy could run beside this one and save the same macro files, so Halberd does "
+                        "not start");
       return 1;
   }
   steps.InstallCrashHandler();

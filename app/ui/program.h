@@ -1,8 +1,9 @@
 #pragma once
 // The program's start-up and shut-down, in order:
-//   1. only one copy runs: a second start ends at once with 0, showing nothing; when no folder can
-//      hold the single-instance lock, the program says why on stderr and ends with 1 (it could not
-//      tell a second copy, which would save the same macro files, from the first);
+//   1. only one copy runs: a second start ends at once with 0, showing nothing; when the
+//      single-instance lock cannot be had (its folder, the user's data folder, is unfit), the
+//      program names the folder and says why on stderr and ends with 1 (it could not tell a second
+//      copy, which would save the same macro files, from the first);
 //   2. the crash report handler is installed;
 //   3. the user's folders are tidied: temporary files that killed saves left are deleted (only
 //      while this copy holds the single-instance lock), and folders others may write to are traced;
@@ -30,8 +31,9 @@ class MainFrame;
 class ProgramSteps {
  public:
   virtual ~ProgramSteps() = default;
-  // Run, AnotherCopyRuns when another copy of the program runs, NoLock when no lock could be had.
-  virtual platform::instance::StartPermission AcquireSingleInstance();
+  // Run, AnotherCopyRuns when another copy of the program runs, NoLock (with the folder and why)
+  // when no lock could be had.
+  virtual platform::instance::StartCheck AcquireSingleInstance();
   virtual void InstallCrashHandler();
   // Step 3; does nothing of the deleting unless this process holds the single-instance lock.
   virtual void TidyUserFolders();

@@ -5,9 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "../app/app_test_support.h"
 #include "app/macros/data_file_manager.h"
@@ -29,9 +33,9 @@ class RecordingSteps : public ProgramSteps {
   RecordingSteps(EventLog& log, MainFrame::Services services, uikit::HeadlessHost& host)
       : log_(log), services_(std::move(services)), host_(host) {}
 
-  platform::instance::StartPermission AcquireSingleInstance() override {
+  platform::instance::StartCheck AcquireSingleInstance() override {
     log_.Add("single instance");
-    return permission;
+    return start;
   }
   void InstallCrashHandler() override { log_.Add("crash handler"); }
   void PrepareUiKit() override { log_.Add("ui kit"); }
@@ -64,7 +68,7 @@ class RecordingSteps : public ProgramSteps {
     log_.Add(std::string("end ui kit, window ") + (uikit::IsWindow(window) ? "open" : "gone"));
   }
 
-  platform::instance::StartPermission permission = platform::instance::StartPermission::Run;
+  platform::instance::StartCheck start{platform::instance::StartPermission::Run, "", ""};
   uikit::HWND window = nullptr;
 
  private:
@@ -100,25 +104,105 @@ TEST_F(ProgramTest, WithoutSimulationNoDevicesArePlugged) {
 
 TEST_F(ProgramTest, ASecondStartEndsAtOnceWithZero) {
   RecordingSteps steps(log_, services_, *host_);
-  steps.permission = platform::instance::StartPermission::AnotherCopyRuns;
+  steps.start.permission = platform::instance::StartPermission::AnotherCopyRuns;
   EXPECT_EQ(RunProgram(steps), 0);
   EXPECT_THAT(log_.Entries(), ElementsAre("single instance"));
   EXPECT_EQ(uikit::FindWindowByClass(u"Halberd"), nullptr);
 }
 
-// Without any lock a second copy could not be told apart (both would save the same macro files):
-// the program does not start, and says why.
-TEST_F(ProgramTest, AStartWithoutAnySingleInstanceLockEndsWithAMessage) {
+// Without the lock a second copy could not be told apart (both would save the same macro files):
+// the program does not start, and its message names the folder and why the lock is not there.
+TEST_F(ProgramTest, AStartWithoutTheSingleInstanceLockEndsWithAMessage) {
   RecordingSteps steps(log_, services_, *host_);
-  steps.permission = platform::instance::StartPermission::NoLock;
+  steps.start = {platform::instance::StartPermission::NoLock, "/home/u/.local/share",
+                 "the folder /home/u/.local/share can be written by other users in its group (group id 100, mode "
+                 "0775; chmod g-w it)"};
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(RunProgram(steps), 1);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(log_.Entries(), ElementsAre("single instance"));
   EXPECT_EQ(uikit::FindWindowByClass(u"Halberd"), nullptr);
-  EXPECT_THAT(err,
-              ::testing::HasSubstr("halberd: the single-instance lock can be taken neither in the runtime folder"));
-  EXPECT_THAT(err, ::testing::HasSubstr("so Halberd does not start"));
+  EXPECT_EQ(err,
+            "halberd: the single-instance lock cannot be taken: the folder /home/u/.local/share can be written by "
+            "other users in its group (group id 100, mode 0775; chmod g-w it). Another copy could run beside this one "
+            "and save the same macro files, so Halberd does not start\n");
+}
+
+// Runs `body` in a forked child that ends with _exit(body()); its exit code, or -1 when it did
+// not exit.
+int StartInChildProcess(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The program's own start step, in other processes: the lock is beside the macro files, so a copy
+// started without XDG_RUNTIME_DIR, with a temporary folder whose "halberd-<uid>" another user made
+// (here a file in its place), neither runs beside the first copy nor is kept from starting once
+// the first copy is gone.
+TEST_F(ProgramTest, StartsThatShareTheMacroFilesExcludeEachOtherWhateverTheirRuntimeFolder) {
+  std::filesystem::create_directories(root_ / "run");
+  std::filesystem::create_directories(root_ / "tmp");
+  apptest::WriteFile(root_ / "tmp" / ("halberd-" + std::to_string(::geteuid())), {1});
+  auto permissionOf = [](ProgramSteps& steps) { return static_cast<int>(steps.AcquireSingleInstance().permission); };
+  const auto withoutRuntimeFolder = [this] {
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
+  };
+
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  std::fflush(nullptr);
+  const pid_t first = ::fork();
+  if (first == 0) {
+    ::close(ready[0]);
+    ::close(release[1]);
+    ::setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+    ProgramSteps steps;
+    const char permission = static_cast<char>('0' + permissionOf(steps));
+    (void)!::write(ready[1], &permission, 1);
+    char c;
+    (void)!::read(release[0], &c, 1);  // returns when the test closes the pipe
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(release[0]);
+  char permission = 0;
+  ASSERT_EQ(::read(ready[0], &permission, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(permission, '0' + static_cast<int>(platform::instance::StartPermission::Run));
+  EXPECT_TRUE(std::filesystem::exists(root_ / "data" / "halberd.lock"));
+
+  // The second start ends at once with 0, before anything else.
+  const int second = StartInChildProcess([&] {
+    withoutRuntimeFolder();
+    class LockingSteps : public RecordingSteps {
+     public:
+      using RecordingSteps::RecordingSteps;
+      platform::instance::StartCheck AcquireSingleInstance() override { return ProgramSteps::AcquireSingleInstance(); }
+      void InstallCrashHandler() override { std::_Exit(7); }  // the start went on
+    };
+    LockingSteps steps(log_, services_, *host_);
+    return RunProgram(steps);
+  });
+  EXPECT_EQ(second, 0) << "a second copy must see the first";
+
+  ::close(release[1]);
+  int status = 0;
+  ::waitpid(first, &status, 0);
+  EXPECT_EQ(StartInChildProcess([&] {
+              withoutRuntimeFolder();
+              ProgramSteps steps;
+              return permissionOf(steps);
+            }),
+            static_cast<int>(platform::instance::StartPermission::Run))
+      << "once the first copy is gone, the next one runs";
 }
 
 // A broken or missing main layout ends the program with 1 and a line on stderr that names the file
@@ -160,9 +244,7 @@ TEST_F(ProgramTest, StaleTemporaryFilesOfKilledSavesAreRemovedAtStart) {
   class LockingSteps : public RecordingSteps {
    public:
     using RecordingSteps::RecordingSteps;
-    platform::instance::StartPermission AcquireSingleInstance() override {
-      return ProgramSteps::AcquireSingleInstance();
-    }
+    platform::instance::StartCheck AcquireSingleInstance() override { return ProgramSteps::AcquireSingleInstance(); }
   };
   {
     // Without the lock nothing is deleted: another copy may be saving.

@@ -179,6 +179,20 @@ TEST_F(HidrawTest, EnumerationReadsSysfsWithoutOpeningAnyNode) {
   EXPECT_TRUE(kernel_.opened.empty());
 }
 
+// Without udev, the list comes from sysfs: an entry whose device node is missing (its device was
+// removed, or the node was never made) is not listed, though sysfs still has all it needs.
+TEST_F(HidrawTest, TheSysfsScanListsNoEntryWithoutItsDeviceNode) {
+  AddNode(1, {0x3654, 0x4020, kVendorDescriptor});
+  AddNode(5, {0x3654, 0x2701, kVendorDescriptor});
+  fs::remove(folder_ / "dev" / "hidraw5");
+  const auto list = platform::hid::EnumerateHidraw();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].path, Node(1));
+  // The same entry with its node is listed.
+  std::ofstream(folder_ / "dev" / "hidraw5").put('\0');
+  ASSERT_EQ(platform::hid::EnumerateHidraw().size(), 2u);
+}
+
 // The ids come from the uevent's HID_ID line only when it holds three hexadecimal numbers that fit
 // their fields: a vendor number too large for 16 bits is no id, not the id its low bits make.
 TEST_F(HidrawTest, AnIdLineThatIsNotThreeFittingNumbersListsNoNode) {

@@ -17,31 +17,8 @@ namespace {
 
 using platform::paths::Folder;
 using platform::paths::JoinPath;
+using platformtest::ScopedEnv;
 using platformtest::ScratchFolder;
-
-// Sets or clears an environment variable for the lifetime of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 struct JoinCase {
   const char* base;
@@ -218,14 +195,18 @@ TEST_F(RuntimeFolderTest, FallsBackToAPrivateFolderUnderTemp) {
   }
 }
 
+// Whoever else may enter, read or write it (group or others), the folder is made the user's alone.
 TEST_F(RuntimeFolderTest, FallbackIsMadePrivateAgainWhenOthersCouldEnter) {
   ScopedEnv env("XDG_RUNTIME_DIR", std::nullopt);
   ASSERT_EQ(mkdir(fallback.c_str(), 0700), 0);
-  ASSERT_EQ(chmod(fallback.c_str(), 0777), 0);
-  EXPECT_EQ(platform::paths::RuntimeFolder(), fallback);
-  struct stat st;
-  ASSERT_EQ(stat(fallback.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  for (const mode_t mode : {0777, 0770, 0720, 0710, 0702, 0701}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(chmod(fallback.c_str(), mode), 0);
+    EXPECT_EQ(platform::paths::RuntimeFolder(), fallback);
+    struct stat st;
+    ASSERT_EQ(stat(fallback.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
 }
 
 TEST_F(RuntimeFolderTest, FallbackIsRefusedWhenItIsNotTheUsersOwnFolder) {
