@@ -347,9 +347,17 @@ void MarcoManger::OnImportMacros() {
   if (RefusedForKeptFile(GetHWND())) return;
   const std::u16string path = ShowOpenFileDialog(kHexFileFilter);
   if (path.empty()) return;
-  // The file's macros replace the list: a file without any (a wrong choice) would empty it.
-  if (CountNamedMacros(path, DeviceModel::K27) == std::size_t{0}) {
-    (new WarrningMessage(GetHWND(), LanguageText(kNoMacroInFileText)))->ShowMessage();
+  // The file's macros replace the list: a file without any (a wrong choice) would empty it, and
+  // of one longer than the readers take only the first records would come.
+  const ChosenMacroFile chosen = CheckChosenMacroFile(path, DeviceModel::K27);
+  if (chosen.outcome == ChosenMacroFile::Outcome::kTooLarge) {
+    ShowText(kMacroFileTooLargeText);
+    return;
+  }
+  // A file that cannot be read leaves the list as it was.
+  if (chosen.outcome != ChosenMacroFile::Outcome::kRead) return;
+  if (chosen.namedMacros == 0) {
+    ShowText(kNoMacroInFileText);
     return;
   }
   // The earlier items live on while key assignments hold them.

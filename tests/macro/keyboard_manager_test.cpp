@@ -6,6 +6,7 @@
 
 #include "../app/trace_lines.h"
 #include "app/keys/key_codes.h"
+#include "app/macros/macro_file.h"
 #include "keyboard_manager_fixture.h"
 #include "uikit/button.h"
 #include "writer_gate.h"
@@ -251,6 +252,44 @@ TEST_F(KeyboardManagerTest, ExportAndImportTheWholeListAndKeepTheImport) {
   EXPECT_EQ(Macros().size(), 2u);
   EXPECT_EQ(FileBytes(), before);
   EXPECT_EQ(messages_, std::vector<std::u16string>(2, u"[*622]"));
+}
+
+// The import takes a file exactly as long as the readers take (204800 bytes: 1163 records and a
+// tail of 112) and refuses one a byte longer with the reason, changing nothing: the loader would
+// take only its first records.
+TEST_F(KeyboardManagerTest, AnImportTakesAFileUpToTheReadBoundAndRefusesALongerOne) {
+  const Bytes steps = {0x81, kA, 0x01, kA, 0x06};
+  Bytes atBound;
+  for (int i = 0; i < 1163; ++i) {
+    const Bytes record = Record(u"k" + platform::FromUtf8(std::to_string(i)), steps);
+    atBound.insert(atBound.end(), record.begin(), record.end());
+  }
+  const Bytes records = atBound;
+  atBound.resize(kMacroFileReadLimit, 0x00);
+  Bytes longer = atBound;
+  longer.push_back(0x00);
+  apptest::WriteFile(root_ / "at_bound.hex", atBound);
+  apptest::WriteFile(root_ / "longer.hex", longer);
+  Open({MakeMacroItem(u"Mine", steps)});
+  SelectMacro(0);
+
+  fileAnswer_ = apptest::U16(root_ / "longer.hex");
+  Menu(u"listex", u"menu_Name_Import");
+  EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*875]"});
+  EXPECT_EQ(NameRows(), std::vector<std::u16string>{u"Mine"});
+  EXPECT_EQ(Names()->GetCurSel(), 0);
+  EXPECT_EQ(Macros().size(), 1u);
+  EXPECT_FALSE(fs::exists(MacroFile()));
+
+  fileAnswer_ = apptest::U16(root_ / "at_bound.hex");
+  Menu(u"listex", u"menu_Name_Import");
+  EXPECT_EQ(messages_.size(), 1u);
+  ASSERT_EQ(Macros().size(), 1163u);
+  EXPECT_EQ(NameRows().back(), u"k1162");
+  Bytes field = steps;
+  field.resize(144, 0x00);
+  EXPECT_EQ(Data(1162), field);
+  EXPECT_EQ(FileBytes(), records);
 }
 
 TEST_F(KeyboardManagerTest, AFileThatCannotBeWrittenIsShown) {
