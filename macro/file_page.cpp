@@ -1,5 +1,8 @@
 #include "macro/file_page.h"
 
+#include <filesystem>
+#include <string>
+
 #include "app/files/file_dialogs.h"
 #include "app/files/file_io.h"
 #include "app/macros/data_file_manager.h"
@@ -8,6 +11,7 @@
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
 #include "macro/value_dialog.h"
+#include "platform/trace.h"
 #include "uikit/dialogbuilder.h"
 #include "uikit/list.h"
 
@@ -15,8 +19,6 @@ namespace macro {
 
 namespace {
 
-// The most the macro file readers take of one file.
-constexpr std::size_t kMacroFileReadBytes = 204800;
 // The text shown when an import finds no macro in the chosen file.
 constexpr char16_t kNoMacroInFileText[] = u"*622";
 
@@ -210,15 +212,22 @@ void MacroFilePage::OnImportFile() {
   if (!MayChangeMacros()) return;
   const std::u16string path = ShowOpenFileDialog(kHexFileFilter);
   if (path.empty()) return;
-  // The file's macros replace the list: a file without any (a wrong choice) would empty it.
-  const std::optional<std::size_t> named = CountNamedMacros(path, traits_.model);
-  if (named == std::size_t{0}) {
+  // The file's macros replace the list: a file without any (a wrong choice) would empty it, and
+  // of one longer than the readers take only the first records would come.
+  const ChosenMacroFile chosen = CheckChosenMacroFile(path, traits_.model);
+  if (chosen.outcome == ChosenMacroFile::Outcome::kTooLarge) {
+    ShowText(kMacroFileTooLargeText);
+    return;
+  }
+  // A file that cannot be read leaves the list as it was.
+  if (chosen.outcome != ChosenMacroFile::Outcome::kRead) return;
+  if (chosen.namedMacros == 0) {
     ShowText(kNoMacroInFileText);
     return;
   }
   // The file's macros take the place of the list's.
-  if (named && !MayAddMacros(0, *named)) return;
-  DataFileManager::GetInstance()->LoadMacroFile(traits_.model, path, true);
+  if (!MayAddMacros(0, chosen.namedMacros)) return;
+  if (!DataFileManager::GetInstance()->LoadMacroFile(traits_.model, path, true)) return;
   FillMacroNameList();
   SaveModelFile();
 }
@@ -240,12 +249,27 @@ void MacroFilePage::OnImportMacro() {
   }
 }
 
-std::optional<std::size_t> CountNamedMacros(std::u16string_view path, DeviceModel model) {
+ChosenMacroFile CheckChosenMacroFile(std::u16string_view path, DeviceModel model) {
   // The chosen file may be one of the program's own macro files: read it as the program saved it.
   macro_file_writer::Flush();
-  const app::FileHead head = app::ReadFileHead(app::ToPath(path), kMacroFileReadBytes);
-  if (!head.Read()) return std::nullopt;
-  return DecodeMacroRecords(head.bytes, MacroFormatOf(model)).size();
+  const std::filesystem::path file = app::ToPath(path);
+  const app::FileHead head = app::ReadFileHead(file, kMacroFileReadLimit);
+  ChosenMacroFile chosen;
+  switch (head.outcome) {
+    case app::FileHead::Outcome::Whole:
+      chosen.outcome = ChosenMacroFile::Outcome::kRead;
+      chosen.namedMacros = DecodeMacroRecords(head.bytes, MacroFormatOf(model)).size();
+      break;
+    case app::FileHead::Outcome::Larger:
+      platform::Trace("macro import: " + file.string() + " is larger than " + std::to_string(kMacroFileReadLimit) +
+                      " bytes; not imported");
+      chosen.outcome = ChosenMacroFile::Outcome::kTooLarge;
+      break;
+    case app::FileHead::Outcome::Missing:
+    case app::FileHead::Outcome::Unreadable:
+      break;
+  }
+  return chosen;
 }
 
 // ---- the model classes ----

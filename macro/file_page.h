@@ -69,10 +69,22 @@ class MacroFilePage : public MacroPage {
   bool MayChangeMacros();
 };
 
-// The number of named macros in the macro file at `path` read as `model`'s records (at most the
-// first 204800 bytes, as the loaders read); nothing when the file cannot be read. An import refuses
-// a file that holds none rather than empty a macro list with it.
-std::optional<std::size_t> CountNamedMacros(std::u16string_view path, DeviceModel model);
+// What the macro file at `path`, chosen for an import that replaces a whole list, holds as `model`'s
+// records, read as the loaders read it (at most kMacroFileReadLimit bytes). The import refuses a
+// file longer than that (the loader would take only its first records) and one that holds no named
+// macro (it would empty the list), and changes nothing then.
+struct ChosenMacroFile {
+  enum class Outcome {
+    kRead,        // namedMacros holds the number of named records
+    kTooLarge,    // longer than the readers take
+    kUnreadable,  // missing, no regular file, or not readable
+  };
+  Outcome outcome = Outcome::kUnreadable;
+  std::size_t namedMacros = 0;
+};
+ChosenMacroFile CheckChosenMacroFile(std::u16string_view path, DeviceModel model);
+// The text that refuses a chosen file longer than the readers take.
+inline constexpr char16_t kMacroFileTooLargeText[] = u"*875";
 
 // The five model classes, as the device pages make them. Each keeps the page of its class
 // constructed last.

@@ -32,8 +32,8 @@ constexpr char16_t kSaveFailedText[] = u"*930";
 // A loop option under which the macro's steps no longer fit, and a change after which they would not.
 constexpr char16_t kLoopTooLongText[] = u"*620";
 constexpr char16_t kChangeTooLongText[] = u"*621";
-// A loop option, and a step edit, refused for a stored macro whose bytes hold steps the window
-// cannot show.
+// A loop option or count, and a step edit, refused for a stored macro whose bytes hold steps the
+// window cannot show.
 constexpr char16_t kUnreadableStepsText[] = u"*648";
 constexpr char16_t kUnreadableStepsEditText[] = u"*627";
 // A step command with no macro selected (shared with the mouse pages).
@@ -347,9 +347,17 @@ void MarcoManger::OnImportMacros() {
   if (RefusedForKeptFile(GetHWND())) return;
   const std::u16string path = ShowOpenFileDialog(kHexFileFilter);
   if (path.empty()) return;
-  // The file's macros replace the list: a file without any (a wrong choice) would empty it.
-  if (CountNamedMacros(path, DeviceModel::K27) == std::size_t{0}) {
-    (new WarrningMessage(GetHWND(), LanguageText(kNoMacroInFileText)))->ShowMessage();
+  // The file's macros replace the list: a file without any (a wrong choice) would empty it, and
+  // of one longer than the readers take only the first records would come.
+  const ChosenMacroFile chosen = CheckChosenMacroFile(path, DeviceModel::K27);
+  if (chosen.outcome == ChosenMacroFile::Outcome::kTooLarge) {
+    ShowText(kMacroFileTooLargeText);
+    return;
+  }
+  // A file that cannot be read leaves the list as it was.
+  if (chosen.outcome != ChosenMacroFile::Outcome::kRead) return;
+  if (chosen.namedMacros == 0) {
+    ShowText(kNoMacroInFileText);
     return;
   }
   // The earlier items live on while key assignments hold them.
@@ -427,6 +435,8 @@ void MarcoManger::DecodeMacroSteps(int index) {
       if (uikit::CControlUI* count = Find(u"circle_edit")) count->SetText(NumberText(*decoded.count));
     }
   }
+  // Bytes without a header leave the field as it was: that is the count shown for this macro.
+  if (const uikit::CControlUI* count = Find(u"circle_edit")) shownCount_ = count->GetText();
 }
 
 void MarcoManger::StoreSteps(int index) {
@@ -457,6 +467,7 @@ void MarcoManger::StoreLoopChange(int before) {
     if (change.result == KeyboardLoopChange::kChanged) item->data = change.bytes;
   }
   if (change.result == KeyboardLoopChange::kChanged) {
+    if (const uikit::CControlUI* count = Find(u"circle_edit")) shownCount_ = count->GetText();
     SaveKeyboardMacroFile(kMacroFile, true);
     return;
   }
@@ -465,6 +476,37 @@ void MarcoManger::StoreLoopChange(int before) {
   loopMode_ = before;
   DecodeMacroSteps(index);
   ShowLoopOption();
+  ShowText(change.result == KeyboardLoopChange::kTooLong ? kLoopTooLongText : kUnreadableStepsText);
+}
+
+void MarcoManger::StoreTypedCount(uikit::CControlUI* edit, bool leaving) {
+  // The count typed is the selected macro's count, saved at once; not while a recording starts,
+  // which has emptied the step list already (leaving the field is part of its start).
+  const int index = SelectedMacro();
+  if (index < 0 || loopMode_ != 0 || RecordState() != 0 || recordingMacro_) return;
+  if (RefusedForKeptFile(GetHWND())) {
+    edit->SetText(shownCount_);
+    DecodeMacroSteps(index);
+    return;
+  }
+  const MacroItemPtr item = MacroAt(index);
+  KeyboardLoopChange change;
+  {
+    std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
+    change = ChangeKeyboardLoop(item->data, CurrentLoop());
+    if (change.result == KeyboardLoopChange::kChanged) item->data = change.bytes;
+  }
+  if (change.result == KeyboardLoopChange::kChanged) {
+    shownCount_ = edit->GetText();
+    SaveKeyboardMacroFile(kMacroFile, true);
+    return;
+  }
+  // A count that cannot be stored (no header can be put without losing bytes the window does not
+  // show, or none fits beside the steps): the digits being typed are no count yet, so nothing is
+  // said while the user types; the count the user leaves the field with is refused once, and the
+  // field shows the macro's count again.
+  if (!leaving) return;
+  edit->SetText(shownCount_);
   ShowText(change.result == KeyboardLoopChange::kTooLong ? kLoopTooLongText : kUnreadableStepsText);
 }
 
@@ -865,11 +907,11 @@ void MarcoManger::Notify(uikit::TNotifyUI& msg) {
     const bool leaving = Is(type, u"killfocus");
     correcting_ = true;
     if (Is(sender, u"delay_edit")) CorrectDelayField(msg.pSender);
-    if (Is(sender, u"circle_edit") && CorrectCountField(msg.pSender, leaving)) {
-      // The count typed is the selected macro's count, saved at once; not while a recording starts,
-      // which has emptied the step list already (leaving the field is part of its start).
-      const int index = SelectedMacro();
-      if (index >= 0 && loopMode_ == 0 && RecordState() == 0 && !recordingMacro_) StoreLoopChange(loopMode_);
+    if (Is(sender, u"circle_edit")) {
+      const bool holdsCount = CorrectCountField(msg.pSender, leaving);
+      // A count typed but not stored is stored, or refused, when the user leaves the field.
+      const bool notStored = leaving && ParseNumber(msg.pSender->GetText()) != ParseNumber(shownCount_);
+      if (holdsCount || notStored) StoreTypedCount(msg.pSender, leaving);
     }
     correcting_ = false;
   }

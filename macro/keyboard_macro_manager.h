@@ -147,6 +147,10 @@ class MarcoManger final : public uikit::WindowImplBase, private RecordingTarget 
   // Stores a loop option changed from `before` in the selected macro, or takes it back with a
   // message when the macro's steps would not fit under it.
   void StoreLoopChange(int before);
+  // Stores the count field's count in the selected macro's header. One that cannot be stored is
+  // refused with a message only when the user leaves the field (`leaving`), and the field shows the
+  // macro's count again.
+  void StoreTypedCount(uikit::CControlUI* edit, bool leaving);
   void SetRecordButton(bool recording);
   void OpenContextMenu(uikit::TNotifyUI& msg);
   void CorrectDelayField(uikit::CControlUI* edit);
@@ -167,6 +171,9 @@ class MarcoManger final : public uikit::WindowImplBase, private RecordingTarget 
   // The macro the running recording goes into (the one selected when it started).
   MacroItemPtr recordingMacro_;
   bool correcting_ = false;
+  // The count field's text when the selected macro was last shown or given a header: what a
+  // refused count goes back to.
+  std::u16string shownCount_;
   // The number the writer's failure notices for this window carry.
   const uikit::WPARAM noticeId_;
 };

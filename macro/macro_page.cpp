@@ -38,7 +38,7 @@ constexpr char16_t kStopRecordingText[] = u"*043";
 constexpr char16_t kSelectMacroFirstText[] = u"*628";
 // A step command with no macro selected.
 constexpr char16_t kSelectMacroForStepsText[] = u"*646";
-// A loop option refused for a damaged macro, whose stored steps no row shows.
+// A loop option or count refused for a damaged macro, whose stored steps no row shows.
 constexpr char16_t kUnreadableStepsText[] = u"*648";
 // A typed macro name that is empty or holds control characters.
 constexpr char16_t kUnusableMacroNameText[] = u"*633";
@@ -303,6 +303,8 @@ void MacroPage::DecodeMacroSteps(const MacroRef& ref) {
   const DecodedMacro decoded = macro::DecodeMacroSteps(traits_, data);
   ShowSteps(decoded.steps);
   ApplyDecodedLoop(decoded);
+  // Bytes without a count leave the field as it was: that is the count shown for this macro.
+  if (const uikit::CControlUI* count = Find(u"circle_edit")) shownCount_ = count->GetText();
 }
 
 bool MacroPage::HasRoomForStep(int extra) const {
@@ -427,11 +429,23 @@ bool MacroPage::CorrectCountField(uikit::CControlUI* edit, bool leaving) {
   return true;
 }
 
-void MacroPage::StoreTypedCount() {
+void MacroPage::OnCountFieldEdit(uikit::CControlUI* edit, bool leaving) {
+  const bool holdsCount = CorrectCountField(edit, leaving);
   // The count typed is the selected macro's count, saved at once; not while a recording starts,
   // which has emptied the step list already (leaving the field is part of its start).
   std::optional<MacroRef> ref = SelectedMacro();
-  if (ref && m_iLoopMode == 0 && RecordState() == 0 && !recordingMacro_ && !IsDamaged(*ref)) StoreSteps(*ref);
+  if (!ref || m_iLoopMode != 0 || RecordState() != 0 || recordingMacro_) return;
+  if (!IsDamaged(*ref)) {
+    if (holdsCount) StoreSteps(*ref);
+    return;
+  }
+  // A damaged macro keeps its stored bytes until it is given new steps: a count alone would
+  // replace them with an empty macro. The digits being typed are no count yet; the one the user
+  // leaves the field with is refused once, and the field shows the macro's count again.
+  if (!leaving || edit->GetText() == shownCount_) return;
+  const bool otherCount = ParseNumber(edit->GetText()) != ParseNumber(shownCount_);
+  edit->SetText(shownCount_);
+  if (otherCount) ShowText(kUnreadableStepsText);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -856,7 +870,7 @@ void MacroPage::Notify(uikit::TNotifyUI& msg) {
     // leaves the field.
     const bool leaving = typeIs(u"killfocus");
     if (IsOwn(sender, u"delay_edit")) CorrectDelayField(sender, leaving);
-    if (IsOwn(sender, u"circle_edit") && CorrectCountField(sender, leaving)) StoreTypedCount();
+    if (IsOwn(sender, u"circle_edit")) OnCountFieldEdit(sender, leaving);
   }
 }
 

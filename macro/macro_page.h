@@ -212,8 +212,9 @@ class MacroPage : public uikit::CContainerUI,
   // whether the field now holds a count to store: a valid count typed, or one the correction set.
   void CorrectDelayField(uikit::CControlUI* edit, bool leaving);
   bool CorrectCountField(uikit::CControlUI* edit, bool leaving);
-  // Stores the count field's count in the selected macro.
-  void StoreTypedCount();
+  // Answers an edit of the count field (`leaving`: the user left it): corrects it, and stores its
+  // count in the selected macro, or refuses a count left in the field of a damaged macro.
+  void OnCountFieldEdit(uikit::CControlUI* edit, bool leaving);
   void SetRecordButton(bool recording);
   void ApplyDecodedLoop(const DecodedMacro& decoded);
 
@@ -221,6 +222,8 @@ class MacroPage : public uikit::CContainerUI,
   std::optional<MacroRef> recordingMacro_;
   // The number the writer's failure notices for this page carry.
   const uikit::WPARAM noticeId_;
+  // The count field's text when the selected macro was last shown: what a refused count goes back to.
+  std::u16string shownCount_;
 };
 
 }  // namespace macro

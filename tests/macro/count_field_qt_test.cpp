@@ -1,7 +1,8 @@
 // The repeat-count and delay fields of a mouse macro page in the real Qt window (offscreen), typed
 // into as the user does: select the number, Backspace, type the new one, click elsewhere. The field
 // never turns empty into "1" under the user's fingers, and the macro gets the count typed. The loop
-// options clicked as the user does: one refused is told and shows the page's option again.
+// options clicked as the user does: one refused is told and shows the page's option again; a count
+// typed for a damaged macro is refused once, when the user leaves the field.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ class CountFieldQt : public testsupport::QtAppTest {
     ASSERT_TRUE(InitMacroDataRoot(root / "Corvane_MacroBin"));
   }
   void TearDown() override {
+    answer_.stop();
     if (window_ != nullptr) {
       window_->DestroyWindow();
       delete window_;
@@ -83,9 +85,24 @@ class CountFieldQt : public testsupport::QtAppTest {
 
   std::vector<uint8_t> Data() { return MacroFileListOf(DeviceModel::R8X_Driver).Copy()[0]->data; }
 
+  // From now on every message box that shows is read into boxes_ and closed with its OK button.
+  void AnswerMessageBoxes() {
+    QObject::connect(&answer_, &QTimer::timeout, [this] {
+      uikit::CWindowWnd* box = uikit::WindowFromHandle(uikit::FindWindowByClass(u"MessageBox"));
+      if (box == nullptr) return;
+      QWidget* boxWidget = app_->Backend().WidgetOf(box->GetHWND());
+      if (boxWidget == nullptr || !boxWidget->isVisible()) return;
+      boxes_.push_back(box->GetPaintManager()->FindControl(u"label_display")->GetText());
+      testsupport::ClickControl(boxWidget, box->GetPaintManager()->FindControl(u"btn_ok"));
+    });
+    answer_.start(5);
+  }
+
   macrotest::PageAreaWindow<macro::MacroFilePage>* window_ = nullptr;
   macro::MacroFilePage* page_ = nullptr;
   QWidget* widget_ = nullptr;
+  QTimer answer_;
+  std::vector<std::u16string> boxes_;
 };
 
 TEST_F(CountFieldQt, BackspaceThenSevenRepeatsSevenTimes) {
@@ -143,24 +160,12 @@ TEST_F(CountFieldQt, ALoopOptionClickedOnADamagedMacroIsToldAndGoesBack) {
   ASSERT_TRUE(selected(u"circle_setting"));
   ASSERT_TRUE(selected(u"circle_continue"));
 
-  // Every message box that shows is read and closed with its OK button.
-  std::vector<std::u16string> boxes;
-  QTimer answer;
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    uikit::CWindowWnd* box = uikit::WindowFromHandle(uikit::FindWindowByClass(u"MessageBox"));
-    if (box == nullptr) return;
-    QWidget* boxWidget = app_->Backend().WidgetOf(box->GetHWND());
-    if (boxWidget == nullptr || !boxWidget->isVisible()) return;
-    boxes.push_back(box->GetPaintManager()->FindControl(u"label_display")->GetText());
-    testsupport::ClickControl(boxWidget, box->GetPaintManager()->FindControl(u"btn_ok"));
-  });
-  answer.start(5);
+  AnswerMessageBoxes();
   for (std::u16string_view option : {u"circle_all", u"circle_stop"}) {
     testsupport::ClickControl(widget_, page_->Find(option));
     testsupport::DrainQtEvents();
   }
-  answer.stop();
-  EXPECT_EQ(boxes, std::vector<std::u16string>(2, LanguageText(u"*648")));
+  EXPECT_EQ(boxes_, std::vector<std::u16string>(2, LanguageText(u"*648")));
   EXPECT_TRUE(selected(u"circle_setting"));
   EXPECT_FALSE(selected(u"circle_all"));
   EXPECT_TRUE(selected(u"circle_continue"));
@@ -168,6 +173,46 @@ TEST_F(CountFieldQt, ALoopOptionClickedOnADamagedMacroIsToldAndGoesBack) {
   EXPECT_TRUE(page_->Find(u"circle_edit")->IsEnabled());
   EXPECT_EQ(item->undecodable, undecodable);
   EXPECT_TRUE(item->data.empty());
+}
+
+// A count typed for a damaged macro is no count while the user types: no box, nothing stored. The
+// count left in the field is refused in one box, and the field shows the macro's count again;
+// leaving by a click on another macro refuses it too, and that macro keeps its own count.
+TEST_F(CountFieldQt, ACountTypedForADamagedMacroIsRefusedOnceWhenTheUserLeavesTheField) {
+  const macro::MacroModelTraits& driver = macro::MacroTraitsOf(DeviceModel::R8X_Driver);
+  const std::vector<macro::MacroStep> steps{{macro::kKeyPress, 0x04}, {macro::kKeyRelease, 0x04}};
+  const std::vector<uint8_t> five = *macro::EncodeMacroSteps(driver, steps, {0, 1, 5});
+  Open(five);
+  const std::vector<uint8_t> undecodable(2016, 0x82);
+  MacroItemPtr damaged = MakeMacroItem(u"Bad", {});
+  damaged->undecodable = undecodable;
+  MacroFileListOf(DeviceModel::R8X_Driver).Lock()->push_back(damaged);
+  page_->FillMacroNameList();
+  auto* names = dynamic_cast<uikit::CListUI*>(page_->Find(u"Marco_Info_list"));
+  names->SelectItem(0);
+  names->SelectItem(1);
+  testsupport::DrainQtEvents();
+  ASSERT_EQ(page_->Find(u"circle_edit")->GetText(), u"5");
+  AnswerMessageBoxes();
+
+  EXPECT_EQ(Retype(u"circle_edit", QStringLiteral("12")), QString());
+  testsupport::DrainQtEvents();
+  EXPECT_EQ(page_->Find(u"circle_edit")->GetText(), u"12");
+  EXPECT_TRUE(boxes_.empty());
+  LeaveField();
+  EXPECT_EQ(boxes_, std::vector<std::u16string>{LanguageText(u"*648")});
+  EXPECT_EQ(page_->Find(u"circle_edit")->GetText(), u"5");
+
+  // Typed again, and left by a click on the other macro.
+  Retype(u"circle_edit", QStringLiteral("9"));
+  testsupport::ClickControl(widget_, names->GetItemAt(0));
+  testsupport::DrainQtEvents();
+  EXPECT_EQ(boxes_, std::vector<std::u16string>(2, LanguageText(u"*648")));
+  EXPECT_EQ(names->GetCurSel(), 0);
+  EXPECT_EQ(page_->Find(u"circle_edit")->GetText(), u"5");
+  EXPECT_EQ(Data(), five);
+  EXPECT_EQ(damaged->undecodable, undecodable);
+  EXPECT_TRUE(damaged->data.empty());
 }
 
 }  // namespace

@@ -265,6 +265,91 @@ TEST_F(FilePageTest, AFileWithoutANamedMacroIsRefusedAndChangesNothing) {
   }
 }
 
+// The import in place of the list takes a file exactly as long as the readers take (204800 bytes:
+// 853 records and a tail of 80) and refuses one a byte longer with the reason, changing nothing:
+// the loader would take only its first records.
+TEST_F(FilePageTest, AnImportInPlaceOfTheListTakesAFileUpToTheReadBoundAndRefusesALongerOne) {
+  for (DeviceModel model : {DeviceModel::T402, DeviceModel::T417}) {
+    SCOPED_TRACE(static_cast<int>(model));
+    CloseWindow();
+    messages_.clear();
+    model_ = model;
+    fs::remove(ModelFile());
+    const Bytes steps = {0x82, 0x04, 0x02, 0x04, 0xFC, 0x00};
+    Bytes atBound;
+    for (int i = 0; i < 853; ++i) {
+      const Bytes record = Record(u"m" + platform::FromUtf8(std::to_string(i)), steps);
+      atBound.insert(atBound.end(), record.begin(), record.end());
+    }
+    atBound.resize(kMacroFileReadLimit, 0x00);
+    Bytes longer = atBound;
+    longer.push_back(0x00);
+    WriteFile(root_ / "at_bound.hex", atBound);
+    WriteFile(root_ / "longer.hex", longer);
+    Open(model, {Item(u"Mine", {0x00})});
+
+    fileAnswer_ = apptest::U16(root_ / "longer.hex");
+    Menu(u"Marco_Info_list", u"menu_Name_Import");
+    EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*875]"});
+    EXPECT_EQ(NameRows(), std::vector<std::u16string>{u"Mine"});
+    EXPECT_EQ(Macros().size(), 1u);
+    EXPECT_FALSE(fs::exists(ModelFile()));
+
+    fileAnswer_ = apptest::U16(root_ / "at_bound.hex");
+    Menu(u"Marco_Info_list", u"menu_Name_Import");
+    EXPECT_EQ(messages_.size(), 1u);
+    ASSERT_EQ(Macros().size(), 853u);
+    EXPECT_EQ(NameRows().back(), u"m852");
+    EXPECT_EQ(Data(852), steps);
+    EXPECT_EQ(FileBytes(), Bytes(atBound.begin(), atBound.begin() + 853 * Record(u"", {}).size()));
+  }
+}
+
+// A strange file chosen for the import in place of the list changes nothing and never blocks: a
+// huge one is refused as too large, the others are not read.
+TEST_F(FilePageTest, AStrangeFileChosenForAnImportInPlaceOfTheListChangesNothing) {
+  Open(DeviceModel::T402, {Item(u"Mine", {0x00})});
+  const Bytes record = Record(u"One", {0x82, 0x04, 0xFC, 0x00});
+  int row = 0;
+  for (const auto& c : strangefiles::AllKinds()) {
+    SCOPED_TRACE(c.label);
+    messages_.clear();
+    const fs::path chosen = root_ / ("strange" + std::to_string(row++) + ".hex");
+    const std::string cannot =
+        strangefiles::Make(c.kind, chosen, std::string(reinterpret_cast<const char*>(record.data()), record.size()));
+    if (!cannot.empty()) {
+      ADD_FAILURE() << "cannot set up: " << cannot;
+      continue;
+    }
+    strangefiles::WithoutFileOverride asUser;
+    if (c.kind == strangefiles::Kind::Unreadable && !strangefiles::ModesHold(chosen)) {
+      std::printf("[  SKIPPED ] %s: file modes do not hold for this process\n", c.label);
+      continue;
+    }
+    const bool huge = c.kind == strangefiles::Kind::HugeSparse;
+    // In a child first (the writer thread has written every save: the child has none): a read that
+    // blocks or reads without end fails here instead of hanging.
+    SettleSaves();
+    const std::string child = strangefiles::InChildWithin(10, [&] {
+      const macro::ChosenMacroFile checked = macro::CheckChosenMacroFile(apptest::U16(chosen), DeviceModel::T402);
+      return checked.outcome ==
+                     (huge ? macro::ChosenMacroFile::Outcome::kTooLarge : macro::ChosenMacroFile::Outcome::kUnreadable)
+                 ? 0
+                 : 1;
+    });
+    if (!child.empty()) {
+      ADD_FAILURE() << child;
+      continue;
+    }
+    fileAnswer_ = apptest::U16(chosen);
+    Menu(u"Marco_Info_list", u"menu_Name_Import");
+    EXPECT_EQ(messages_, huge ? std::vector<std::u16string>{u"[*875]"} : std::vector<std::u16string>{});
+    EXPECT_EQ(NameRows(), std::vector<std::u16string>{u"Mine"});
+    EXPECT_EQ(Macros().size(), 1u);
+    EXPECT_FALSE(fs::exists(ModelFile()));
+  }
+}
+
 // A list as long as its file holds, or a model file that could not be read, takes no new macro and
 // no imported one: the user is told why before anything is asked, and the file stays as it was.
 TEST_F(FilePageTest, AFullListOrAnUnreadableFileTakesNoMoreMacrosAndSaysSoFirst) {

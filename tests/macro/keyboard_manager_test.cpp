@@ -6,6 +6,7 @@
 
 #include "../app/trace_lines.h"
 #include "app/keys/key_codes.h"
+#include "app/macros/macro_file.h"
 #include "keyboard_manager_fixture.h"
 #include "uikit/button.h"
 #include "writer_gate.h"
@@ -251,6 +252,44 @@ TEST_F(KeyboardManagerTest, ExportAndImportTheWholeListAndKeepTheImport) {
   EXPECT_EQ(Macros().size(), 2u);
   EXPECT_EQ(FileBytes(), before);
   EXPECT_EQ(messages_, std::vector<std::u16string>(2, u"[*622]"));
+}
+
+// The import takes a file exactly as long as the readers take (204800 bytes: 1163 records and a
+// tail of 112) and refuses one a byte longer with the reason, changing nothing: the loader would
+// take only its first records.
+TEST_F(KeyboardManagerTest, AnImportTakesAFileUpToTheReadBoundAndRefusesALongerOne) {
+  const Bytes steps = {0x81, kA, 0x01, kA, 0x06};
+  Bytes atBound;
+  for (int i = 0; i < 1163; ++i) {
+    const Bytes record = Record(u"k" + platform::FromUtf8(std::to_string(i)), steps);
+    atBound.insert(atBound.end(), record.begin(), record.end());
+  }
+  const Bytes records = atBound;
+  atBound.resize(kMacroFileReadLimit, 0x00);
+  Bytes longer = atBound;
+  longer.push_back(0x00);
+  apptest::WriteFile(root_ / "at_bound.hex", atBound);
+  apptest::WriteFile(root_ / "longer.hex", longer);
+  Open({MakeMacroItem(u"Mine", steps)});
+  SelectMacro(0);
+
+  fileAnswer_ = apptest::U16(root_ / "longer.hex");
+  Menu(u"listex", u"menu_Name_Import");
+  EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*875]"});
+  EXPECT_EQ(NameRows(), std::vector<std::u16string>{u"Mine"});
+  EXPECT_EQ(Names()->GetCurSel(), 0);
+  EXPECT_EQ(Macros().size(), 1u);
+  EXPECT_FALSE(fs::exists(MacroFile()));
+
+  fileAnswer_ = apptest::U16(root_ / "at_bound.hex");
+  Menu(u"listex", u"menu_Name_Import");
+  EXPECT_EQ(messages_.size(), 1u);
+  ASSERT_EQ(Macros().size(), 1163u);
+  EXPECT_EQ(NameRows().back(), u"k1162");
+  Bytes field = steps;
+  field.resize(144, 0x00);
+  EXPECT_EQ(Data(1162), field);
+  EXPECT_EQ(FileBytes(), records);
 }
 
 TEST_F(KeyboardManagerTest, AFileThatCannotBeWrittenIsShown) {
@@ -720,10 +759,53 @@ TEST_F(KeyboardStepCommandsTest, ALoopChangeKeepsEveryStoredByteOrIsRefused) {
   EXPECT_EQ(messages_, (std::vector<std::u16string>{u"[*648]"}));
   EXPECT_EQ(manager_->LoopMode(), 0);
   EXPECT_TRUE(Selected(Find(u"circle_setting")));
-  TypeInto(u"circle_edit", u"3");
-  EXPECT_EQ(messages_.size(), 2u);
   EXPECT_EQ(Data(1), (Bytes{0x81, kB, 0x99, 0x01, kB, 0x06}));
   EXPECT_EQ(FileBytes(), Records({{u"Odd", Data(0)}, {u"Bare", {0x81, kB, 0x99, 0x01, kB, 0x06}}}));
+}
+
+// A count that cannot be stored (no header can go before bytes the window shows no step for, or
+// none fits beside the steps) is no count yet while the user types: nothing is stored and nothing
+// said. Leaving the field refuses it once, with the reason, and the field shows the macro's count.
+TEST_F(KeyboardStepCommandsTest, ACountThatCannotBeStoredIsRefusedOnceWhenTheUserLeavesTheField) {
+  const Bytes bare = {0x81, kB, 0x99, 0x01, kB, 0x06};
+  Bytes filled;  // 142 bytes of whole steps without a header: a header would not fit beside them
+  for (int i = 0; i < 71; ++i) filled.insert(filled.end(), {static_cast<uint8_t>(i % 2 == 0 ? 0x81 : 0x01), kA});
+  filled.push_back(0x06);
+  Open({MakeMacroItem(u"Five", {0x05, 0x04, 0x81, kA, 0x01, kA, 0x06}), MakeMacroItem(u"Bare", bare),
+        MakeMacroItem(u"Filled", filled)});
+  struct Case {
+    int macro;
+    const char16_t* reason;
+  };
+  for (const Case& c : {Case{1, u"[*648]"}, Case{2, u"[*620]"}}) {
+    SCOPED_TRACE(c.macro);
+    messages_.clear();
+    SelectMacro(0);
+    SelectMacro(c.macro);
+    // Bytes without a header hold no count: the field shows the one it held.
+    ASSERT_EQ(Find(u"circle_edit")->GetText(), u"5");
+    for (const char16_t* typed : {u"", u"3", u"30", u"300"}) TypeInto(u"circle_edit", typed);
+    EXPECT_EQ(Find(u"circle_edit")->GetText(), u"254");
+    EXPECT_TRUE(messages_.empty());
+    Leave(u"circle_edit");
+    EXPECT_EQ(messages_, (std::vector<std::u16string>{c.reason}));
+    EXPECT_EQ(Find(u"circle_edit")->GetText(), u"5");
+    // Left as shown, or typed back to the count shown: nothing to refuse.
+    Leave(u"circle_edit");
+    TypeInto(u"circle_edit", u"");
+    TypeInto(u"circle_edit", u"5");
+    Leave(u"circle_edit");
+    EXPECT_EQ(messages_.size(), 1u);
+    // Emptied and left: the 1 the field gets is refused as well.
+    TypeInto(u"circle_edit", u"");
+    Leave(u"circle_edit");
+    EXPECT_EQ(messages_, (std::vector<std::u16string>(2, c.reason)));
+    EXPECT_EQ(Find(u"circle_edit")->GetText(), u"5");
+  }
+  EXPECT_EQ(Data(0), (Bytes{0x05, 0x04, 0x81, kA, 0x01, kA, 0x06}));
+  EXPECT_EQ(Data(1), bare);
+  EXPECT_EQ(Data(2), filled);
+  EXPECT_FALSE(fs::exists(MacroFile()));
 }
 
 // An import leaves the name list without a selection while the earlier macro's rows stay: the step

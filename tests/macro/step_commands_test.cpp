@@ -344,6 +344,50 @@ TEST_F(StepCommandsTest, ALoopOptionOrCountChangedIsStoredInTheSelectedMacroAtOn
   EXPECT_TRUE(messages_.empty());
 }
 
+// A count typed for a damaged macro would replace its stored bytes with an empty macro. While the
+// user types, nothing is stored and nothing said; leaving the field refuses the count once, and the
+// field shows the count it showed for the macro again.
+TEST_F(StepCommandsTest, ACountTypedForADamagedMacroIsRefusedOnceWhenTheUserLeavesTheField) {
+  const std::vector<macro::MacroStep> steps{{macro::kKeyPress, 0x04}, {macro::kKeyRelease, 0x04}};
+  for (DeviceModel model : macro::kMacroModels) {
+    SCOPED_TRACE(static_cast<int>(model));
+    CloseWindow();
+    messages_.clear();
+    const macro::MacroModelTraits& traits = macro::MacroTraitsOf(model);
+    const Bytes five = *macro::EncodeMacroSteps(traits, steps, {0, 1, 5});
+    const Bytes undecodable(traits.dataBytes, 0x82);
+    MacroItemPtr damaged = Item(u"Bad", {});
+    damaged->undecodable = undecodable;
+    Open(model, {Item(u"Five", five), damaged});
+    fs::remove(ModelFile());
+    SelectMacro(0);
+    SelectMacro(1);
+    // Its bytes show no count: the field shows the one it held.
+    ASSERT_EQ(Find(u"circle_edit")->GetText(), u"5");
+    for (const char16_t* typed : {u"", u"3", u"30"}) TypeInto(u"circle_edit", typed);
+    EXPECT_EQ(Find(u"circle_edit")->GetText(), u"30");
+    EXPECT_TRUE(messages_.empty());
+    Leave(u"circle_edit");
+    EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*648]"});
+    EXPECT_EQ(Find(u"circle_edit")->GetText(), u"5");
+    // Left as shown, or typed back to the count shown: nothing to refuse.
+    Leave(u"circle_edit");
+    TypeInto(u"circle_edit", u"");
+    TypeInto(u"circle_edit", u"5");
+    Leave(u"circle_edit");
+    EXPECT_EQ(messages_.size(), 1u);
+    // Emptied and left: the 1 the field gets is refused as well.
+    TypeInto(u"circle_edit", u"");
+    Leave(u"circle_edit");
+    EXPECT_EQ(messages_, std::vector<std::u16string>(2, u"[*648]"));
+    EXPECT_EQ(Find(u"circle_edit")->GetText(), u"5");
+    EXPECT_EQ(Macros()[1]->undecodable, undecodable);
+    EXPECT_TRUE(Macros()[1]->data.empty());
+    EXPECT_EQ(Data(0), five);
+    EXPECT_FALSE(fs::exists(ModelFile()));
+  }
+}
+
 // A loop option the page refuses (a damaged macro, or a loop step that would not fit) is clicked
 // for real: the option is selected after the click is answered, and is put back to what the page
 // held. The user is told why; nothing is stored.
