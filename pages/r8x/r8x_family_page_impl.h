@@ -254,6 +254,20 @@ void R8xFamilyPage<Traits>::SetPanelEnabled(bool enabled) {
 }
 
 template <R8xFamilyTraits Traits>
+void R8xFamilyPage<Traits>::SetVisible(bool visible) {
+  const bool was = IsVisible();
+  DevicePage::SetVisible(visible);
+  if (!was && IsVisible() && m_iConnected == 1 && m_pManager != nullptr) ShowPointerSettings();
+}
+
+template <R8xFamilyTraits Traits>
+void R8xFamilyPage<Traits>::SetInternVisible(bool visible) {
+  const bool was = IsVisible();
+  DevicePage::SetInternVisible(visible);
+  if (!was && IsVisible() && m_iConnected == 1 && m_pManager != nullptr) ShowPointerSettings();
+}
+
+template <R8xFamilyTraits Traits>
 void R8xFamilyPage<Traits>::SetIntoLibrary(R8xCopyGroup group) {
   static constexpr std::u16string_view kKeys[] = {
       u"key-mode", u"cpi-stages", u"fire-count-time", u"lighting", u"press-types", u"button-records", u"all"};
@@ -1196,8 +1210,14 @@ bool R8xFamilyPage<Traits>::WriteToDevice(int kind) {
     result = ApplyImageFile(path, false);
   }
   // The panel comes back as the connection is: a write never enables the panel of a mouse that
-  // is not there.
-  PostUi([this] { SetPanelEnabled(m_iConnected != 0); });
+  // is not there. The pointer panel shows the desktop's settings as they are now (a factory
+  // profile sets them back to their defaults even when its image did not reach the mouse); shown
+  // only, nothing is applied.
+  PostUi([this] {
+    const bool connected = m_iConnected != 0;
+    SetPanelEnabled(connected);
+    if (connected && m_pManager != nullptr) ShowPointerSettings();
+  });
   // A failure the user has not heard of yet: the mouse does not hold what the page shows. A page
   // that has lost its mouse shows it as lost, which tells the user already; a mouse that opened
   // for the read after an image but could not be read is told (the page shows it greyed).
