@@ -364,7 +364,7 @@ void CDialogKeySetting::FinishImageTask(ImageOutcome outcome, const std::u16stri
   } else if (outcome == ImageOutcome::Failed) {
     ShowMessage(kReadWriteFailedText);
   } else if (outcome == ImageOutcome::FileNotWritten) {
-    (new WarrningMessage(OwnerWindow(), pages::FileNotWrittenMessage(file)))->ShowMessage();
+    pages::ShowFileNotWritten(OwnerWindow(), file);
   }
 }
 

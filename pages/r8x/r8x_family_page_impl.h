@@ -25,6 +25,7 @@
 #include "app/ui/page_factory.h"
 #include "pages/color/color_picker.h"
 #include "pages/common/control_name.h"
+#include "pages/common/dialog_services.h"
 #include "pages/r8x/r8x_dpi_values.h"
 #include "pages/r8x/r8x_family_page.h"
 #include "platform/clock.h"
@@ -1367,7 +1368,7 @@ bool R8xFamilyPage<Traits>::ExportImageFile() {
   // rather than the mouse.
   platform::Trace(u"image file " + path + u" could not be written");
   m_bFailureShown = true;
-  PostUi([this, path] { (new WarrningMessage(OwnerWindow(), GetLanguageText(u"*645") + u" " + path))->ShowMessage(); });
+  PostUi([this, path] { ShowFileNotWritten(OwnerWindow(), path); });
   return false;
 }
 

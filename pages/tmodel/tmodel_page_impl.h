@@ -1446,7 +1446,7 @@ bool TModelPage<Traits>::ExportImageFile() {
   platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": image file " + platform::ToUtf8(path) +
                   " could not be written");
   m_bFailureShown = true;
-  PostUi([this, path] { (new WarrningMessage(OwnerWindow(), FileNotWrittenMessage(path)))->ShowMessage(); });
+  PostUi([this, path] { ShowFileNotWritten(OwnerWindow(), path); });
   return false;
 }
 

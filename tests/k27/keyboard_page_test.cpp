@@ -396,6 +396,9 @@ TEST_F(KeyboardImageTest, ExportFailuresAreToldAndWriteNoFile) {
     keyboard_->StopFailing();
     keyboard_->Plug();
   }
+  // Only the file that could not be written is given back to the file chooser (its folder is not
+  // one to open in next); a keyboard that failed says nothing of its file's folder.
+  EXPECT_EQ(host_->notWritten, std::vector<std::u16string>{U(blocked.string())});
   // A cancelled chooser does nothing at all.
   messages_.clear();
   sim::ClearCalls();

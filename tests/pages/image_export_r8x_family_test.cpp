@@ -27,6 +27,8 @@ TYPED_TEST(ImageExportR8xPageTest, AFileThatCannotBeWrittenIsNamed) {
   EXPECT_TRUE(fs::is_directory(blocked));
   EXPECT_THAT(this->messages_, ElementsAre(A(LanguageText(u"*645")) + " " + blocked.string()));
   EXPECT_TRUE(this->PanelEnabled());
+  // The file chooser hears of the file, so that it does not open in that folder next.
+  EXPECT_THAT(this->host_->notWritten, ElementsAre(U(blocked.string())));
 
   // A mouse that cannot be read is still the device's failure.
   this->messages_.clear();

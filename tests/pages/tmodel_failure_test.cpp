@@ -178,6 +178,9 @@ TEST_F(TModelFailureTest, ImageExportAndImportFailuresAreTold) {
     EXPECT_TRUE(PanelEnabled());
   }
   EXPECT_TRUE(fs::is_directory(blocked));
+  // Only the export's file is given back to the file chooser as not written (its folder is not
+  // one to open in next); an import's file, written or not, is not.
+  EXPECT_EQ(host_->notWritten, std::vector<std::u16string>{U(blocked.string())});
 }
 
 // --- memory layouts -------------------------------------------------------------------------
