@@ -1385,7 +1385,15 @@ bool R8xFamilyPage<Traits>::ApplyImageFile(const std::u16string& path, bool fact
   // One byte more than an image holds tells a file that is too long.
   std::vector<uint8_t> image(Traits::kImageSize + 1, 0);
   size_t size = 0;
-  if (!ReadBinaryFile(path, image.data(), image.size(), size)) return false;
+  if (!ReadBinaryFile(path, image.data(), image.size(), size)) {
+    // A user's file that cannot be read is the file's failure, not the mouse's.
+    if (!factory) {
+      platform::Trace(u"image file " + path + u" could not be read");
+      m_bFailureShown = true;
+      PostUi([this] { (new WarrningMessage(OwnerWindow(), GetLanguageText(kFileNotReadText)))->ShowMessage(); });
+    }
+    return false;
+  }
   if (size < Traits::kSmallestImportSize || size > Traits::kImageSize) {
     platform::Trace(u"image file " + path + u": " + DecimalText(static_cast<long long>(size)) +
                     u" bytes is no image of this mouse");
