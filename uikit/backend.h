@@ -73,6 +73,9 @@ class Backend {
   virtual UiRect GetWorkArea() const = 0;
   // Empty text when the user cancels.
   virtual CDuiString ShowFileDialog(const FileDialogRequest& request) = 0;
+  // UI thread: the file at `path`, chosen with a file chooser, could not be written. The next
+  // chooser does not open in its folder on the strength of that choice.
+  virtual void FileNotWritten(const CDuiString& path) { (void)path; }
   virtual void SetCursorPos(UiPoint screen) { (void)screen; }
 };
 

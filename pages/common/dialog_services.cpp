@@ -5,6 +5,7 @@
 #include "app/stores/language_text.h"
 #include "app/ui/message_box.h"
 #include "pages/color/color_picker.h"
+#include "uikit/backend.h"
 
 namespace pages {
 namespace {
@@ -51,6 +52,11 @@ bool ChooseColor(uikit::HWND owner, uint32_t* argb) {
 
 std::u16string FileNotWrittenMessage(std::u16string_view path) {
   return LanguageText(u"*645") + u" " + std::u16string(path);
+}
+
+void ShowFileNotWritten(uikit::HWND owner, std::u16string_view path) {
+  uikit::CurrentBackend().FileNotWritten(uikit::CDuiString(path));
+  (new WarrningMessage(owner, FileNotWrittenMessage(path)))->ShowMessage();
 }
 
 }  // namespace pages

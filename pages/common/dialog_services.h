@@ -29,5 +29,12 @@ bool ChooseColor(uikit::HWND owner, uint32_t* argb);
 // current language's "*645" followed by the file's path, so that the user knows which file failed
 // and that the device did not.
 std::u16string FileNotWrittenMessage(std::u16string_view path);
+// UI thread: tells the user that the file at `path` could not be written (the message above, over
+// `owner`), and the file chooser that the folder of that file is not one to open in next.
+void ShowFileNotWritten(uikit::HWND owner, std::u16string_view path);
+
+// The text id of the message for a file that could not be read (an image to import): the file
+// failed, not the device.
+inline constexpr std::u16string_view kFileNotReadText = u"*874";
 
 }  // namespace pages

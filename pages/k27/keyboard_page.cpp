@@ -364,7 +364,7 @@ void CDialogKeySetting::FinishImageTask(ImageOutcome outcome, const std::u16stri
   } else if (outcome == ImageOutcome::Failed) {
     ShowMessage(kReadWriteFailedText);
   } else if (outcome == ImageOutcome::FileNotWritten) {
-    (new WarrningMessage(OwnerWindow(), pages::FileNotWrittenMessage(file)))->ShowMessage();
+    pages::ShowFileNotWritten(OwnerWindow(), file);
   }
 }
 
@@ -408,14 +408,19 @@ void CDialogKeySetting::ChooseImportFile() {
 void CDialogKeySetting::ResetToDefaults() {
   // The keyboard defaults image ships in the program folder, beside the key tables' source.
   const std::optional<std::filesystem::path> file = ProgramFilePath(kKeyboardDefaultsFile);
-  if (file) ImportImageFile(app::FromPath(*file));
+  if (file) ImportImageFile(app::FromPath(*file), false);
 }
 
-void CDialogKeySetting::ImportImageFile(const std::u16string& path) {
+void CDialogKeySetting::ImportImageFile(const std::u16string& path, bool userFile) {
   // One byte more than an image tells a longer file from an image.
   std::vector<uint8_t> buffer(kImageSize + 1);
   std::size_t size = 0;
-  if (!ReadBinaryFile(path, buffer.data(), buffer.size(), size)) return;
+  if (!ReadBinaryFile(path, buffer.data(), buffer.size(), size)) {
+    // The file failed, not the keyboard: nothing is written, and the user hears why.
+    platform::Trace("K27: image file " + platform::ToUtf8(path) + " could not be read");
+    if (userFile) ShowMessage(pages::kFileNotReadText);
+    return;
+  }
   if (size != kImageSize) {
     ShowMessage(kWrongImageSizeText);
     return;

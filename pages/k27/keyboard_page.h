@@ -54,7 +54,9 @@ class CDialogKeySetting : public DevicePage {
   void ExportImageFile();
   void ChooseImportFile();
   void ResetToDefaults();
-  void ImportImageFile(const std::u16string& path);
+  // `userFile`: a file the user chose, whose failure to be read is told (the program's own
+  // defaults file missing does nothing, as before).
+  void ImportImageFile(const std::u16string& path, bool userFile = true);
 
   // True when the full write may run: the keyboard's profiles were read and the maps hold keys.
   bool CanWriteAll() const;

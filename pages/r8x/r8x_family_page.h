@@ -57,6 +57,11 @@ class R8xFamilyPage : public DevicePage {
   void BuildPage() override;
   uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override;
   void Notify(uikit::TNotifyUI& msg) override;
+  // A page that comes into view (its mouse chosen in the main window) redraws its pointer panel:
+  // the pointer settings are the desktop's, shared by every page, and another page may have
+  // changed them meanwhile. Nothing is applied or written.
+  void SetVisible(bool visible = true) override;
+  void SetInternVisible(bool visible = true) override;
 
   // ---- device side (job threads; ReadAllFromDevice also on the UI thread for an arrival) ----
   // Opens the mouse, reads it into the store, registers the change callback (R8X) and queues a

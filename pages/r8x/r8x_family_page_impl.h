@@ -25,6 +25,7 @@
 #include "app/ui/page_factory.h"
 #include "pages/color/color_picker.h"
 #include "pages/common/control_name.h"
+#include "pages/common/dialog_services.h"
 #include "pages/r8x/r8x_dpi_values.h"
 #include "pages/r8x/r8x_family_page.h"
 #include "platform/clock.h"
@@ -251,6 +252,20 @@ void R8xFamilyPage<Traits>::SendWrite(int kind) {
 template <R8xFamilyTraits Traits>
 void R8xFamilyPage<Traits>::SetPanelEnabled(bool enabled) {
   if (auto* panel = Find(Traits::kPanel)) panel->SetEnabled(enabled);
+}
+
+template <R8xFamilyTraits Traits>
+void R8xFamilyPage<Traits>::SetVisible(bool visible) {
+  const bool was = IsVisible();
+  DevicePage::SetVisible(visible);
+  if (!was && IsVisible() && m_iConnected == 1 && m_pManager != nullptr) ShowPointerSettings();
+}
+
+template <R8xFamilyTraits Traits>
+void R8xFamilyPage<Traits>::SetInternVisible(bool visible) {
+  const bool was = IsVisible();
+  DevicePage::SetInternVisible(visible);
+  if (!was && IsVisible() && m_iConnected == 1 && m_pManager != nullptr) ShowPointerSettings();
 }
 
 template <R8xFamilyTraits Traits>
@@ -1196,8 +1211,14 @@ bool R8xFamilyPage<Traits>::WriteToDevice(int kind) {
     result = ApplyImageFile(path, false);
   }
   // The panel comes back as the connection is: a write never enables the panel of a mouse that
-  // is not there.
-  PostUi([this] { SetPanelEnabled(m_iConnected != 0); });
+  // is not there. The pointer panel shows the desktop's settings as they are now (a factory
+  // profile sets them back to their defaults even when its image did not reach the mouse); shown
+  // only, nothing is applied.
+  PostUi([this] {
+    const bool connected = m_iConnected != 0;
+    SetPanelEnabled(connected);
+    if (connected && m_pManager != nullptr) ShowPointerSettings();
+  });
   // A failure the user has not heard of yet: the mouse does not hold what the page shows. A page
   // that has lost its mouse shows it as lost, which tells the user already; a mouse that opened
   // for the read after an image but could not be read is told (the page shows it greyed).
@@ -1347,7 +1368,7 @@ bool R8xFamilyPage<Traits>::ExportImageFile() {
   // rather than the mouse.
   platform::Trace(u"image file " + path + u" could not be written");
   m_bFailureShown = true;
-  PostUi([this, path] { (new WarrningMessage(OwnerWindow(), GetLanguageText(u"*645") + u" " + path))->ShowMessage(); });
+  PostUi([this, path] { ShowFileNotWritten(OwnerWindow(), path); });
   return false;
 }
 
@@ -1364,7 +1385,15 @@ bool R8xFamilyPage<Traits>::ApplyImageFile(const std::u16string& path, bool fact
   // One byte more than an image holds tells a file that is too long.
   std::vector<uint8_t> image(Traits::kImageSize + 1, 0);
   size_t size = 0;
-  if (!ReadBinaryFile(path, image.data(), image.size(), size)) return false;
+  if (!ReadBinaryFile(path, image.data(), image.size(), size)) {
+    // A user's file that cannot be read is the file's failure, not the mouse's.
+    if (!factory) {
+      platform::Trace(u"image file " + path + u" could not be read");
+      m_bFailureShown = true;
+      PostUi([this] { (new WarrningMessage(OwnerWindow(), GetLanguageText(kFileNotReadText)))->ShowMessage(); });
+    }
+    return false;
+  }
   if (size < Traits::kSmallestImportSize || size > Traits::kImageSize) {
     platform::Trace(u"image file " + path + u": " + DecimalText(static_cast<long long>(size)) +
                     u" bytes is no image of this mouse");

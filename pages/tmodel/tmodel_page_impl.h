@@ -1446,7 +1446,7 @@ bool TModelPage<Traits>::ExportImageFile() {
   platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": image file " + platform::ToUtf8(path) +
                   " could not be written");
   m_bFailureShown = true;
-  PostUi([this, path] { (new WarrningMessage(OwnerWindow(), FileNotWrittenMessage(path)))->ShowMessage(); });
+  PostUi([this, path] { ShowFileNotWritten(OwnerWindow(), path); });
   return false;
 }
 
@@ -1455,8 +1455,18 @@ bool TModelPage<Traits>::ApplyImageFile(const std::u16string& path, bool skipChe
   std::array<uint8_t, tmodel_detail::kImageSize> image{};
   size_t size = 0;
   // A file that cannot be read is a failed write; one shorter than an image is not an image of this
-  // mouse, and is refused as such. Nothing is written either way.
-  if (path.empty() || !ReadBinaryFile(path, image.data(), image.size(), size)) return false;
+  // mouse, and is refused as such. Nothing is written either way. A user's file that cannot be read
+  // is told as the file's failure, not the mouse's.
+  if (path.empty()) return false;
+  if (!ReadBinaryFile(path, image.data(), image.size(), size)) {
+    if (!skipCheck) {
+      platform::Trace(platform::ToUtf8(Traits::kSuffix) + ": image file " + platform::ToUtf8(path) +
+                      " could not be read");
+      m_bFailureShown = true;
+      PostMessageBox(kFileNotReadText);
+    }
+    return false;
+  }
   if (size < image.size()) {
     TellImageRefused(path, std::to_string(size) + " bytes");
     return false;

@@ -46,7 +46,7 @@ void KeyboardStoreTest::SetUp() {
   ASSERT_TRUE(DataFileManager::GetInstance()->LoadDefaultKeys(0, sim::k27::kDefaultKeyCount));
   ASSERT_TRUE(DataFileManager::GetInstance()->LoadDefaultKeys(1, sim::k27::kDefaultKeyCount));
   ASSERT_TRUE(DataFileManager::GetInstance()->LoadDefaultFnKeys());
-  host_ = std::make_unique<uikit::HeadlessHost>();
+  host_ = std::make_unique<testsupport::NotWrittenRecordingHost>();
   messages_.clear();
   warnings_.clear();
   dialogScript_ = nullptr;

@@ -28,6 +28,7 @@
 #include "sim/k27/k27_layout.h"
 #include "tests/common/page_host.h"
 #include "tests/common/user_actions.h"
+#include "tests/pages/not_written_host.h"
 #include "uikit/headless.h"
 #include "uikit/uikit.h"
 
@@ -66,7 +67,7 @@ class KeyboardStoreTest : public ::testing::Test {
   KeyData Key(int profile, const std::string& name, bool fn = false);
   std::vector<pages::k27::CombinationEntry> Combinations();
 
-  std::unique_ptr<uikit::HeadlessHost> host_;
+  std::unique_ptr<testsupport::NotWrittenRecordingHost> host_;
   // Texts of the message boxes shown (by the page) or of the warnings (by the dialog, as ids).
   std::vector<std::u16string> messages_;
   std::vector<std::u16string> warnings_;

@@ -2,6 +2,8 @@
 // grid's images, the lighting panel, the full write's calls and bytes, the refused write, image
 // export, import and reset as device tasks, and the key and FN dialogs opened from the page.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -396,6 +398,9 @@ TEST_F(KeyboardImageTest, ExportFailuresAreToldAndWriteNoFile) {
     keyboard_->StopFailing();
     keyboard_->Plug();
   }
+  // Only the file that could not be written is given back to the file chooser (its folder is not
+  // one to open in next); a keyboard that failed says nothing of its file's folder.
+  EXPECT_EQ(host_->notWritten, std::vector<std::u16string>{U(blocked.string())});
   // A cancelled chooser does nothing at all.
   messages_.clear();
   sim::ClearCalls();
@@ -448,12 +453,27 @@ TEST_F(KeyboardImageTest, AnImportOfTheWrongSizeIsRefused) {
   EXPECT_TRUE(CallNames().empty());
   EXPECT_EQ(keyboard_->Memory(), before);
   EXPECT_EQ(Key(0, "KB_01").currentCode, layout::kDefaultKeyCodes[kF1]);
-  // A file that cannot be read is not imported, and nothing is said.
-  messages_.clear();
-  fileAnswer_ = U((testDir_ / "missing.bin").string());
-  Click("import_data_K27");
-  EXPECT_TRUE(tasks_.empty());
-  EXPECT_TRUE(messages_.empty());
+}
+
+// A file that cannot be read (missing, a folder, a FIFO) is not imported: the keyboard is not
+// touched, and the message blames the file, not the keyboard.
+TEST_F(KeyboardImageTest, AnImportOfAFileThatCannotBeReadSaysSo) {
+  OpenConnected();
+  const std::vector<uint8_t> before = keyboard_->Memory();
+  const fs::path folder = testDir_ / "folder.bin";
+  fs::create_directories(folder);
+  const fs::path fifo = testDir_ / "fifo.bin";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const fs::path& file : {testDir_ / "missing.bin", folder, fifo}) {
+    SCOPED_TRACE(file.filename().string());
+    messages_.clear();
+    fileAnswer_ = U(file.string());
+    Click("import_data_K27");
+    EXPECT_TRUE(tasks_.empty());
+    EXPECT_EQ(messages_, std::vector<std::u16string>{LanguageText(u"*874")});
+  }
+  EXPECT_TRUE(CallNames().empty());
+  EXPECT_EQ(keyboard_->Memory(), before);
 }
 
 TEST_F(KeyboardImageTest, AFailedImportLeavesTheStoresAsTheyWereAndSaysSo) {

@@ -22,7 +22,7 @@ void T402PageTest::SetUp() {
   DeviceMacroList_T402.Lock()->clear();
   MouseSystemSettings.Set(MouseSystemSettingsRecord{});
   DeviceResetPending_T402 = 0;
-  host_ = std::make_unique<uikit::HeadlessHost>();
+  host_ = std::make_unique<testsupport::NotWrittenRecordingHost>();
   fileAnswer_.clear();
   fileRequests_.clear();
   host_->SetFileDialogHandler([this](const uikit::FileDialogRequest& request) {

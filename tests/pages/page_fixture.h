@@ -32,6 +32,7 @@
 #include "sim/t402/mouse.h"
 #include "tests/common/page_host.h"
 #include "tests/common/user_actions.h"
+#include "tests/pages/not_written_host.h"
 #include "uikit/headless.h"
 #include "uikit/uikit.h"
 
@@ -100,7 +101,7 @@ class T402PageTest : public ::testing::Test {
   DeviceSettingsT402 Store() { return DeviceSettings_T402.Copy(); }
   std::vector<uint8_t> Bytes(int address, int length) { return mouse_->Bytes(address, length); }
 
-  std::unique_ptr<uikit::HeadlessHost> host_;
+  std::unique_ptr<testsupport::NotWrittenRecordingHost> host_;
   HostWindow* window_ = nullptr;
   CDialogMouseT402Setting* page_ = nullptr;
   std::shared_ptr<T402Mouse> mouse_;

@@ -34,7 +34,7 @@ void R8xFamilyFixtureBase::SetUpHost() {
   DeviceMacroBuffers_R8X_Driver.Lock()->clear();
   DriverTempData.Set({0x01, 0x02, 0xFF, 0x04});
   MouseSystemSettings.Set(MouseSystemSettingsRecord{});
-  host_ = std::make_unique<uikit::HeadlessHost>();
+  host_ = std::make_unique<testsupport::NotWrittenRecordingHost>();
   host_->SetFileDialogHandler([this](const uikit::FileDialogRequest& request) {
     fileRequests_.push_back(request);
     return fileAnswer_;

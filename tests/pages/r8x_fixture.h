@@ -29,6 +29,7 @@
 #include "sim/r8x_driver/r8x_driver_device.h"
 #include "tests/common/page_host.h"
 #include "tests/common/user_actions.h"
+#include "tests/pages/not_written_host.h"
 #include "uikit/headless.h"
 #include "uikit/uikit.h"
 
@@ -108,7 +109,7 @@ class R8xFamilyFixtureBase : public ::testing::Test {
   // Runs the kept tasks in order, with their completions.
   void RunTasks();
 
-  std::unique_ptr<uikit::HeadlessHost> host_;
+  std::unique_ptr<testsupport::NotWrittenRecordingHost> host_;
   HostWindow* window_ = nullptr;
   std::u16string fileAnswer_;
   std::vector<uikit::FileDialogRequest> fileRequests_;

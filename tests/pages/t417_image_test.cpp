@@ -1,6 +1,8 @@
 // The T417 page's device images: export, import, the three factory profiles, and the factory
 // profile a damaged stored configuration gets; what each write sends to the library, what reaches
 // the simulated mouse, and what the user sees when nothing can be written.
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -100,7 +102,8 @@ TEST_F(T417PageTest, ImportWritesTheFileToTheMouseAndItRestarts) {
 
 // An import or a factory profile that writes nothing restarts nothing: the panel is enabled again
 // at once instead of waiting for an arrival that never comes, and the user hears why nothing
-// happened (a file of another size is no image of this mouse).
+// happened (a file that cannot be read is the file's failure; a file of another size is no image
+// of this mouse; an image the library refuses is a failed write).
 TEST_F(T417PageTest, AnImageWriteThatSendsNothingEnablesThePanelAgainAndSaysWhy) {
   OpenConnected();
   const std::string failed = A(LanguageText(u"*083"));
@@ -118,6 +121,11 @@ TEST_F(T417PageTest, AnImageWriteThatSendsNothingEnablesThePanelAgainAndSaysWhy)
   }();
   const fs::path damagedFile = testDir_ / "damaged.bin";
   WriteFile(damagedFile, damaged.data(), damaged.size());
+  const std::string notRead = A(LanguageText(u"*874"));
+  const fs::path folder = testDir_ / "folder.bin";
+  fs::create_directories(folder);
+  const fs::path fifo = testDir_ / "fifo.bin";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
   struct Case {
     fs::path file;
@@ -125,7 +133,9 @@ TEST_F(T417PageTest, AnImageWriteThatSendsNothingEnablesThePanelAgainAndSaysWhy)
     std::string message;
   };
   const Case cases[] = {
-      {testDir_ / "missing.bin", {}, failed},
+      {testDir_ / "missing.bin", {}, notRead},
+      {folder, {}, notRead},
+      {fifo, {}, notRead},
       {shortFile, {}, notAnImage},
       {tinyFile, {}, notAnImage},
       // The library refuses a user's image whose checksums do not match: the mouse does not restart.

@@ -1,6 +1,8 @@
 // Every change made on the T530 page reaches the simulated mouse through a write kind: which
 // kinds the controls ask for, what each kind asks of the library, which kinds leave the panel
 // disabled for the mouse's restart, and the image files.
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -301,7 +303,8 @@ TEST_F(T530PageTest, AReportRateChangeLeavesThePanelForTheRestart) {
 
 // A write that restarts the mouse but wrote nothing (a file that cannot be read or is too short,
 // an image the mouse refuses) leaves no restart to wait for: the panel is enabled again, and the
-// user is told why nothing happened.
+// user is told why nothing happened (a file that cannot be read as the file's failure, not the
+// mouse's).
 TEST_F(T530PageTest, ARestartKindThatWroteNothingEnablesThePanelAgainAndSaysWhy) {
   OpenConnected();
   const std::string failed = A(LanguageText(u"*083"));
@@ -313,8 +316,16 @@ TEST_F(T530PageTest, ARestartKindThatWroteNothingEnablesThePanelAgainAndSaysWhy)
   damaged[43] ^= 0xFF;  // block A's checksum no longer matches: a user image the mouse refuses
   const fs::path damagedFile = testDir_ / "damaged.bin";
   WriteAll(damagedFile, damaged);
-  const std::pair<fs::path, std::string> cases[] = {
-      {testDir_ / "missing.bin", failed}, {shortFile, notAnImage}, {damagedFile, failed}};
+  const std::string notRead = A(LanguageText(u"*874"));
+  const fs::path folder = testDir_ / "folder.bin";
+  fs::create_directories(folder);
+  const fs::path fifo = testDir_ / "fifo.bin";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::pair<fs::path, std::string> cases[] = {{testDir_ / "missing.bin", notRead},
+                                                    {folder, notRead},
+                                                    {fifo, notRead},
+                                                    {shortFile, notAnImage},
+                                                    {damagedFile, failed}};
   for (const auto& [file, message] : cases) {
     SCOPED_TRACE(file.filename().string());
     sim::ClearCalls();

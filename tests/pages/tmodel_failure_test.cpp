@@ -1,6 +1,8 @@
 // Failures of the T-model page reach the user: a write the mouse did not take is told once and the
 // page then shows what the mouse holds; a damaged configuration replaced by factory profile 1 is
 // told, and a later damaged read restores again rather than leaving the page disconnected.
+#include <sys/stat.h>
+
 #include <fstream>
 #include <thread>
 #include <tuple>
@@ -140,8 +142,8 @@ TEST_F(TModelFailureTest, AWriteFailedByAPullShowsTheMouseAsLost) {
 
 // Each way an image export or import can fail is told once, and leaves the mouse as it was: an
 // export whose file cannot be written (a folder stands in its place; the message names the file),
-// an import of a file that cannot be read, of a file shorter than an image, and of an image whose
-// checksums do not match.
+// an import of a file that cannot be read (missing, a folder, a FIFO: the file's failure, not the
+// mouse's), of a file shorter than an image, and of an image whose checksums do not match.
 TEST_F(TModelFailureTest, ImageExportAndImportFailuresAreTold) {
   OpenConnected();
   const Memory before = mouse_->MemoryImage();
@@ -153,6 +155,8 @@ TEST_F(TModelFailureTest, ImageExportAndImportFailuresAreTold) {
   damaged[87] = 0x11;  // without a new checksum
   const fs::path damagedFile = testDir_ / "damaged.bin";
   std::ofstream(damagedFile, std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
+  const fs::path fifo = testDir_ / "fifo.bin";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
   struct Case {
     const char* button;
@@ -160,11 +164,13 @@ TEST_F(TModelFailureTest, ImageExportAndImportFailuresAreTold) {
     std::string message;
   };
   const Case cases[] = {{"save_data_T402", blocked, TextOf(u"*645") + " " + blocked.string()},
-                        {"import_data_T402", testDir_ / "missing.bin", TextOf(u"*083")},
+                        {"import_data_T402", testDir_ / "missing.bin", TextOf(u"*874")},
+                        {"import_data_T402", blocked, TextOf(u"*874")},
+                        {"import_data_T402", fifo, TextOf(u"*874")},
                         {"import_data_T402", shortFile, TextOf(u"*716")},
                         {"import_data_T402", damagedFile, TextOf(u"*716")}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file.filename().string());
+    SCOPED_TRACE(std::string(c.button) + " " + c.file.filename().string());
     messages_.clear();
     fileAnswer_ = U(c.file.string());
     Click(c.button);
@@ -178,6 +184,9 @@ TEST_F(TModelFailureTest, ImageExportAndImportFailuresAreTold) {
     EXPECT_TRUE(PanelEnabled());
   }
   EXPECT_TRUE(fs::is_directory(blocked));
+  // Only the export's file is given back to the file chooser as not written (its folder is not
+  // one to open in next); an import's file, written or not, is not.
+  EXPECT_EQ(host_->notWritten, std::vector<std::u16string>{U(blocked.string())});
 }
 
 // --- memory layouts -------------------------------------------------------------------------

@@ -704,8 +704,19 @@ CDuiString QtBackend::ShowFileDialog(const FileDialogRequest& request) {
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return CDuiString();
   const QString chosen = dialog.selectedFiles().first();
-  m_lastFileFolder = QFileInfo(chosen).absolutePath();
+  const QString folder = QFileInfo(chosen).absolutePath();
+  if (folder != m_lastFileFolder) {
+    m_folderBeforeLast = m_lastFileFolder;
+    m_lastFileFolder = folder;
+  }
   return FromQString(chosen);
+}
+
+void QtBackend::FileNotWritten(const CDuiString& path) {
+  if (path.empty() || m_lastFileFolder.isEmpty()) return;
+  if (QFileInfo(ToQString(path)).absolutePath() != m_lastFileFolder) return;
+  m_lastFileFolder = m_folderBeforeLast;
+  m_folderBeforeLast.clear();
 }
 
 QString QtBackend::StartFolder(const FileDialogRequest& request) const {

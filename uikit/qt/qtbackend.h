@@ -48,6 +48,9 @@ class QtBackend : public Backend {
   CDuiString ShowFileDialog(const FileDialogRequest& request) override;
   // The folder a file chooser opens in (see ShowFileDialog).
   QString StartFolder(const FileDialogRequest& request) const;
+  // Forgets the folder of `path` as the folder used last when it is (the folder used before it
+  // takes its place), so that the next chooser does not open where a file could not be written.
+  void FileNotWritten(const CDuiString& path) override;
   void SetCursorPos(UiPoint screen) override;
 
   // The backend in force, or null once it is gone.
@@ -64,8 +67,10 @@ class QtBackend : public Backend {
   std::atomic<bool> m_wakePending{false};
   std::vector<std::pair<HWND, QEventLoop*>> m_modalLoops;
   std::map<HWND, KitWidget*> m_widgets;
-  // The folder of the file chosen last with a file chooser (empty before the first choice).
+  // The folder of the file chosen last with a file chooser (empty before the first choice), and
+  // the folder used last before it (never the same folder).
   QString m_lastFileFolder;
+  QString m_folderBeforeLast;
 };
 
 // Makes the QApplication (unless one exists) and installs the Qt backend for its lifetime.
