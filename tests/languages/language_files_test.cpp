@@ -244,6 +244,21 @@ INSTANTIATE_TEST_SUITE_P(AllLanguages, LanguageFileTest, ::testing::ValuesIn(kLa
                            return name;
                          });
 
+// "Finland.xml" is the file of Swedish as written in Finland, not of Finnish: a text added in
+// Finnish there would show Finnish among Swedish texts. Words that are common in Finnish
+// sentences and never stand alone in Swedish ones give such a text away.
+TEST(FinlandLanguageFile, HoldsSwedishTexts) {
+  const LoadedFile file = Load(kLanguageDir / "Finland.xml");
+  ASSERT_TRUE(file.parsed) << file.parseError;
+  const std::regex finnish(
+      R"((^|[^[:alpha:]])(ei|ja|tai|joten|voitu|Valitse|Tämä|tiedosto[[:alpha:]]*)($|[^[:alpha:]]))");
+  std::vector<std::string> inFinnish;
+  for (const auto& [id, value] : file.texts) {
+    if (std::regex_search(value, finnish)) inFinnish.push_back(id + ": " + value);
+  }
+  EXPECT_TRUE(inFinnish.empty()) << "texts in Finnish:" << Join(inFinnish);
+}
+
 TEST(EnglishLanguageFile, DefinesEveryTextTheProgramLooksUp) {
   ASSERT_TRUE(English().parsed) << English().parseError;
   std::vector<std::string> missing;
