@@ -195,13 +195,19 @@ class Program {
     return false;
   }
 
-  // Reads the probe's lines until `last` was reported or `limit` passed; ms since the start by name.
-  std::map<std::string, double> ReadProbe(const std::string& last, std::chrono::milliseconds limit,
+  // Reads the probe's lines until every one of `awaited` was reported or `limit` passed; ms since
+  // the start by name. The probe's reports need not come in the order of the events they time: it
+  // reports a paint once the paint is done, a turn of the event loop later, and the progress popup
+  // may be hidden in between (so "read" can come before "page").
+  std::map<std::string, double> ReadProbe(const std::vector<std::string>& awaited, std::chrono::milliseconds limit,
                                           std::map<std::string, double>* cpu) {
     std::map<std::string, double> times;
     std::string pending;
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (times.count(last) == 0) {
+    auto allSeen = [&] {
+      return std::all_of(awaited.begin(), awaited.end(), [&](const std::string& name) { return times.count(name); });
+    };
+    while (!allSeen()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
       if (left.count() <= 0) break;
       pollfd p{readFd_, POLLIN, 0};
@@ -309,7 +315,9 @@ int main(int argc, char** argv) {
     // Without simulated devices there is no start-up read and so no popup.
     const bool reads = options.simulate != "none";
     std::map<std::string, double> cpu;
-    auto times = program.ReadProbe(reads ? "read" : "painted", std::chrono::seconds(20), &cpu);
+    const std::vector<std::string> awaited = reads ? std::vector<std::string>{"mapped", "painted", "page", "read"}
+                                                   : std::vector<std::string>{"mapped", "painted"};
+    auto times = program.ReadProbe(awaited, std::chrono::seconds(20), &cpu);
     auto at = [&](const char* name) { return times.count(name) ? times[name] : -1.0; };
     Run r;
     r.loaded = at("loaded");
