@@ -99,10 +99,10 @@ StartPermission AcquireSingleInstanceIn(std::string_view windowClass, const std:
       case LockResult::HeldByAnother:
         return StartPermission::AnotherCopyRuns;
       case LockResult::Unavailable:
+        Trace("instance: " + folder + " cannot hold the single-instance lock");
         break;  // the next folder
     }
   }
-  Trace("instance: no folder can hold the single-instance lock");
   return StartPermission::NoLock;
 }
 
@@ -115,8 +115,9 @@ StartPermission AcquireSingleInstance(std::string_view windowClass) {
   // The runtime folder cannot hold it (missing, or not writable): the private folder under the
   // temporary folder, made only now.
   const std::string fallback = FallbackLockFolder();
-  if (fallback.empty() || fallback == runtime) return permission;
-  return AcquireSingleInstanceIn(windowClass, {fallback});
+  if (!fallback.empty() && fallback != runtime) permission = AcquireSingleInstanceIn(windowClass, {fallback});
+  if (permission == StartPermission::NoLock) Trace("instance: no folder can hold the single-instance lock");
+  return permission;
 }
 
 }  // namespace platform::instance
