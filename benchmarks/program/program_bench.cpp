@@ -204,8 +204,11 @@ class Program {
     std::map<std::string, double> times;
     std::string pending;
     const auto end = std::chrono::steady_clock::now() + limit;
+    // "nopage" (no device page after the read) stands for a "page" that will not come.
     auto allSeen = [&] {
-      return std::all_of(awaited.begin(), awaited.end(), [&](const std::string& name) { return times.count(name); });
+      return std::all_of(awaited.begin(), awaited.end(), [&](const std::string& name) {
+        return times.count(name) != 0 || (name == "page" && times.count("nopage") != 0);
+      });
     };
     while (!allSeen()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
@@ -332,6 +335,12 @@ int main(int argc, char** argv) {
     r.rssKb = StatusKb(program.Pid(), "VmRSS");
     r.hwmKb = StatusKb(program.Pid(), "VmHWM");
     const std::string label = run < 0 ? "w" : std::to_string(run + 1);
+    if (times.count("nopage") != 0) {
+      std::printf(
+          "%4s the start-up read ended without a device page: the program found no device (are the device "
+          "libraries in %s?)\n",
+          label.c_str(), fs::path(options.program).parent_path().c_str());
+    }
     std::printf("%4s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f%s\n", label.c_str(), r.loaded, r.app,
                 r.shown, r.mapped, r.painted, r.page, r.read, r.rssKb / 1024.0, r.hwmKb / 1024.0, r.cpuPainted,
                 r.rested ? "" : "  (never came to rest)");
