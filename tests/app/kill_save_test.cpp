@@ -94,9 +94,10 @@ struct TracedSave {
   std::string failure;
 };
 
-// Runs `save` in a traced child and kills it at its `killAt`-th system-call stop (counted from
-// the start of `save`; entry stops are the even ones, so the kill there comes before the call),
-// or lets it finish when it makes fewer stops (`killAt` < 0: never kill).
+// Runs `save` in a traced child and kills it at its `killAt`-th system-call stop, counted from the
+// stop the child makes just before `save` (the first few are the end of that stop's own call; entry
+// stops are the even ones, so a kill there comes before the call), or lets it finish when it makes
+// fewer stops (`killAt` < 0: never kill).
 template <typename Save>
 TracedSave RunTraced(Save save, int killAt) {
   TracedSave result;
