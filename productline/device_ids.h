@@ -1,6 +1,9 @@
 #pragma once
-// USB ids of the product line. The one place these numbers live: the simulated devices, the
-// program's built-in ids and the udev rule (packaging/70-halberd.rules) all use these values.
+// USB ids of the product line. The one place these numbers are kept: the device libraries, the
+// simulated devices and the program use these values. Two files carry copies that tests check
+// against them: the udev rule (packaging/70-halberd.rules, test UdevRule) and the T-models' id
+// labels of the main window's layout (skin/XML/main_frame.xml, "vid_T402" and the like, read at
+// start; test DeviceIdLabels).
 
 #include <cstdint>
 

@@ -195,13 +195,22 @@ class Program {
     return false;
   }
 
-  // Reads the probe's lines until `last` was reported or `limit` passed; ms since the start by name.
-  std::map<std::string, double> ReadProbe(const std::string& last, std::chrono::milliseconds limit,
+  // Reads the probe's lines until every one of `awaited` was reported or `limit` passed; ms since
+  // the start by name. The probe's reports need not come in the order of the events they time: it
+  // reports a paint once the paint is done, a turn of the event loop later, and the progress popup
+  // may be hidden in between (so "read" can come before "page").
+  std::map<std::string, double> ReadProbe(const std::vector<std::string>& awaited, std::chrono::milliseconds limit,
                                           std::map<std::string, double>* cpu) {
     std::map<std::string, double> times;
     std::string pending;
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (times.count(last) == 0) {
+    // "nopage" (no device page after the read) stands for a "page" that will not come.
+    auto allSeen = [&] {
+      return std::all_of(awaited.begin(), awaited.end(), [&](const std::string& name) {
+        return times.count(name) != 0 || (name == "page" && times.count("nopage") != 0);
+      });
+    };
+    while (!allSeen()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
       if (left.count() <= 0) break;
       pollfd p{readFd_, POLLIN, 0};
@@ -309,7 +318,9 @@ int main(int argc, char** argv) {
     // Without simulated devices there is no start-up read and so no popup.
     const bool reads = options.simulate != "none";
     std::map<std::string, double> cpu;
-    auto times = program.ReadProbe(reads ? "read" : "painted", std::chrono::seconds(20), &cpu);
+    const std::vector<std::string> awaited = reads ? std::vector<std::string>{"mapped", "painted", "page", "read"}
+                                                   : std::vector<std::string>{"mapped", "painted"};
+    auto times = program.ReadProbe(awaited, std::chrono::seconds(20), &cpu);
     auto at = [&](const char* name) { return times.count(name) ? times[name] : -1.0; };
     Run r;
     r.loaded = at("loaded");
@@ -324,6 +335,12 @@ int main(int argc, char** argv) {
     r.rssKb = StatusKb(program.Pid(), "VmRSS");
     r.hwmKb = StatusKb(program.Pid(), "VmHWM");
     const std::string label = run < 0 ? "w" : std::to_string(run + 1);
+    if (times.count("nopage") != 0) {
+      std::printf(
+          "%4s the start-up read ended without a device page: the program found no device (are the device "
+          "libraries in %s?)\n",
+          label.c_str(), fs::path(options.program).parent_path().c_str());
+    }
     std::printf("%4s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f%s\n", label.c_str(), r.loaded, r.app,
                 r.shown, r.mapped, r.painted, r.page, r.read, r.rssKb / 1024.0, r.hwmKb / 1024.0, r.cpuPainted,
                 r.rested ? "" : "  (never came to rest)");

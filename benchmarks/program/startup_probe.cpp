@@ -9,6 +9,8 @@
 //            area shown: the first device read comes into view while the others are read);
 //   read     the start-up read's progress popup (any other top-level widget shown meanwhile) was
 //            hidden again: every device read, the first device page shown with its settings;
+//   nopage   (only in place of "page") the start-up read is over and the main window shows no
+//            device page: the program found no device (a device library missing, say);
 // and, to show where the time goes: "loaded" (the program and its libraries loaded and linked),
 // "app" (the QApplication made) and "shown" (the main window shown).
 
@@ -88,6 +90,8 @@ class StartupProbe : public QObject {
             if (event->type() == QEvent::Hide && popupShown_ && !readSeen_) {
               readSeen_ = true;
               Report("read", NowNs());
+              // The read is over and no device page is shown: the program found no device.
+              if (!pageSeen_ && !DevicePageShown()) Report("nopage", NowNs());
               if (main_ != nullptr) Shoot(main_, "read");
             }
           }

@@ -137,7 +137,8 @@ int ParseInt(const std::u16string& text) {
 SoakModel TModelTable(const TModelSpec& spec) {
   const std::string s = spec.name;
   SoakModel m;
-  m.name = spec.name;
+  // The report's name tells the T402's two memory layouts apart, as the tests' names do.
+  m.name = spec.model == DeviceModel::T402 && !spec.newLayout ? spec.name + "OldLayout" : spec.name;
   m.model = spec.model;
   m.makeDevice = [spec] { return std::make_unique<TModelDevice>(spec.makeMouse()); };
   m.panel = "device_Mouse_" + s + "_page";
