@@ -77,7 +77,6 @@ bool HoldsSingleInstance() {
 
 std::string LockFolder() { return paths::UserDataFolder(); }
 
-namespace {
 // True when the user `uid` is the one member of group `gid`, as with the private group that
 // Debian-family systems give each user: every user whose primary group it is and every member it
 // lists is that user, and there is at least one. A group with no entry is refused, and so is one
@@ -108,7 +107,6 @@ bool GroupIsTheUsersAlone(gid_t gid, uid_t uid) {
   ::endpwent();
   return hasMember && !hasOtherMember;
 }
-}  // namespace
 
 std::string CheckLockFolder(const std::string& folder) {
   if (folder.empty()) {

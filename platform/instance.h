@@ -6,6 +6,8 @@
 // or temporary folders. Window class names compare without regard to case, so the file name is
 // the class name in lower case: "HALBERD" -> "halberd.lock".
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -56,6 +58,12 @@ struct StartCheck {
 // The one place that decides where the program-wide lock lives: the per-user data folder
 // (paths::UserDataFolder), which holds the macro folder.
 std::string LockFolder();
+
+// True when the user `uid` is the one member of group `gid` (a user-private group): every user
+// whose primary group it is and every member it lists is that user, and there is at least one. A
+// group with no entry, or with no member, is not. Walks the password database with the classic,
+// unsynchronised calls: for the program's first step, before other threads look up users.
+bool GroupIsTheUsersAlone(gid_t gid, uid_t uid);
 
 // Makes `folder` ready to hold the lock: created (with its parents, 0700) when missing, then
 // accepted only when it is a folder (a symlink to one counts) of this user's own that no other

@@ -1,6 +1,7 @@
 #include "app/files/user_folders.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
 #include "platform/files.h"
+#include "platform/instance.h"
 #include "platform/paths.h"
 #include "platform/pointer.h"
 #include "platform/trace.h"
@@ -44,6 +46,9 @@ std::vector<std::filesystem::path> FoldersWritableByOthers(const std::vector<std
     struct stat st {};
     if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0) continue;
+    // A folder its group may write to is still the user's alone when that group is the user's
+    // private group (umask 002), as the single-instance lock's folder check holds too.
+    if ((st.st_mode & S_IWOTH) == 0 && platform::instance::GroupIsTheUsersAlone(st.st_gid, ::geteuid())) continue;
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
     platform::Trace("warning: the folder " + folder.string() + " can be written by other users (mode " + mode +

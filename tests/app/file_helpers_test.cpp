@@ -2,15 +2,20 @@
 
 #include "app/files/file_helpers.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/files/file_dialogs.h"
 #include "app/files/image_files.h"
+#include "app/files/user_folders.h"
 #include "app/stores/program_paths.h"
 #include "app/stores/shared_stores.h"
 #include "app_test_support.h"
 #include "platform/clock.h"
+#include "platform/instance.h"
 #include "platform/trace.h"
 #include "uikit/headless.h"
 
@@ -197,6 +202,42 @@ TEST_F(FileHelpersTest, ImageSizesAndFactoryProfiles) {
   EXPECT_EQ(FactoryProfilePath(DeviceModel::R8X, 2), programFolder_ / "VTRQR8xData_Cfg3.bin");
   EXPECT_EQ(FactoryProfilePath(DeviceModel::T402, 3), std::nullopt);
   EXPECT_EQ(FactoryProfilePath(DeviceModel::K27, 0), std::nullopt);
+}
+
+// The start's warning names a folder others may write to; one its group may write to is still the
+// user's alone when that group is the user's private group (umask 002), and only then.
+TEST_F(FileHelpersTest, FoldersWritableByOthersLeavesOutTheUsersPrivateGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the group rows need a folder given to another group (root)";
+  gid_t noEntry = 54321;
+  while (::getgrgid(noEntry) != nullptr) ++noEntry;
+  const passwd* self = ::getpwuid(::geteuid());
+  ASSERT_NE(self, nullptr);
+  struct Case {
+    const char* label;
+    mode_t mode;
+    gid_t group;
+    bool named;
+  };
+  const Case cases[] = {
+      {"private", 0700, self->pw_gid, false},
+      {"all may write", 0777, self->pw_gid, true},
+      {"all may write, sticky", 01777, self->pw_gid, false},
+      {"group of no entry may write", 0770, noEntry, true},
+      {"the user's own group may write", 0770, self->pw_gid, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::filesystem::path folder = root_ / "writable" / c.label;
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), ::geteuid(), c.group), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    if (c.group == self->pw_gid && !c.named && (c.mode & S_IWGRP) != 0 &&
+        !platform::instance::GroupIsTheUsersAlone(c.group, ::geteuid())) {
+      continue;  // this machine gives the user a shared primary group
+    }
+    const std::vector<std::filesystem::path> named = app::FoldersWritableByOthers({folder});
+    EXPECT_EQ(named.size(), c.named ? 1u : 0u);
+  }
 }
 
 }  // namespace
