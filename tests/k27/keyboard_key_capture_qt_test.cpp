@@ -1,12 +1,17 @@
 // The keyboard's key dialog in the real window: shown by the Qt backend (offscreen), with the keys
 // and clicks QTest gives its widget as a user's keyboard and mouse would. A media key pressed in
 // the dialog reaches the capture through the platform's hook chain and becomes the special
-// function of its name; the next table write puts that function into the simulated keyboard.
+// function of its name (every media, browser and mail key the dialog's special functions name);
+// the next table write puts that function into the simulated keyboard.
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/binding/dll_function_manager.h"
 #include "k27_fixture.h"
@@ -93,6 +98,68 @@ TEST_F(KeyboardKeyCaptureQt, AMediaKeyPressedInTheDialogBecomesItsSpecialFunctio
   EXPECT_EQ(keyboard_->Byte(table0 + 1), 164);  // not 196, device macro 4
   EXPECT_EQ(keyboard_->Byte(table0 + 2), 167);
   EXPECT_EQ(keyboard_->Byte(table0 + 3), 163);
+  EXPECT_EQ(platform::inputhook::KeyboardHookCount(), 0);  // each dialog removed its hook
+}
+
+TEST_F(KeyboardKeyCaptureQt, EachMediaBrowserAndMailKeyBecomesItsSpecialFunction) {
+  struct Case {
+    Qt::Key key;
+    int function;      // its special function code, as the keyboard's table holds it
+    const char* text;  // the function's name, as the dialog's list names it
+  };
+  const Case cases[] = {
+      {Qt::Key_MediaNext, 160, "Scan Next Track"},
+      {Qt::Key_MediaPrevious, 161, "Scan Previous Track"},
+      {Qt::Key_MediaStop, 162, "Stop"},
+      {Qt::Key_MediaTogglePlayPause, 163, "Play/Pause "},
+      {Qt::Key_MediaPause, 163, "Play/Pause "},
+      {Qt::Key_VolumeMute, 164, "Mute"},
+      {Qt::Key_VolumeUp, 167, "Volume Increment"},
+      {Qt::Key_VolumeDown, 168, "Volume Decrement"},
+      {Qt::Key_LaunchMedia, 173, "Media Select"},
+      {Qt::Key_LaunchMail, 174, "Mail"},
+      {Qt::Key_Search, 177, "WWW Search "},
+      {Qt::Key_HomePage, 178, "WWW Home"},
+      {Qt::Key_Back, 179, "WWW Back"},
+      {Qt::Key_Forward, 180, "WWW Forward"},
+      {Qt::Key_Stop, 181, "WWW Stop"},
+      {Qt::Key_Refresh, 182, "WWW Refresh"},
+      {Qt::Key_Favorites, 183, "WWW Favorites"},
+  };
+  // Each key on a key of its own: "KB_01", "KB_02", ... at that offset of the profile's table.
+  int slot = 0;
+  for (const Case& c : cases) {
+    ++slot;
+    char name[8];
+    std::snprintf(name, sizeof name, "KB_%02X", slot);
+    SCOPED_TRACE(name + std::string(" ") + c.text);
+    std::string shown;
+    const bool confirmed = Run(U(name), [&](keyedit::KeyEdit& dialog, QWidget& widget) {
+      ClickOn(dialog, widget, u"key_setting");
+      ASSERT_TRUE(dialog.IsKeyHookInstalled());
+      // As the keyboard delivers it (QTest's own key clicks know no text for some of these keys).
+      QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+      QApplication::sendEvent(&widget, &press);
+      QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier);
+      QApplication::sendEvent(&widget, &release);
+      shown = A(dialog.GetPaintManager().FindControl(u"result_key_value")->GetText());
+      ClickOn(dialog, widget, u"btn_ok");
+    });
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(shown, c.text);
+    const KeyData key = Key(0, name);
+    EXPECT_EQ(key.type, kKeyTypeSpecial);
+    EXPECT_EQ(key.currentCode, c.function);
+  }
+  ASSERT_TRUE(DLLFunctionManager::GetInstance()->WriteProfileData_K27(0));
+  const size_t table0 = layout::ProfileTableAddress(0);
+  std::vector<int> written;
+  std::vector<int> expected;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    written.push_back(keyboard_->Byte(table0 + 1 + i));
+    expected.push_back(cases[i].function);
+  }
+  EXPECT_EQ(written, expected);
   EXPECT_EQ(platform::inputhook::KeyboardHookCount(), 0);  // each dialog removed its hook
 }
 
