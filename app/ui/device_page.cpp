@@ -33,3 +33,15 @@ void DevicePage::RequestWrite(int writeKind) {
   m_pOwner->GetPaintManager().SendNotify(this, uikit::CDuiString(DeviceNotifyNames::Write[ModelIndex(m_model)]), 0,
                                          writeKind, true);
 }
+
+void DevicePage::SetVisible(bool visible) {
+  const bool was = IsVisible();
+  uikit::CContainerUI::SetVisible(visible);
+  if (!was && IsVisible()) OnShown();
+}
+
+void DevicePage::SetInternVisible(bool visible) {
+  const bool was = IsVisible();
+  uikit::CContainerUI::SetInternVisible(visible);
+  if (!was && IsVisible()) OnShown();
+}

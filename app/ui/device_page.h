@@ -49,6 +49,11 @@ class DevicePage : public uikit::CContainerUI, public uikit::INotifyUI, public u
   // window starts the write job when it arrives.
   void RequestWrite(int writeKind);
 
+  // A page that comes into view (its device chosen in the main window, or its slot shown) calls
+  // OnShown once it is visible.
+  void SetVisible(bool visible = true) override;
+  void SetInternVisible(bool visible = true) override;
+
   // Builds the page's own controls (its layout, its sub-pages and what it takes from them) once.
   // A page of the main window is built when the window asks (after its first paint, before the
   // start-up read: the pages are hidden until a device is read); any other page when it joins a
@@ -80,6 +85,8 @@ class DevicePage : public uikit::CContainerUI, public uikit::INotifyUI, public u
  protected:
   // The page's own set-up, run once by Build on the UI thread.
   virtual void BuildPage() {}
+  // Called on the UI thread when the page has come into view; the default does nothing.
+  virtual void OnShown() {}
 
   MainFrame* m_pOwner;
 

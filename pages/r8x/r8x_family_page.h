@@ -57,12 +57,6 @@ class R8xFamilyPage : public DevicePage {
   void BuildPage() override;
   uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override;
   void Notify(uikit::TNotifyUI& msg) override;
-  // A page that comes into view (its mouse chosen in the main window) redraws its pointer panel:
-  // the pointer settings are the desktop's, shared by every page, and another page may have
-  // changed them meanwhile. Nothing is applied or written.
-  void SetVisible(bool visible = true) override;
-  void SetInternVisible(bool visible = true) override;
-
   // ---- device side (job threads; ReadAllFromDevice also on the UI thread for an arrival) ----
   // Opens the mouse, reads it into the store, registers the change callback (R8X) and queues a
   // redraw. False when the mouse could not be opened or read; a damaged stored configuration is
@@ -92,6 +86,11 @@ class R8xFamilyPage : public DevicePage {
   uikit::CControlUI* FirePanelControl() const { return m_pFirePanelControl; }
 
  protected:
+  // A page that comes into view (its mouse chosen in the main window) redraws its pointer panel:
+  // the pointer settings are the desktop's, shared by every page, and another page may have
+  // changed them meanwhile. Nothing is applied or written.
+  void OnShown() override;
+
   // How a read treats a damaged stored configuration: the read of a page applies factory profile
   // 1; the reads inside an image application do not (they would nest without end).
   enum class DamagedData { kApplyFactoryProfile, kFail };

@@ -255,17 +255,8 @@ void R8xFamilyPage<Traits>::SetPanelEnabled(bool enabled) {
 }
 
 template <R8xFamilyTraits Traits>
-void R8xFamilyPage<Traits>::SetVisible(bool visible) {
-  const bool was = IsVisible();
-  DevicePage::SetVisible(visible);
-  if (!was && IsVisible() && m_iConnected == 1 && m_pManager != nullptr) ShowPointerSettings();
-}
-
-template <R8xFamilyTraits Traits>
-void R8xFamilyPage<Traits>::SetInternVisible(bool visible) {
-  const bool was = IsVisible();
-  DevicePage::SetInternVisible(visible);
-  if (!was && IsVisible() && m_iConnected == 1 && m_pManager != nullptr) ShowPointerSettings();
+void R8xFamilyPage<Traits>::OnShown() {
+  if (m_iConnected == 1 && m_pManager != nullptr) ShowPointerSettings();
 }
 
 template <R8xFamilyTraits Traits>

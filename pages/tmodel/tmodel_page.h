@@ -85,12 +85,6 @@ class TModelPage : public DevicePage {
   void BuildPage() override;
   uikit::CControlUI* CreateControl(const uikit::CDuiString& className) override;
   void Notify(uikit::TNotifyUI& msg) override;
-  // A page that comes into view (its device chosen in the main window) redraws its pointer panel:
-  // the pointer settings are the desktop's, shared by every page, and another page may have
-  // changed them meanwhile.
-  void SetVisible(bool visible = true) override;
-  void SetInternVisible(bool visible = true) override;
-
   // ---- device side (job threads) ----
   // Opens the mouse, reads it into the store, registers the change callback and queues a redraw.
   // False when the mouse could not be opened or read.
@@ -125,6 +119,11 @@ class TModelPage : public DevicePage {
   uikit::CControlUI* FirePanelControl() const { return m_pFirePanelControl; }
 
  protected:
+  // A page that comes into view (its device chosen in the main window) redraws its pointer panel:
+  // the pointer settings are the desktop's, shared by every page, and another page may have
+  // changed them meanwhile.
+  void OnShown() override;
+
   // ---- UI thread ----
   template <class T = uikit::CControlUI>
   T* Find(std::u16string_view name) const;

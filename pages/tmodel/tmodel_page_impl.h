@@ -278,17 +278,8 @@ void TModelPage<Traits>::EnablePanelAgain() {
 }
 
 template <class Traits>
-void TModelPage<Traits>::SetVisible(bool visible) {
-  const bool was = IsVisible();
-  DevicePage::SetVisible(visible);
-  if (!was && IsVisible() && m_iConnected == 1 && m_pManager != nullptr) ShowPointerSettings();
-}
-
-template <class Traits>
-void TModelPage<Traits>::SetInternVisible(bool visible) {
-  const bool was = IsVisible();
-  DevicePage::SetInternVisible(visible);
-  if (!was && IsVisible() && m_iConnected == 1 && m_pManager != nullptr) ShowPointerSettings();
+void TModelPage<Traits>::OnShown() {
+  if (m_iConnected == 1 && m_pManager != nullptr) ShowPointerSettings();
 }
 
 template <class Traits>
