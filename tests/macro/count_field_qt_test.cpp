@@ -242,6 +242,14 @@ TEST_F(CountFieldQt, ACountTypedForAMacroOfAKeptFileIsRefusedOnceWhenTheUserLeav
   LeaveField();
   EXPECT_EQ(boxes_, std::vector<std::u16string>{LanguageText(u"*642")});
   EXPECT_EQ(page_->Find(u"circle_edit")->GetText(), u"5");
+  // Clicked into again, the native field the user types into holds the kept count.
+  testsupport::ClickControl(widget_, page_->Find(u"circle_edit"));
+  auto* line = widget_->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->isVisible());
+  EXPECT_EQ(line->text(), QStringLiteral("5"));
+  LeaveField();
+  EXPECT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(Data(), five);
   macro_file_writer::Flush();
   EXPECT_FALSE(std::filesystem::exists(*file));
