@@ -219,15 +219,22 @@ void MacroFilePage::OnImportFile() {
     ShowText(kMacroFileTooLargeText);
     return;
   }
-  // A file that cannot be read leaves the list as it was.
-  if (chosen.outcome != ChosenMacroFile::Outcome::kRead) return;
+  // A file that cannot be read leaves the list as it was, and the user hears why.
+  if (chosen.outcome != ChosenMacroFile::Outcome::kRead) {
+    ShowText(kMacroFileUnreadableText);
+    return;
+  }
   if (chosen.namedMacros == 0) {
     ShowText(kNoMacroInFileText);
     return;
   }
   // The file's macros take the place of the list's.
   if (!MayAddMacros(0, chosen.namedMacros)) return;
-  if (!DataFileManager::GetInstance()->LoadMacroFile(traits_.model, path, true)) return;
+  // The file may have gone, or lost its read rights, since it was looked at: the list stays.
+  if (!DataFileManager::GetInstance()->LoadMacroFile(traits_.model, path, true)) {
+    ShowText(kMacroFileUnreadableText);
+    return;
+  }
   FillMacroNameList();
   SaveModelFile();
 }
@@ -244,9 +251,10 @@ void MacroFilePage::OnImportMacro() {
   FillMacroNameList();
   if (imported) {
     SaveModelFile();
-  } else {
-    ShowText(kNoMacroInFileText);
+    return;
   }
+  // Nothing was taken: a file that cannot be read is told apart from one too short for a macro.
+  ShowText(app::ReadFileHead(app::ToPath(path), 1).Read() ? kNoMacroInFileText : kMacroFileUnreadableText);
 }
 
 ChosenMacroFile CheckChosenMacroFile(std::u16string_view path, DeviceModel model) {

@@ -85,6 +85,8 @@ struct ChosenMacroFile {
 ChosenMacroFile CheckChosenMacroFile(std::u16string_view path, DeviceModel model);
 // The text that refuses a chosen file longer than the readers take.
 inline constexpr char16_t kMacroFileTooLargeText[] = u"*875";
+// The text that refuses a chosen file that cannot be read (missing, no regular file, no read rights).
+inline constexpr char16_t kMacroFileUnreadableText[] = u"*874";
 
 // The five model classes, as the device pages make them. Each keeps the page of its class
 // constructed last.

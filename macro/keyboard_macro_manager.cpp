@@ -93,8 +93,10 @@ bool Is(std::u16string_view a, std::u16string_view b) { return uikit::EqualsNoCa
 
 // True, with the reason shown over `owner`, when the keyboard's macro file is kept as it is (it
 // could not be read whole): none of its macros is changed, since a save would lose the rest.
+MacroAppend KeptFileCheck() { return CheckMacroEdit(MacroDataPath(u"\\", MarcoManger::kMacroFile)); }
+
 bool RefusedForKeptFile(uikit::HWND owner) {
-  const MacroAppend check = CheckMacroEdit(MacroDataPath(u"\\", MarcoManger::kMacroFile));
+  const MacroAppend check = KeptFileCheck();
   if (check == MacroAppend::kAllowed) return false;
   (new WarrningMessage(owner, LanguageText(std::u16string(MacroAppendRefusalText(check)))))->ShowMessage();
   return true;
@@ -354,17 +356,24 @@ void MarcoManger::OnImportMacros() {
     ShowText(kMacroFileTooLargeText);
     return;
   }
-  // A file that cannot be read leaves the list as it was.
-  if (chosen.outcome != ChosenMacroFile::Outcome::kRead) return;
+  // A file that cannot be read leaves the list as it was, and the user hears why.
+  if (chosen.outcome != ChosenMacroFile::Outcome::kRead) {
+    ShowText(kMacroFileUnreadableText);
+    return;
+  }
   if (chosen.namedMacros == 0) {
     ShowText(kNoMacroInFileText);
     return;
   }
-  // The earlier items live on while key assignments hold them.
-  const bool imported = DataFileManager::GetInstance()->LoadKeyboardMacroFile(path);
+  // The earlier items live on while key assignments hold them. The file may have gone, or lost its
+  // read rights, since it was looked at: the list stays then.
+  if (!DataFileManager::GetInstance()->LoadKeyboardMacroFile(path)) {
+    ShowText(kMacroFileUnreadableText);
+    return;
+  }
   FillMacroNameList();
   // The imported macros are kept like every other change.
-  if (imported) SaveKeyboardMacroFile(kMacroFile, true);
+  SaveKeyboardMacroFile(kMacroFile, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -484,9 +493,15 @@ void MarcoManger::StoreTypedCount(uikit::CControlUI* edit, bool leaving) {
   // which has emptied the step list already (leaving the field is part of its start).
   const int index = SelectedMacro();
   if (index < 0 || loopMode_ != 0 || RecordState() != 0 || recordingMacro_) return;
-  if (RefusedForKeptFile(GetHWND())) {
+  // The keyboard's macro file kept as it is (it could not be read whole) takes no change: the digits
+  // being typed are no count yet, so nothing is said while the user types; the count the user
+  // leaves the field with is refused once, and the window shows what the macro holds again.
+  if (const MacroAppend kept = KeptFileCheck(); kept != MacroAppend::kAllowed) {
+    if (!leaving) return;
+    const bool otherCount = ParseNumber(edit->GetText()) != ParseNumber(shownCount_);
     edit->SetText(shownCount_);
     DecodeMacroSteps(index);
+    if (otherCount) ShowText(MacroAppendRefusalText(kept));
     return;
   }
   const MacroItemPtr item = MacroAt(index);

@@ -50,13 +50,16 @@ int ClickDelayMs(const MacroModelTraits& traits) { return HeldDelayMs(traits, 50
 
 // True, with the reason shown, when the file that holds `ref`'s macro is kept as it is (it could
 // not be read whole): none of its macros is changed, since a save would lose the rest.
+MacroAppend KeptFileCheck(const MacroModelTraits& traits, const MacroRef& ref) {
+  // A file page's macros live in the model's list file, a folder page's in a file of its folder.
+  return CheckMacroEdit(ref.fileKey.empty()
+                            ? MacroDataPath(u"\\", traits.macroListFile)
+                            : MacroDataPath(u"\\" + std::u16string(traits.macroFolder) + u"\\", ref.fileKey));
+}
+
 bool RefusedForKeptFile(MacroPage& page, const std::optional<MacroRef>& ref) {
   if (!ref) return false;
-  const MacroModelTraits& traits = page.Traits();
-  // A file page's macros live in the model's list file, a folder page's in a file of its folder.
-  const MacroAppend check = CheckMacroEdit(
-      ref->fileKey.empty() ? MacroDataPath(u"\\", traits.macroListFile)
-                           : MacroDataPath(u"\\" + std::u16string(traits.macroFolder) + u"\\", ref->fileKey));
+  const MacroAppend check = KeptFileCheck(page.Traits(), *ref);
   if (check == MacroAppend::kAllowed) return false;
   page.ShowText(MacroAppendRefusalText(check));
   return true;
@@ -435,17 +438,21 @@ void MacroPage::OnCountFieldEdit(uikit::CControlUI* edit, bool leaving) {
   // which has emptied the step list already (leaving the field is part of its start).
   std::optional<MacroRef> ref = SelectedMacro();
   if (!ref || m_iLoopMode != 0 || RecordState() != 0 || recordingMacro_) return;
-  if (!IsDamaged(*ref)) {
+  // A macro of a file kept as it is (it could not be read whole) takes no change; a damaged macro
+  // keeps its stored bytes until it is given new steps: a count alone would replace them with an
+  // empty macro.
+  const MacroAppend kept = KeptFileCheck(traits_, *ref);
+  if (kept == MacroAppend::kAllowed && !IsDamaged(*ref)) {
     if (holdsCount) StoreSteps(*ref);
     return;
   }
-  // A damaged macro keeps its stored bytes until it is given new steps: a count alone would
-  // replace them with an empty macro. The digits being typed are no count yet; the one the user
-  // leaves the field with is refused once, and the field shows the macro's count again.
+  // The digits being typed are no count yet; the one the user leaves the field with is refused
+  // once, and the field shows the macro's count again.
   if (!leaving || edit->GetText() == shownCount_) return;
   const bool otherCount = ParseNumber(edit->GetText()) != ParseNumber(shownCount_);
   edit->SetText(shownCount_);
-  if (otherCount) ShowText(kUnreadableStepsText);
+  if (!otherCount) return;
+  ShowText(kept != MacroAppend::kAllowed ? MacroAppendRefusalText(kept) : std::u16string_view(kUnreadableStepsText));
 }
 
 // ---------------------------------------------------------------------------------------------

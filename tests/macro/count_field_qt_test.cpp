@@ -2,7 +2,8 @@
 // into as the user does: select the number, Backspace, type the new one, click elsewhere. The field
 // never turns empty into "1" under the user's fingers, and the macro gets the count typed. The loop
 // options clicked as the user does: one refused is told and shows the page's option again; a count
-// typed for a damaged macro is refused once, when the user leaves the field.
+// typed for a damaged macro, or for a macro of a file kept as it is, is refused once, when the user
+// leaves the field.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/macros/data_file_manager.h"
+#include "app/macros/macro_file.h"
 #include "app/macros/macro_file_writer.h"
 #include "app/stores/language_text.h"
 #include "app/stores/program_paths.h"
@@ -42,6 +44,7 @@ class CountFieldQt : public testsupport::QtAppTest {
       delete window_;
     }
     macro_file_writer::Flush();
+    ForgetUnreadableMacroFilesForTest();
     MacroFileListOf(DeviceModel::R8X_Driver).Set({});
     MacroDataRoot.Set({});
     QtAppTest::TearDown();
@@ -213,6 +216,43 @@ TEST_F(CountFieldQt, ACountTypedForADamagedMacroIsRefusedOnceWhenTheUserLeavesTh
   EXPECT_EQ(Data(), five);
   EXPECT_EQ(damaged->undecodable, undecodable);
   EXPECT_TRUE(damaged->data.empty());
+}
+
+// A count typed for a macro of a file kept as it is (it could not be read whole): no box while the
+// user types and nothing stored; one box when the user leaves the field, which shows the macro's
+// count again.
+TEST_F(CountFieldQt, ACountTypedForAMacroOfAKeptFileIsRefusedOnceWhenTheUserLeavesTheField) {
+  const macro::MacroModelTraits& driver = macro::MacroTraitsOf(DeviceModel::R8X_Driver);
+  const std::vector<macro::MacroStep> steps{{macro::kKeyPress, 0x04}, {macro::kKeyRelease, 0x04}};
+  const std::vector<uint8_t> five = *macro::EncodeMacroSteps(driver, steps, {0, 1, 5});
+  const std::optional<std::filesystem::path> file = MacroDataPath(u"\\", driver.macroListFile);
+  ASSERT_TRUE(file);
+  NoteLongerMacroFile(*file, true);
+  Open(five);
+  auto* names = dynamic_cast<uikit::CListUI*>(page_->Find(u"Marco_Info_list"));
+  names->SelectItem(0);
+  testsupport::DrainQtEvents();
+  ASSERT_EQ(page_->Find(u"circle_edit")->GetText(), u"5");
+  AnswerMessageBoxes();
+
+  EXPECT_EQ(Retype(u"circle_edit", QStringLiteral("12")), QString());
+  testsupport::DrainQtEvents();
+  EXPECT_EQ(page_->Find(u"circle_edit")->GetText(), u"12");
+  EXPECT_TRUE(boxes_.empty());
+  LeaveField();
+  EXPECT_EQ(boxes_, std::vector<std::u16string>{LanguageText(u"*642")});
+  EXPECT_EQ(page_->Find(u"circle_edit")->GetText(), u"5");
+  // Clicked into again, the native field the user types into holds the kept count.
+  testsupport::ClickControl(widget_, page_->Find(u"circle_edit"));
+  auto* line = widget_->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->isVisible());
+  EXPECT_EQ(line->text(), QStringLiteral("5"));
+  LeaveField();
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(Data(), five);
+  macro_file_writer::Flush();
+  EXPECT_FALSE(std::filesystem::exists(*file));
 }
 
 }  // namespace

@@ -230,11 +230,14 @@ TEST_F(FilePageTest, ImportReplacesTheListOrAddsOneMacro) {
   fileAnswer_.clear();
   Menu(u"Marco_Info_list", u"menu_Name_Import");
   EXPECT_EQ(NameRows().size(), 2u);
-  // A file that cannot be read leaves the list as it was.
+  EXPECT_TRUE(messages_.empty());
+  // A file that cannot be read leaves the list as it was, and says so.
   fileAnswer_ = apptest::U16(root_ / "missing.hex");
   Menu(u"Marco_Info_list", u"menu_Name_Import");
+  Menu(u"Marco_Info_list", u"menu_Name_Import_Single");
   EXPECT_EQ(NameRows(), (std::vector<std::u16string>{u"A", u"C"}));
-  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(FileBytes(), expected);
+  EXPECT_EQ(messages_, std::vector<std::u16string>(2, u"[*874]"));
 }
 
 TEST_F(FilePageTest, AFileWithoutANamedMacroIsRefusedAndChangesNothing) {
@@ -306,7 +309,7 @@ TEST_F(FilePageTest, AnImportInPlaceOfTheListTakesAFileUpToTheReadBoundAndRefuse
 }
 
 // A strange file chosen for the import in place of the list changes nothing and never blocks: a
-// huge one is refused as too large, the others are not read.
+// huge one is refused as too large, the others as a file that could not be read.
 TEST_F(FilePageTest, AStrangeFileChosenForAnImportInPlaceOfTheListChangesNothing) {
   Open(DeviceModel::T402, {Item(u"Mine", {0x00})});
   const Bytes record = Record(u"One", {0x82, 0x04, 0xFC, 0x00});
@@ -343,7 +346,13 @@ TEST_F(FilePageTest, AStrangeFileChosenForAnImportInPlaceOfTheListChangesNothing
     }
     fileAnswer_ = apptest::U16(chosen);
     Menu(u"Marco_Info_list", u"menu_Name_Import");
-    EXPECT_EQ(messages_, huge ? std::vector<std::u16string>{u"[*875]"} : std::vector<std::u16string>{});
+    EXPECT_EQ(messages_, std::vector<std::u16string>{huge ? u"[*875]" : u"[*874]"});
+    // One macro from it: a huge file gives its first record, the others cannot be read.
+    if (!huge) {
+      messages_.clear();
+      Menu(u"Marco_Info_list", u"menu_Name_Import_Single");
+      EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*874]"});
+    }
     EXPECT_EQ(NameRows(), std::vector<std::u16string>{u"Mine"});
     EXPECT_EQ(Macros().size(), 1u);
     EXPECT_FALSE(fs::exists(ModelFile()));
@@ -606,7 +615,11 @@ TEST_F(FilePageTest, AFileLongerThanTheReadersTakeIsShownButNeverChanged) {
        }},
       {"insert a delay", [&] { Insert(2); }},
       {"loop without end", [&] { Click(u"circle_all"); }},
-      {"a repeat count typed", [&] { TypeInto(u"circle_edit", u"7"); }},
+      {"a repeat count typed and left",
+       [&] {
+         TypeInto(u"circle_edit", u"7");
+         Leave(u"circle_edit");
+       }},
       {"start recording", [&] { Click(u"recordButton"); }},
   };
   for (const Case& c : cases) {
@@ -627,6 +640,29 @@ TEST_F(FilePageTest, AFileLongerThanTheReadersTakeIsShownButNeverChanged) {
     EXPECT_EQ(list[0]->name, u"m0");
     EXPECT_EQ(list[0]->data, steps);
   }
+  // A count is no count while it is typed: nothing is said or stored key by key. The count the
+  // user leaves the field with is refused once, and the field shows the kept count again; left as
+  // shown, or typed back to it, there is nothing to refuse; emptied and left, the 1 it gets is.
+  messages_.clear();
+  for (const char16_t* typed : {u"", u"3", u"30"}) TypeInto(u"circle_edit", typed);
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"30");
+  EXPECT_TRUE(messages_.empty());
+  Leave(u"circle_edit");
+  EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*642]"});
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"2");
+  Leave(u"circle_edit");
+  TypeInto(u"circle_edit", u"");
+  TypeInto(u"circle_edit", u"2");
+  Leave(u"circle_edit");
+  EXPECT_EQ(messages_.size(), 1u);
+  TypeInto(u"circle_edit", u"");
+  Leave(u"circle_edit");
+  EXPECT_EQ(messages_, std::vector<std::u16string>(2, u"[*642]"));
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"2");
+  EXPECT_EQ(Macros()[0]->data, steps);
+  SettleSaves();
+  EXPECT_EQ(FileBytes(), longer);
+
   // A macro without a loop step keeps its option too (the step bytes would not bring it back).
   const Bytes once = {0x82, 0x04, 0x02, 0x04, 0xFC, 0x00};
   longer.erase(longer.begin() + 240, longer.begin() + 480);

@@ -99,7 +99,11 @@ TEST_F(KeyboardKeepingTest, AFileLongerThanTheReadersTakeIsShownButNeverChanged)
        }},
       {"insert a delay", [&] { Insert(2); }},
       {"a loop option", [&] { Click(u"circle_stop"); }},
-      {"a repeat count typed", [&] { TypeInto(u"circle_edit", u"7"); }},
+      {"a repeat count typed and left",
+       [&] {
+         TypeInto(u"circle_edit", u"7");
+         Leave(u"circle_edit");
+       }},
       {"start recording", [&] { Click(u"recordButton"); }},
   };
   for (const Case& c : cases) {
@@ -118,6 +122,30 @@ TEST_F(KeyboardKeepingTest, AFileLongerThanTheReadersTakeIsShownButNeverChanged)
     EXPECT_EQ(Macros()[0]->name, u"m0");
     EXPECT_EQ(Data(0), kept);
   }
+  EXPECT_EQ(FileBytes(), longer);
+
+  // A count is no count while it is typed: nothing is said or stored key by key. The count the
+  // user leaves the field with is refused once, and the field shows the kept count again; left as
+  // shown, or typed back to it, there is nothing to refuse; emptied and left, the 1 it gets is.
+  ASSERT_EQ(count, u"2");
+  messages_.clear();
+  for (const char16_t* typed : {u"", u"3", u"30"}) TypeInto(u"circle_edit", typed);
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"30");
+  EXPECT_TRUE(messages_.empty());
+  Leave(u"circle_edit");
+  EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*642]"});
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"2");
+  Leave(u"circle_edit");
+  TypeInto(u"circle_edit", u"");
+  TypeInto(u"circle_edit", u"2");
+  Leave(u"circle_edit");
+  EXPECT_EQ(messages_.size(), 1u);
+  TypeInto(u"circle_edit", u"");
+  Leave(u"circle_edit");
+  EXPECT_EQ(messages_, std::vector<std::u16string>(2, u"[*642]"));
+  EXPECT_EQ(Find(u"circle_edit")->GetText(), u"2");
+  EXPECT_EQ(Shown(), shown);
+  EXPECT_EQ(Data(0), kept);
   EXPECT_EQ(FileBytes(), longer);
 }
 

@@ -8,6 +8,7 @@
 #include "app/keys/key_codes.h"
 #include "app/macros/macro_file.h"
 #include "keyboard_manager_fixture.h"
+#include "tests/common/strange_files.h"
 #include "uikit/button.h"
 #include "writer_gate.h"
 
@@ -223,9 +224,12 @@ TEST_F(KeyboardManagerTest, ExportAndImportTheWholeListAndKeepTheImport) {
   EXPECT_EQ(FileBytes(), Records({{u"Fire", {0x81, kB, 0x06}}, {u"Walk", {0x82, 0x01, 0x06}}}));
   EXPECT_EQ(StepList()->GetCount(), 3);  // the step list is not touched
 
-  // A file that cannot be read, and a cancelled chooser, change nothing.
+  // A file that cannot be read, and a cancelled chooser, change nothing; the first says so.
+  messages_.clear();
   fileAnswer_ = apptest::U16(root_ / "missing.hex");
   Menu(u"listex", u"menu_Name_Import");
+  EXPECT_EQ(messages_, std::vector<std::u16string>{u"[*874]"});
+  messages_.clear();
   fileAnswer_.clear();
   Menu(u"listex", u"menu_Name_Import");
   Menu(u"listex", u"menu_Name_Export");
@@ -252,6 +256,37 @@ TEST_F(KeyboardManagerTest, ExportAndImportTheWholeListAndKeepTheImport) {
   EXPECT_EQ(Macros().size(), 2u);
   EXPECT_EQ(FileBytes(), before);
   EXPECT_EQ(messages_, std::vector<std::u16string>(2, u"[*622]"));
+}
+
+// A strange file chosen for the import changes nothing and is told: a huge one is refused as too
+// large, the others as a file that could not be read.
+TEST_F(KeyboardManagerTest, AStrangeFileChosenForAnImportIsToldAndChangesNothing) {
+  Open({MakeMacroItem(u"Mine", ExampleField())});
+  const Bytes record = Records({{u"One", {0x81, kB, 0x06}}});
+  int row = 0;
+  for (const auto& c : strangefiles::AllKinds()) {
+    SCOPED_TRACE(c.label);
+    messages_.clear();
+    const fs::path chosen = root_ / ("strange" + std::to_string(row++) + ".hex");
+    const std::string cannot =
+        strangefiles::Make(c.kind, chosen, std::string(reinterpret_cast<const char*>(record.data()), record.size()));
+    if (!cannot.empty()) {
+      ADD_FAILURE() << "cannot set up: " << cannot;
+      continue;
+    }
+    strangefiles::WithoutFileOverride asUser;
+    if (c.kind == strangefiles::Kind::Unreadable && !strangefiles::ModesHold(chosen)) {
+      std::printf("[  SKIPPED ] %s: file modes do not hold for this process\n", c.label);
+      continue;
+    }
+    fileAnswer_ = apptest::U16(chosen);
+    Menu(u"listex", u"menu_Name_Import");
+    EXPECT_EQ(messages_, std::vector<std::u16string>{c.kind == strangefiles::Kind::HugeSparse ? u"[*875]" : u"[*874]"});
+    EXPECT_EQ(NameRows(), std::vector<std::u16string>{u"Mine"});
+    ASSERT_EQ(Macros().size(), 1u);
+    EXPECT_EQ(Data(0), ExampleField());
+    EXPECT_TRUE(FileBytes().empty());
+  }
 }
 
 // The import takes a file exactly as long as the readers take (204800 bytes: 1163 records and a

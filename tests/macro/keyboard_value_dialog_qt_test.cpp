@@ -2,8 +2,8 @@
 // tool window of the main window that leaves it usable and comes forward when opened again; what
 // the user types into the dialog's native line edit is held to the name length and the number and
 // move ranges, and OK hands it to the caller. The manager's count field typed into as the user
-// does: a count is stored once the field holds one, and one that cannot be stored is refused when
-// the user leaves the field.
+// does: a count is stored once the field holds one, and one that cannot be stored (a macro that
+// does not decode whole, a macro file kept as it is) is refused when the user leaves the field.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/macros/data_file_manager.h"
+#include "app/macros/macro_file.h"
 #include "app/macros/macro_file_writer.h"
 #include "app/stores/language_text.h"
 #include "app/stores/program_paths.h"
@@ -282,6 +283,71 @@ TEST_F(KeyboardMarcoEditQt, ACountForAMacroThatDoesNotDecodeWholeIsRefusedOnceWh
   main->DestroyWindow();
   delete main;
   macro_file_writer::Flush();
+  KeyboardMacroList.Set({});
+  MacroDataRoot.Set({});
+}
+
+// A count typed for a macro of a file kept as it is (it could not be read whole): no box while the
+// user types and nothing stored; one box when the user leaves the field, which shows the macro's
+// count again.
+TEST_F(KeyboardMarcoEditQt, ACountForAMacroOfAKeptFileIsRefusedOnceWhenTheUserLeavesTheField) {
+  const std::filesystem::path root = std::filesystem::path(HALBERD_TEST_TMP_DIR) / "KeyboardCountKeptQt";
+  std::filesystem::remove_all(root);
+  ASSERT_TRUE(InitMacroDataRoot(root / "Corvane_MacroBin"));
+  const std::optional<std::filesystem::path> file = MacroDataPath(u"\\", macro::MarcoManger::kMacroFile);
+  ASSERT_TRUE(file);
+  NoteLongerMacroFile(*file, true);
+  const std::vector<uint8_t> five = {0x05, 0x04, 0x81, 0x04, 0x01, 0x04, 0x06};
+  KeyboardMacroList.Set({MakeMacroItem(u"Five", five)});
+  auto* main = new MainWindowStandIn();
+  ASSERT_NE(main->Create(nullptr, u"main", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1300, 820), nullptr);
+  macro::MarcoManger* manager = macro::MarcoManger::Open(main->GetHWND());
+  ASSERT_NE(manager, nullptr);
+  testsupport::DrainQtEvents();
+  QWidget* widget = app_->Backend().WidgetOf(manager->GetHWND());
+  ASSERT_NE(widget, nullptr);
+  manager->NameList()->SelectItem(0);
+  testsupport::DrainQtEvents();
+  ASSERT_EQ(manager->Find(u"circle_edit")->GetText(), u"5");
+
+  // Every message box that shows is read and closed with its OK button.
+  std::vector<std::u16string> boxes;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    uikit::CWindowWnd* box = uikit::WindowFromHandle(uikit::FindWindowByClass(u"MessageBox"));
+    if (box == nullptr) return;
+    QWidget* boxWidget = app_->Backend().WidgetOf(box->GetHWND());
+    if (boxWidget == nullptr || !boxWidget->isVisible()) return;
+    boxes.push_back(box->GetPaintManager()->FindControl(u"label_display")->GetText());
+    testsupport::ClickControl(boxWidget, box->GetPaintManager()->FindControl(u"btn_ok"));
+  });
+  answer.start(5);
+
+  testsupport::ClickControl(widget, manager->Find(u"circle_edit"));
+  auto* line = widget->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  line->selectAll();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(line, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(line, &release);
+  testsupport::TypeIntoLineEdit(widget, QStringLiteral("12"));
+  testsupport::DrainQtEvents();
+  EXPECT_EQ(manager->Find(u"circle_edit")->GetText(), u"12");
+  EXPECT_TRUE(boxes.empty());
+  testsupport::ClickControl(widget, manager->StepList());
+  testsupport::DrainQtEvents();
+  answer.stop();
+  EXPECT_EQ(boxes, std::vector<std::u16string>{LanguageText(u"*642")});
+  EXPECT_EQ(manager->Find(u"circle_edit")->GetText(), u"5");
+  EXPECT_EQ(KeyboardMacroList.Copy()[0]->data, five);
+  macro_file_writer::Flush();
+  EXPECT_FALSE(std::filesystem::exists(*file));
+
+  main->DestroyWindow();
+  delete main;
+  macro_file_writer::Flush();
+  ForgetUnreadableMacroFilesForTest();
   KeyboardMacroList.Set({});
   MacroDataRoot.Set({});
 }
