@@ -235,6 +235,7 @@ TEST_F(FolderKeepingTest, AFileLongerThanTheReadersTakeKeepsItsMacrosAsTheyAre) 
        [&] {
          Find(u"circle_edit")->SetText(u"7");
          Send(u"circle_edit", u"textchanged");
+         Send(u"circle_edit", u"killfocus");
        }},
       {"start recording", [&] { Click(u"recordButton"); }},
   };

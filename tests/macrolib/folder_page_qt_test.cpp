@@ -231,12 +231,13 @@ TEST_F(FolderPageQt, ACountTypedForAMacroOfALongerFileIsRefusedAndTheFieldShowsT
   MouseAt(widget, count, Qt::LeftButton);
   testsupport::TypeIntoLineEdit(widget, QStringLiteral("7"));
   testsupport::DrainQtEvents();
+  // While typed, the count is no count yet: no box, and the field holds what was typed.
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(count->GetText(), u"27");
+  MouseAt(widget, window_->page->StepList(), Qt::LeftButton);
+  testsupport::DrainQtEvents();
   EXPECT_EQ(boxes, std::vector<std::u16string>{LanguageText(u"*642")});
   EXPECT_EQ(count->GetText(), u"2");
-  // The native field the user typed into shows it too.
-  auto* line = widget->findChild<QLineEdit*>();
-  ASSERT_NE(line, nullptr);
-  EXPECT_EQ(line->text(), QStringLiteral("2"));
   EXPECT_EQ(MacroFolderStore_T417.Copy().at(u"Old.hex")[0]->data, steps);
   answer.stop();
   window_->DestroyWindow();
