@@ -214,18 +214,10 @@ void MacroFilePage::OnImportFile() {
   if (path.empty()) return;
   // The file's macros replace the list: a file without any (a wrong choice) would empty it, and
   // of one longer than the readers take only the first records would come.
+  // A file refused leaves the list as it was, and the user hears why.
   const ChosenMacroFile chosen = CheckChosenMacroFile(path, traits_.model);
-  if (chosen.outcome == ChosenMacroFile::Outcome::kTooLarge) {
-    ShowText(kMacroFileTooLargeText);
-    return;
-  }
-  // A file that cannot be read leaves the list as it was, and the user hears why.
-  if (chosen.outcome != ChosenMacroFile::Outcome::kRead) {
-    ShowText(kMacroFileUnreadableText);
-    return;
-  }
-  if (chosen.namedMacros == 0) {
-    ShowText(kNoMacroInFileText);
+  if (const std::u16string_view refusal = chosen.Refusal(); !refusal.empty()) {
+    ShowText(refusal);
     return;
   }
   // The file's macros take the place of the list's.
@@ -255,6 +247,18 @@ void MacroFilePage::OnImportMacro() {
   }
   // Nothing was taken: a file that cannot be read is told apart from one too short for a macro.
   ShowText(app::ReadFileHead(app::ToPath(path), 1).Read() ? kNoMacroInFileText : kMacroFileUnreadableText);
+}
+
+std::u16string_view ChosenMacroFile::Refusal() const {
+  switch (outcome) {
+    case Outcome::kTooLarge:
+      return kMacroFileTooLargeText;
+    case Outcome::kUnreadable:
+      return kMacroFileUnreadableText;
+    case Outcome::kRead:
+      break;
+  }
+  return namedMacros == 0 ? std::u16string_view(kNoMacroInFileText) : std::u16string_view();
 }
 
 ChosenMacroFile CheckChosenMacroFile(std::u16string_view path, DeviceModel model) {

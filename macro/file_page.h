@@ -81,6 +81,9 @@ struct ChosenMacroFile {
   };
   Outcome outcome = Outcome::kUnreadable;
   std::size_t namedMacros = 0;
+  // The text that tells the user why the import is refused: too large (*875), unreadable (*874),
+  // no named macro (*622); empty when the file may take the list's place.
+  std::u16string_view Refusal() const;
 };
 ChosenMacroFile CheckChosenMacroFile(std::u16string_view path, DeviceModel model);
 // The text that refuses a chosen file longer than the readers take.

@@ -39,7 +39,6 @@ constexpr char16_t kUnreadableStepsEditText[] = u"*627";
 // A step command with no macro selected (shared with the mouse pages).
 constexpr char16_t kSelectMacroForStepsText[] = u"*646";
 // An import that finds no macro in the chosen file.
-constexpr char16_t kNoMacroInFileText[] = u"*622";
 constexpr char16_t kStartRecordingText[] = u"*042";
 constexpr char16_t kStopRecordingText[] = u"*043";
 // Start Recording with no macro selected; a typed name that is refused (shared with the mouse pages).
@@ -351,18 +350,9 @@ void MarcoManger::OnImportMacros() {
   if (path.empty()) return;
   // The file's macros replace the list: a file without any (a wrong choice) would empty it, and
   // of one longer than the readers take only the first records would come.
-  const ChosenMacroFile chosen = CheckChosenMacroFile(path, DeviceModel::K27);
-  if (chosen.outcome == ChosenMacroFile::Outcome::kTooLarge) {
-    ShowText(kMacroFileTooLargeText);
-    return;
-  }
-  // A file that cannot be read leaves the list as it was, and the user hears why.
-  if (chosen.outcome != ChosenMacroFile::Outcome::kRead) {
-    ShowText(kMacroFileUnreadableText);
-    return;
-  }
-  if (chosen.namedMacros == 0) {
-    ShowText(kNoMacroInFileText);
+  // A file refused leaves the list as it was, and the user hears why.
+  if (const std::u16string_view refusal = CheckChosenMacroFile(path, DeviceModel::K27).Refusal(); !refusal.empty()) {
+    ShowText(refusal);
     return;
   }
   // The earlier items live on while key assignments hold them. The file may have gone, or lost its
@@ -456,6 +446,14 @@ void MarcoManger::StoreSteps(int index) {
   if (EncodeMacroSteps(index)) SaveKeyboardMacroFile(kMacroFile, true);
 }
 
+KeyboardLoopChange MarcoManger::ApplyLoopHeader(int index) {
+  const MacroItemPtr item = MacroAt(index);
+  std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
+  KeyboardLoopChange change = ChangeKeyboardLoop(item->data, CurrentLoop());
+  if (change.result == KeyboardLoopChange::kChanged) item->data = change.bytes;
+  return change;
+}
+
 void MarcoManger::StoreLoopChange(int before) {
   // The window shows the selected macro's loop option: a change is that macro's change, saved at
   // once. Only the macro's header changes: its steps stay byte for byte as they are stored.
@@ -468,13 +466,7 @@ void MarcoManger::StoreLoopChange(int before) {
     ShowLoopOption();
     return;
   }
-  const MacroItemPtr item = MacroAt(index);
-  KeyboardLoopChange change;
-  {
-    std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
-    change = ChangeKeyboardLoop(item->data, CurrentLoop());
-    if (change.result == KeyboardLoopChange::kChanged) item->data = change.bytes;
-  }
+  const KeyboardLoopChange change = ApplyLoopHeader(index);
   if (change.result == KeyboardLoopChange::kChanged) {
     if (const uikit::CControlUI* count = Find(u"circle_edit")) shownCount_ = count->GetText();
     SaveKeyboardMacroFile(kMacroFile, true);
@@ -504,13 +496,7 @@ void MarcoManger::StoreTypedCount(uikit::CControlUI* edit, bool leaving) {
     if (otherCount) ShowText(MacroAppendRefusalText(kept));
     return;
   }
-  const MacroItemPtr item = MacroAt(index);
-  KeyboardLoopChange change;
-  {
-    std::lock_guard<std::recursive_mutex> lock(StoreMutex(DeviceModel::K27));
-    change = ChangeKeyboardLoop(item->data, CurrentLoop());
-    if (change.result == KeyboardLoopChange::kChanged) item->data = change.bytes;
-  }
+  const KeyboardLoopChange change = ApplyLoopHeader(index);
   if (change.result == KeyboardLoopChange::kChanged) {
     shownCount_ = edit->GetText();
     SaveKeyboardMacroFile(kMacroFile, true);

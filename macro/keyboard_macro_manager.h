@@ -144,6 +144,9 @@ class MarcoManger final : public uikit::WindowImplBase, private RecordingTarget 
   // Shows the language text `id` in the window's message box.
   void ShowText(std::u16string_view id);
   void ShowLoopOption();
+  // Puts the window's loop settings into the header of macro `index`: its steps stay byte for
+  // byte as they are stored. Changes the macro only when the result is kChanged.
+  KeyboardLoopChange ApplyLoopHeader(int index);
   // Stores a loop option changed from `before` in the selected macro, or takes it back with a
   // message when the macro's steps would not fit under it.
   void StoreLoopChange(int before);
