@@ -3,6 +3,7 @@
 #include "app/ui/program.h"
 
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -266,13 +267,23 @@ TEST_F(ProgramTest, FoldersOthersMayWriteToAreTraced) {
   std::filesystem::create_directories(data);
   ::chmod(data.c_str(), 0777);
   ::chmod((root_ / "data").c_str(), 0775);
+  // A folder its group may write to is the user's alone when that group is the user's private
+  // group: give it a group of no entry, which counts as shared (only root may).
+  const bool shared = ::geteuid() == 0;
+  if (shared) {
+    gid_t noEntry = 54321;
+    while (::getgrgid(noEntry) != nullptr) ++noEntry;
+    ASSERT_EQ(::chown((root_ / "data").c_str(), static_cast<uid_t>(-1), noEntry), 0);
+  }
   platform::TraceCapture trace;
   RecordingSteps steps(log_, services_, *host_);
   steps.TidyUserFolders();
   EXPECT_THAT(trace.Text(), ::testing::HasSubstr("warning: the folder " + data.string() +
                                                  " can be written by other users (mode 0777)"));
-  EXPECT_THAT(trace.Text(), ::testing::HasSubstr("warning: the folder " + (root_ / "data").string() +
-                                                 " can be written by other users (mode 0775)"));
+  if (shared) {
+    EXPECT_THAT(trace.Text(), ::testing::HasSubstr("warning: the folder " + (root_ / "data").string() +
+                                                   " can be written by other users (mode 0775)"));
+  }
   ::chmod(data.c_str(), 0700);
   ::chmod((root_ / "data").c_str(), 0700);
   platform::TraceCapture quiet;
