@@ -83,6 +83,7 @@ std::string LockFolder() { return paths::UserDataFolder(); }
 // with no member at all (such groups serve setgid programs, not a user). The classic calls share
 // their buffers and the walk through the password database: this runs in the program's first
 // step, before any other thread looks up users.
+// NOLINTBEGIN(concurrency-mt-unsafe): see above; the _r forms would still share setpwent's cursor.
 bool GroupIsTheUsersAlone(gid_t gid, uid_t uid) {
   const struct passwd* owner = ::getpwuid(uid);
   if (owner == nullptr) return false;
@@ -107,6 +108,7 @@ bool GroupIsTheUsersAlone(gid_t gid, uid_t uid) {
   ::endpwent();
   return hasMember && !hasOtherMember;
 }
+// NOLINTEND(concurrency-mt-unsafe)
 
 std::string CheckLockFolder(const std::string& folder) {
   if (folder.empty()) {
