@@ -86,7 +86,23 @@ TEST(CrashDump, AFaultIsReportedWithItsAddress) {
   EXPECT_NE(dump.find("address: 0x0000000000000010\n"), std::string::npos) << dump;
 }
 
+// ThreadSanitizer takes every signal first and hands it on later from its own frames: on a stack
+// that has overflowed that hand-over itself may fail, so the program's handler runs in some runs
+// and not in others. The overflow is checked in the other builds (AddressSanitizer, release).
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define HALBERD_CRASH_TEST_UNDER_TSAN 1
+#endif
+#endif
+#ifdef HALBERD_CRASH_TEST_UNDER_TSAN
+#define SKIP_STACK_OVERFLOW_UNDER_TSAN() \
+  GTEST_SKIP() << "ThreadSanitizer does not reliably hand on a signal raised on an overflowed stack"
+#else
+#define SKIP_STACK_OVERFLOW_UNDER_TSAN() (void)0
+#endif
+
 TEST(CrashDump, AStackOverflowIsReportedFromTheAlternateStack) {
+  SKIP_STACK_OVERFLOW_UNDER_TSAN();
   ScratchFolder dir;
   const int status = CrashChild(dir.path(), [] { Recurse(0); });
   EXPECT_TRUE(KilledBy(status, SIGSEGV)) << status;
@@ -96,6 +112,7 @@ TEST(CrashDump, AStackOverflowIsReportedFromTheAlternateStack) {
 // Every thread of the program gets its own alternate signal stack: a stack overflow on a job or
 // watcher thread is reported like one on the main thread.
 TEST(CrashDump, AStackOverflowOnAProgramThreadIsReported) {
+  SKIP_STACK_OVERFLOW_UNDER_TSAN();
   ScratchFolder dir;
   const int status = CrashChild(dir.path(), [] { platform::StartThread([] { Recurse(0); }).join(); });
   EXPECT_TRUE(KilledBy(status, SIGSEGV)) << status;

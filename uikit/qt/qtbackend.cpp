@@ -19,6 +19,9 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
+#include <mutex>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/memory.h"
@@ -595,6 +598,31 @@ class QtNativeWindow : public NativeWindow {
 
 namespace {
 QtBackend* g_liveBackend = nullptr;
+
+// The event that wakes the UI thread for posted messages.
+QEvent::Type WakeUpEventType() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+// Receives the wake-up events. A job thread makes each event under `mutex` and posts it before
+// letting the mutex go; taking the mutex here before reading the event orders its making before
+// its reading for every checker, ThreadSanitizer included, which does not see Qt's own event
+// queue (Qt is not built for it). Qt frees the event once it is delivered.
+class WakeReceiver : public QObject {
+ public:
+  WakeReceiver(std::mutex& mutex, std::function<void()> wake) : mutex_(mutex), wake_(std::move(wake)) {}
+  bool event(QEvent* e) override {
+    { std::lock_guard lock(mutex_); }
+    if (e->type() != WakeUpEventType()) return QObject::event(e);
+    wake_();
+    return true;
+  }
+
+ private:
+  std::mutex& mutex_;
+  std::function<void()> wake_;
+};
 }  // namespace
 
 QtBackend* QtBackend::Live() { return g_liveBackend; }
@@ -606,6 +634,13 @@ QtBackend::QtBackend() {
   m_timer->setSingleShot(true);
   m_timer->setTimerType(Qt::PreciseTimer);
   QObject::connect(m_timer, &QTimer::timeout, m_dispatcher, [] { runtime::FireDueTimers(); });
+  m_waker = new WakeReceiver(m_wakeMutex, [this] {
+    {
+      std::lock_guard lock(m_wakeMutex);
+      m_wakePending = false;
+    }
+    runtime::ProcessPostedMessages();
+  });
   if (QCoreApplication::instance() != nullptr) {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) app->setQuitOnLastWindowClosed(false);
   }
@@ -613,6 +648,7 @@ QtBackend::QtBackend() {
 
 QtBackend::~QtBackend() {
   if (g_liveBackend == this) g_liveBackend = nullptr;
+  delete m_waker;
   delete m_dispatcher;
 }
 
@@ -637,14 +673,10 @@ void QtBackend::WindowGone(HWND hWnd) {
 }
 
 void QtBackend::WakeUp() {
-  if (m_wakePending.exchange(true)) return;
-  QMetaObject::invokeMethod(
-      m_dispatcher,
-      [this] {
-        m_wakePending = false;
-        runtime::ProcessPostedMessages();
-      },
-      Qt::QueuedConnection);
+  std::lock_guard lock(m_wakeMutex);
+  if (m_wakePending) return;
+  m_wakePending = true;
+  QCoreApplication::postEvent(m_waker, new QEvent(WakeUpEventType()));
 }
 
 void QtBackend::TimersChanged(uint64_t dueTick) {

@@ -17,9 +17,9 @@
 //   }
 
 #include <QApplication>
-#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "uikit/backend.h"
@@ -64,7 +64,11 @@ class QtBackend : public Backend {
  private:
   QObject* m_dispatcher = nullptr;
   QTimer* m_timer = nullptr;
-  std::atomic<bool> m_wakePending{false};
+  // Wakes the UI thread for posted messages: one wake-up event at a time, made and posted under
+  // m_wakeMutex, which the receiver takes before it reads the event.
+  QObject* m_waker = nullptr;
+  std::mutex m_wakeMutex;
+  bool m_wakePending = false;
   std::vector<std::pair<HWND, QEventLoop*>> m_modalLoops;
   std::map<HWND, KitWidget*> m_widgets;
   // The folder of the file chosen last with a file chooser (empty before the first choice), and
