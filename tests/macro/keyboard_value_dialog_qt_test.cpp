@@ -55,7 +55,57 @@ class KeyboardMarcoEditQt : public testsupport::QtAppTest {
     return dialog->ShowValueDialog(text, value, second);
   }
 
+  // Opens the macro manager over a main window stand-in in the real window; its Qt widget in
+  // widget_. Null (with a failure) when either cannot be made.
+  macro::MarcoManger* OpenManager();
+  void CloseManager() {
+    main_->DestroyWindow();
+    delete main_;
+    main_ = nullptr;
+  }
+
+  // Clicks into the count field, selects its number, presses Backspace and types `typed`; returns
+  // what the field showed right after the Backspace.
+  QString RetypeCount(macro::MarcoManger& manager, const QString& typed) {
+    testsupport::ClickControl(widget_, manager.Find(u"circle_edit"));
+    auto* line = widget_->findChild<QLineEdit*>();
+    if (line == nullptr) {
+      ADD_FAILURE() << "no line edit in the count field";
+      return {};
+    }
+    line->selectAll();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(line, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(line, &release);
+    const QString afterBackspace = line->text();
+    testsupport::TypeIntoLineEdit(widget_, typed);
+    return afterBackspace;
+  }
+  // The user clicks elsewhere: on the step list.
+  void LeaveField(macro::MarcoManger& manager) {
+    testsupport::ClickControl(widget_, manager.StepList());
+    testsupport::DrainQtEvents();
+  }
+
+  // From now on every message box that shows is read into boxes_ and closed with its OK button.
+  void AnswerMessageBoxes() {
+    QObject::connect(&answer_, &QTimer::timeout, [this] {
+      uikit::CWindowWnd* box = uikit::WindowFromHandle(uikit::FindWindowByClass(u"MessageBox"));
+      if (box == nullptr) return;
+      QWidget* boxWidget = app_->Backend().WidgetOf(box->GetHWND());
+      if (boxWidget == nullptr || !boxWidget->isVisible()) return;
+      boxes_.push_back(box->GetPaintManager()->FindControl(u"label_display")->GetText());
+      testsupport::ClickControl(boxWidget, box->GetPaintManager()->FindControl(u"btn_ok"));
+    });
+    answer_.start(5);
+  }
+
   std::u16string shown_;
+  uikit::WindowImplBase* main_ = nullptr;
+  QWidget* widget_ = nullptr;
+  QTimer answer_;
+  std::vector<std::u16string> boxes_;
 };
 
 class MainWindowStandIn : public uikit::WindowImplBase {
@@ -64,6 +114,22 @@ class MainWindowStandIn : public uikit::WindowImplBase {
   uikit::CDuiString GetSkinFolder() override { return u""; }
   uikit::CDuiString GetSkinFile() override { return u"<Window size=\"1300,820\"><VerticalLayout/></Window>"; }
 };
+
+macro::MarcoManger* KeyboardMarcoEditQt::OpenManager() {
+  main_ = new MainWindowStandIn();
+  if (main_->Create(nullptr, u"main", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1300, 820) == nullptr) {
+    ADD_FAILURE() << "no main window";
+    return nullptr;
+  }
+  macro::MarcoManger* manager = macro::MarcoManger::Open(main_->GetHWND());
+  testsupport::DrainQtEvents();
+  widget_ = manager != nullptr ? app_->Backend().WidgetOf(manager->GetHWND()) : nullptr;
+  if (widget_ == nullptr) {
+    ADD_FAILURE() << "no macro manager in the real window";
+    return nullptr;
+  }
+  return manager;
+}
 
 TEST_F(KeyboardMarcoEditQt, TheManagerIsAToolWindowOfTheMainWindowAndComesForwardWhenOpenedAgain) {
   auto* main = new MainWindowStandIn();
@@ -179,46 +245,24 @@ TEST_F(KeyboardMarcoEditQt, BackspaceThenSevenInTheCountRepeatsSevenTimes) {
   std::filesystem::remove_all(root);
   ASSERT_TRUE(InitMacroDataRoot(root / "Corvane_MacroBin"));
   KeyboardMacroList.Set({MakeMacroItem(u"Rep", {0x05, 0x04, 0x81, 0x04, 0x01, 0x04, 0x06})});
-  auto* main = new MainWindowStandIn();
-  ASSERT_NE(main->Create(nullptr, u"main", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1300, 820), nullptr);
-  macro::MarcoManger* manager = macro::MarcoManger::Open(main->GetHWND());
+  macro::MarcoManger* manager = OpenManager();
   ASSERT_NE(manager, nullptr);
-  testsupport::DrainQtEvents();
-  QWidget* widget = app_->Backend().WidgetOf(manager->GetHWND());
-  ASSERT_NE(widget, nullptr);
   manager->NameList()->SelectItem(0);
   testsupport::DrainQtEvents();
   ASSERT_EQ(manager->Find(u"circle_edit")->GetText(), u"5");
 
-  auto retype = [&](const QString& typed) {
-    testsupport::ClickControl(widget, manager->Find(u"circle_edit"));
-    auto* line = widget->findChild<QLineEdit*>();
-    ASSERT_NE(line, nullptr);
-    line->selectAll();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    QApplication::sendEvent(line, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
-    QApplication::sendEvent(line, &release);
-    EXPECT_EQ(line->text(), QString());
-    testsupport::TypeIntoLineEdit(widget, typed);
-  };
-  auto leave = [&] {
-    testsupport::ClickControl(widget, manager->StepList());
-    testsupport::DrainQtEvents();
-  };
-  retype(QStringLiteral("7"));
+  EXPECT_EQ(RetypeCount(*manager, QStringLiteral("7")), QString());
   EXPECT_EQ(manager->Find(u"circle_edit")->GetText(), u"7");
-  leave();
+  LeaveField(*manager);
   EXPECT_EQ(manager->Find(u"circle_edit")->GetText(), u"7");
   EXPECT_EQ(KeyboardMacroList.Copy()[0]->data, (std::vector<uint8_t>{0x05, 0x06, 0x81, 0x04, 0x01, 0x04, 0x06}));
   // Emptied and left: 1.
-  retype(QString());
-  leave();
+  EXPECT_EQ(RetypeCount(*manager, QString()), QString());
+  LeaveField(*manager);
   EXPECT_EQ(manager->Find(u"circle_edit")->GetText(), u"1");
   EXPECT_EQ(KeyboardMacroList.Copy()[0]->data, (std::vector<uint8_t>{0x05, 0x00, 0x81, 0x04, 0x01, 0x04, 0x06}));
 
-  main->DestroyWindow();
-  delete main;
+  CloseManager();
   macro_file_writer::Flush();
   KeyboardMacroList.Set({});
   MacroDataRoot.Set({});
@@ -234,54 +278,27 @@ TEST_F(KeyboardMarcoEditQt, ACountForAMacroThatDoesNotDecodeWholeIsRefusedOnceWh
   const std::vector<uint8_t> bare = {0x81, 0x05, 0x99, 0x01, 0x05, 0x06};
   KeyboardMacroList.Set(
       {MakeMacroItem(u"Five", {0x05, 0x04, 0x81, 0x04, 0x01, 0x04, 0x06}), MakeMacroItem(u"Bare", bare)});
-  auto* main = new MainWindowStandIn();
-  ASSERT_NE(main->Create(nullptr, u"main", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1300, 820), nullptr);
-  macro::MarcoManger* manager = macro::MarcoManger::Open(main->GetHWND());
+  macro::MarcoManger* manager = OpenManager();
   ASSERT_NE(manager, nullptr);
-  testsupport::DrainQtEvents();
-  QWidget* widget = app_->Backend().WidgetOf(manager->GetHWND());
-  ASSERT_NE(widget, nullptr);
   manager->NameList()->SelectItem(0);
   manager->NameList()->SelectItem(1);
   testsupport::DrainQtEvents();
   ASSERT_EQ(manager->Find(u"circle_edit")->GetText(), u"5");
 
-  // Every message box that shows is read and closed with its OK button.
-  std::vector<std::u16string> boxes;
-  QTimer answer;
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    uikit::CWindowWnd* box = uikit::WindowFromHandle(uikit::FindWindowByClass(u"MessageBox"));
-    if (box == nullptr) return;
-    QWidget* boxWidget = app_->Backend().WidgetOf(box->GetHWND());
-    if (boxWidget == nullptr || !boxWidget->isVisible()) return;
-    boxes.push_back(box->GetPaintManager()->FindControl(u"label_display")->GetText());
-    testsupport::ClickControl(boxWidget, box->GetPaintManager()->FindControl(u"btn_ok"));
-  });
-  answer.start(5);
-
-  testsupport::ClickControl(widget, manager->Find(u"circle_edit"));
-  auto* line = widget->findChild<QLineEdit*>();
-  ASSERT_NE(line, nullptr);
-  line->selectAll();
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-  QApplication::sendEvent(line, &press);
-  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
-  QApplication::sendEvent(line, &release);
-  testsupport::TypeIntoLineEdit(widget, QStringLiteral("12"));
+  AnswerMessageBoxes();
+  RetypeCount(*manager, QStringLiteral("12"));
   testsupport::DrainQtEvents();
   EXPECT_EQ(manager->Find(u"circle_edit")->GetText(), u"12");
-  EXPECT_TRUE(boxes.empty());
-  testsupport::ClickControl(widget, manager->StepList());
-  testsupport::DrainQtEvents();
-  answer.stop();
-  EXPECT_EQ(boxes, std::vector<std::u16string>{LanguageText(u"*648")});
+  EXPECT_TRUE(boxes_.empty());
+  LeaveField(*manager);
+  answer_.stop();
+  EXPECT_EQ(boxes_, std::vector<std::u16string>{LanguageText(u"*648")});
   EXPECT_EQ(manager->Find(u"circle_edit")->GetText(), u"5");
   EXPECT_EQ(KeyboardMacroList.Copy()[1]->data, bare);
   macro_file_writer::Flush();
   EXPECT_FALSE(std::filesystem::exists(root / "Corvane_MacroBin" / "MacroKeyBoardData_R8x.hex"));
 
-  main->DestroyWindow();
-  delete main;
+  CloseManager();
   macro_file_writer::Flush();
   KeyboardMacroList.Set({});
   MacroDataRoot.Set({});
@@ -299,53 +316,26 @@ TEST_F(KeyboardMarcoEditQt, ACountForAMacroOfAKeptFileIsRefusedOnceWhenTheUserLe
   NoteLongerMacroFile(*file, true);
   const std::vector<uint8_t> five = {0x05, 0x04, 0x81, 0x04, 0x01, 0x04, 0x06};
   KeyboardMacroList.Set({MakeMacroItem(u"Five", five)});
-  auto* main = new MainWindowStandIn();
-  ASSERT_NE(main->Create(nullptr, u"main", uikit::WS_POPUP | uikit::WS_VISIBLE, 0, 0, 0, 1300, 820), nullptr);
-  macro::MarcoManger* manager = macro::MarcoManger::Open(main->GetHWND());
+  macro::MarcoManger* manager = OpenManager();
   ASSERT_NE(manager, nullptr);
-  testsupport::DrainQtEvents();
-  QWidget* widget = app_->Backend().WidgetOf(manager->GetHWND());
-  ASSERT_NE(widget, nullptr);
   manager->NameList()->SelectItem(0);
   testsupport::DrainQtEvents();
   ASSERT_EQ(manager->Find(u"circle_edit")->GetText(), u"5");
 
-  // Every message box that shows is read and closed with its OK button.
-  std::vector<std::u16string> boxes;
-  QTimer answer;
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    uikit::CWindowWnd* box = uikit::WindowFromHandle(uikit::FindWindowByClass(u"MessageBox"));
-    if (box == nullptr) return;
-    QWidget* boxWidget = app_->Backend().WidgetOf(box->GetHWND());
-    if (boxWidget == nullptr || !boxWidget->isVisible()) return;
-    boxes.push_back(box->GetPaintManager()->FindControl(u"label_display")->GetText());
-    testsupport::ClickControl(boxWidget, box->GetPaintManager()->FindControl(u"btn_ok"));
-  });
-  answer.start(5);
-
-  testsupport::ClickControl(widget, manager->Find(u"circle_edit"));
-  auto* line = widget->findChild<QLineEdit*>();
-  ASSERT_NE(line, nullptr);
-  line->selectAll();
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-  QApplication::sendEvent(line, &press);
-  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
-  QApplication::sendEvent(line, &release);
-  testsupport::TypeIntoLineEdit(widget, QStringLiteral("12"));
+  AnswerMessageBoxes();
+  RetypeCount(*manager, QStringLiteral("12"));
   testsupport::DrainQtEvents();
   EXPECT_EQ(manager->Find(u"circle_edit")->GetText(), u"12");
-  EXPECT_TRUE(boxes.empty());
-  testsupport::ClickControl(widget, manager->StepList());
-  testsupport::DrainQtEvents();
-  answer.stop();
-  EXPECT_EQ(boxes, std::vector<std::u16string>{LanguageText(u"*642")});
+  EXPECT_TRUE(boxes_.empty());
+  LeaveField(*manager);
+  answer_.stop();
+  EXPECT_EQ(boxes_, std::vector<std::u16string>{LanguageText(u"*642")});
   EXPECT_EQ(manager->Find(u"circle_edit")->GetText(), u"5");
   EXPECT_EQ(KeyboardMacroList.Copy()[0]->data, five);
   macro_file_writer::Flush();
   EXPECT_FALSE(std::filesystem::exists(*file));
 
-  main->DestroyWindow();
-  delete main;
+  CloseManager();
   macro_file_writer::Flush();
   ForgetUnreadableMacroFilesForTest();
   KeyboardMacroList.Set({});
