@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "uikit/headless.h"
 #include "uikit/qt/qtbackend.h"
@@ -69,6 +70,38 @@ inline void TypeIntoLineEdit(QWidget* widget, const QString& text) {
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, ch);
     QApplication::sendEvent(line, &release);
   }
+}
+
+// Clicks into the kit edit `field` of the window `widget` shows, selects its text, presses
+// Backspace and types `typed`, as a user does; returns what the field showed right after the
+// Backspace (empty unless a correction got in first).
+inline QString RetypeField(QWidget* widget, uikit::CControlUI* field, const QString& typed) {
+  ClickControl(widget, field);
+  auto* line = widget->findChild<QLineEdit*>();
+  if (line == nullptr || !line->isVisible()) {
+    ADD_FAILURE() << "no line edit in the field";
+    return {};
+  }
+  line->selectAll();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(line, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(line, &release);
+  const QString afterBackspace = line->text();
+  TypeIntoLineEdit(widget, typed);
+  return afterBackspace;
+}
+
+// When a kit message box shows in the real window, reads its text into `boxes` and closes it with
+// its OK button; false when none shows. Called from a timer while a test runs what may show one.
+inline bool AnswerMessageBox(uikit::qt::QtBackend& backend, std::vector<std::u16string>& boxes) {
+  uikit::CWindowWnd* box = uikit::WindowFromHandle(uikit::FindWindowByClass(u"MessageBox"));
+  if (box == nullptr) return false;
+  QWidget* boxWidget = backend.WidgetOf(box->GetHWND());
+  if (boxWidget == nullptr || !boxWidget->isVisible()) return false;
+  boxes.push_back(box->GetPaintManager()->FindControl(u"label_display")->GetText());
+  ClickControl(boxWidget, box->GetPaintManager()->FindControl(u"btn_ok"));
+  return true;
 }
 
 // A test with the program's Qt application and skin; the application goes at the end with the

@@ -67,20 +67,7 @@ class KeyboardMarcoEditQt : public testsupport::QtAppTest {
   // Clicks into the count field, selects its number, presses Backspace and types `typed`; returns
   // what the field showed right after the Backspace.
   QString RetypeCount(macro::MarcoManger& manager, const QString& typed) {
-    testsupport::ClickControl(widget_, manager.Find(u"circle_edit"));
-    auto* line = widget_->findChild<QLineEdit*>();
-    if (line == nullptr) {
-      ADD_FAILURE() << "no line edit in the count field";
-      return {};
-    }
-    line->selectAll();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    QApplication::sendEvent(line, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
-    QApplication::sendEvent(line, &release);
-    const QString afterBackspace = line->text();
-    testsupport::TypeIntoLineEdit(widget_, typed);
-    return afterBackspace;
+    return testsupport::RetypeField(widget_, manager.Find(u"circle_edit"), typed);
   }
   // The user clicks elsewhere: on the step list.
   void LeaveField(macro::MarcoManger& manager) {
@@ -90,14 +77,7 @@ class KeyboardMarcoEditQt : public testsupport::QtAppTest {
 
   // From now on every message box that shows is read into boxes_ and closed with its OK button.
   void AnswerMessageBoxes() {
-    QObject::connect(&answer_, &QTimer::timeout, [this] {
-      uikit::CWindowWnd* box = uikit::WindowFromHandle(uikit::FindWindowByClass(u"MessageBox"));
-      if (box == nullptr) return;
-      QWidget* boxWidget = app_->Backend().WidgetOf(box->GetHWND());
-      if (boxWidget == nullptr || !boxWidget->isVisible()) return;
-      boxes_.push_back(box->GetPaintManager()->FindControl(u"label_display")->GetText());
-      testsupport::ClickControl(boxWidget, box->GetPaintManager()->FindControl(u"btn_ok"));
-    });
+    QObject::connect(&answer_, &QTimer::timeout, [this] { testsupport::AnswerMessageBox(app_->Backend(), boxes_); });
     answer_.start(5);
   }
 

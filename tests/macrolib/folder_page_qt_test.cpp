@@ -116,11 +116,8 @@ TEST_F(FolderPageQt, NewMacroAndNewFileTellWhatTheyRefuse) {
   std::vector<QString> typed;
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [&] {
-    if (uikit::CWindowWnd* box = uikit::WindowFromHandle(uikit::FindWindowByClass(u"MessageBox"))) {
-      QWidget* boxWidget = app_->Backend().WidgetOf(box->GetHWND());
-      if (boxWidget == nullptr || !boxWidget->isVisible()) return;
-      boxes.push_back(box->GetPaintManager()->FindControl(u"label_display")->GetText());
-      testsupport::ClickControl(boxWidget, box->GetPaintManager()->FindControl(u"btn_ok"));
+    if (uikit::WindowFromHandle(uikit::FindWindowByClass(u"MessageBox")) != nullptr) {
+      testsupport::AnswerMessageBox(app_->Backend(), boxes);
       return;
     }
     auto* dialog = dynamic_cast<macro::MarcoEditDialog*>(
@@ -211,14 +208,7 @@ TEST_F(FolderPageQt, ACountTypedForAMacroOfALongerFileIsRefusedAndTheFieldShowsT
   ASSERT_NE(widget, nullptr);
   std::vector<std::u16string> boxes;
   QTimer answer;
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    if (uikit::CWindowWnd* box = uikit::WindowFromHandle(uikit::FindWindowByClass(u"MessageBox"))) {
-      QWidget* boxWidget = app_->Backend().WidgetOf(box->GetHWND());
-      if (boxWidget == nullptr || !boxWidget->isVisible()) return;
-      boxes.push_back(box->GetPaintManager()->FindControl(u"label_display")->GetText());
-      testsupport::ClickControl(boxWidget, box->GetPaintManager()->FindControl(u"btn_ok"));
-    }
-  });
+  QObject::connect(&answer, &QTimer::timeout, [&] { testsupport::AnswerMessageBox(app_->Backend(), boxes); });
   answer.start(5);
 
   // The file's expander, then its first macro: its steps and its count show.
